@@ -1,0 +1,104 @@
+// The drawing record loop behind VwStreamRead for ids 1507 and 5001: frames records, hands each
+// to its handler by type, skips what the handler left unread, closes a pending transform, and
+// asks the host after each object whether to go on.
+#include <array>
+
+#include "reader.h"
+#include "records.h"
+#include "so_call.h"
+#include "stream.h"
+
+namespace {
+
+constexpr uint8_t kEndOfInput = 0xFF;
+
+struct RecordKind {
+  WpgRecordHandler handler;
+  WpgBreakRule rule;
+};
+
+// A record this loop does not translate: skipped whole by its length.
+uint32_t SkipRecord(WpgDrawCall& call) {
+  const uint32_t length = call.proc->resume.record_length;
+  if (length != 0) WpgSeek(call.file, length, kWpgSeekRelative, call.proc);
+  return length;
+}
+
+// Record 16: the end report; the host's answer decides whether the call goes on.
+uint32_t EndOfDrawing(WpgDrawCall& call) {
+  call.stop = WpgSendBreak(call.proc, VW_BREAK_SECTION_END);
+  return 0;
+}
+
+constexpr std::array<RecordKind, 256> BuildDispatch() {
+  using enum WpgBreakRule;
+  std::array<RecordKind, 256> table{};
+  for (RecordKind& kind : table) kind = {SkipRecord, kOff};
+  table[1] = {WpgFillAttributes, kOff};
+  table[2] = {WpgLineAttributes, kOff};
+  table[5] = {WpgLine, kOn};
+  table[6] = {WpgPolyline, kOn};
+  table[7] = {WpgRectangle, kOn};
+  table[8] = {WpgPolygon, kOn};
+  table[9] = {WpgEllipse, kOn};
+  table[11] = {WpgBitmapRecord, kUnchanged};
+  table[12] = {WpgTextRecord, kOnUnlessPassedOver};
+  table[13] = {WpgTextAttributes, kOff};
+  table[14] = {WpgColourMap, kOff};
+  table[16] = {EndOfDrawing, kOff};
+  table[19] = {WpgCurvedPolyline, kOn};
+  table[20] = {WpgBitmapRecord, kUnchanged};
+  table[21] = {WpgBitmapCompanion, kOff};
+  table[22] = {WpgBitmapCompanion, kOff};
+  table[24] = {WpgTextWithSize, kOnUnlessPassedOver};
+  table[31] = {WpgPathKind4, kOn};
+  table[32] = {WpgThreePoint, kOn};
+  table[36] = {WpgExtendedAttributes, kUnchanged};
+  table[46] = {WpgTransformRecord, kOff};
+  table[47] = {WpgTransformPass, kUnchanged};
+  return table;
+}
+constexpr std::array<RecordKind, 256> kDispatch = BuildDispatch();
+
+bool NextBreakCheck(WpgBreakRule rule, bool before, bool passed_over) {
+  switch (rule) {
+    case WpgBreakRule::kOff: return false;
+    case WpgBreakRule::kOn: return true;
+    case WpgBreakRule::kUnchanged: return before;
+    case WpgBreakRule::kOnUnlessPassedOver: return passed_over ? before : true;
+  }
+  return before;
+}
+
+}  // namespace
+
+int32_t WpgReadDrawing(WpgFile* file, WpgProc* proc) {
+  WpgDrawCall call{};
+  call.file = file;
+  call.proc = proc;
+  WpgResetTransform(call);
+  bool break_check = false;
+  WpgSendMode(proc, 1);
+  while (call.stop == 0) {
+    const uint8_t type = WpgReadByte(file, proc);
+    if (type == kEndOfInput) {
+      WpgSendBreak(proc, VW_BREAK_SECTION_END);
+      return -1;  // no loop tail: a restore item still owed is not sent
+    }
+    proc->resume.record_length = WpgReadRecordLength(file, proc);
+    const RecordKind& kind = kDispatch[type];
+    call.record_type = type;
+    call.passed_over = false;
+    const uint32_t consumed = kind.handler(call);
+    break_check = NextBreakCheck(kind.rule, break_check, call.passed_over);
+
+    // Loop tail. The length is read again: a bitmap handler may have moved on to the colour
+    // map that follows it. A count above the length (read past the record's end, or a negative
+    // count seen unsigned) skips nothing.
+    const uint32_t length = proc->resume.record_length;
+    if (consumed < length) WpgSeek(file, length - consumed, kWpgSeekRelative, proc);
+    WpgRestoreStep(call);
+    if (break_check) call.stop = WpgSendBreak(proc, VW_BREAK_OBJECT);
+  }
+  return 0;
+}

@@ -1,0 +1,169 @@
+/* The boundary between the host and a filter module: the host's I/O object, the file
+ * information record, the file record, the module's exported entry points and the routine
+ * table that VwGetRtns fills. */
+#ifndef VS_FILTER_H
+#define VS_FILTER_H
+
+#include "vs/vs_types.h"
+
+#if defined(VW_MODULE_BUILD)
+#define VW_EXPORT __attribute__((visibility("default")))
+#else
+#define VW_EXPORT
+#endif
+
+VS_EXTERN_C_BEGIN
+
+/* The host's I/O object: a record of pointer-sized operation slots, each called with the object
+ * itself first. A filter uses only `read` and `seek`; a host embeds the record at the start of
+ * its own stream state. */
+typedef struct VwIo VwIo;
+/* Reads up to `count` bytes into `dest` and stores how many it delivered. */
+typedef int32_t (*VwIoReadFn)(VwIo* io, void* dest, uint32_t count, int32_t* delivered);
+/* Moves to `position`; mode 0 is absolute, from the start of the input. */
+typedef int32_t (*VwIoSeekFn)(VwIo* io, uint32_t mode, uint32_t position);
+struct VwIo {
+  VwRtn op_0;
+  VwIoReadFn read;
+  VwRtn op_2;
+  VwIoSeekFn seek;
+  VwRtn op_4;
+  VwRtn op_5;
+};
+VS_STATIC_ASSERT(offsetof(VwIo, read) == sizeof(void*), "read is the second slot");
+VS_STATIC_ASSERT(offsetof(VwIo, seek) == 3 * sizeof(void*), "seek is the fourth slot");
+
+/* The file information record a host hands to VwStreamOpen. The open fills `kind`, `charset`
+ * and, for drawings, `name`; the bytes between are the host's. */
+typedef struct VwFileInfo {
+  uint32_t kind;    /* section kind: 6 drawing, 4 bitmap */
+  uint32_t charset; /* character set text output starts with */
+  uint8_t host[16];
+  char name[40]; /* format name, zero-terminated */
+} VwFileInfo;
+VS_STATIC_ASSERT(offsetof(VwFileInfo, charset) == 4, "charset is the second word");
+VS_STATIC_ASSERT(offsetof(VwFileInfo, name) == 24, "the name starts at the 25th byte");
+
+/* The file record that VwLocalUp creates around the host's I/O object (48 bytes). */
+typedef struct WpgFile {
+  uint64_t word_1;
+  uint64_t word_2;
+  uint64_t word_3;
+  VwIo* io;
+  uint8_t* scratch;
+  uint32_t scratch_size;
+  uint32_t last_word;
+} WpgFile;
+VS_STATIC_ASSERT(sizeof(WpgFile) == 48, "file record is 48 bytes");
+VS_STATIC_ASSERT(offsetof(WpgFile, io) == 24, "io follows the three words");
+VS_STATIC_ASSERT(offsetof(WpgFile, scratch_size) == 40, "scratch size at 40");
+
+/* The instance block; opaque to hosts, allocated by VwAllocProc. */
+typedef struct WpgProc WpgProc;
+
+/* One entry of WpgId: the file ids the module handles. */
+typedef struct WpgIdEntry {
+  uint16_t file_id;
+  uint8_t flags;
+  char name[33];
+} WpgIdEntry;
+VS_STATIC_ASSERT(sizeof(WpgIdEntry) == 36, "a WpgId entry is 36 bytes");
+VS_STATIC_ASSERT(offsetof(WpgIdEntry, name) == 3, "the name follows the flags byte");
+
+enum VwFileId { VW_ID_WPG_FILE = 1507, VW_ID_WPG_RECORDS = 5001, VW_ID_WPG_BITMAP = 5010 };
+
+/* Results of VwStreamOpen besides 0 (opened) and -1 (file id not handled). */
+enum { VW_OPEN_REFUSED_TYPE = 14, VW_OPEN_REFUSED_KEY = 11, VW_SECTION_NOT_BITMAP = 14 };
+
+enum { VW_RESUME_DATA_SIZE = 32, VW_PALETTE_SIZE = 768 };
+
+/* Items of VwGetInfo. */
+enum VwInfoItem {
+  VW_INFO_RESUME_SIZE = 1,
+  VW_INFO_OWNED_SIZE = 2,
+  VW_INFO_PALETTE_SIZE = 3,
+  VW_INFO_4 = 4,
+  VW_INFO_5 = 5,
+  VW_INFO_ID_COUNT = 6,
+  VW_INFO_IDS = 7,
+  VW_INFO_BUILD_DATE = 8,
+  VW_INFO_BUILD_TIME = 9,
+  VW_INFO_10 = 10,
+  VW_INFO_11 = 11,
+  VW_INFO_12 = 12,
+  VW_INFO_13 = 13
+};
+
+/* Entry points, in the order of their slots in the routine table. */
+typedef int32_t (*VwStreamOpenFn)(WpgFile* file, uint16_t file_id, void* unused,
+                                  VwFileInfo* info, WpgProc* proc);
+typedef int32_t (*VwStreamSectionFn)(WpgFile* file, WpgProc* proc);
+typedef int32_t (*VwStreamReadFn)(WpgFile* file, WpgProc* proc);
+typedef int32_t (*VwStreamTellFn)(WpgFile* file, WpgProc* proc);
+typedef int32_t (*VwStreamSeekFn)(WpgFile* file, WpgProc* proc);
+typedef int32_t (*VwGetInfoFn)(void* out, uint16_t item);
+typedef void (*VwGetDataFn)(void* data, WpgProc* proc);
+typedef void (*VwSetDataFn)(const void* data, WpgProc* proc);
+typedef void (*VwLocalUpFn)(VwIo* io, WpgFile** file, WpgProc* proc);
+typedef void (*VwLocalDownFn)(WpgFile* file, VwIo** io);
+typedef WpgProc* (*VwAllocProcFn)(void);
+typedef void (*VwFreeProcFn)(WpgProc* proc);
+typedef void (*VwSetUserFn)(void* user_1, void* user_2, WpgProc* proc);
+typedef void (*VwSetSoRtnFn)(int16_t id, VwRtn routine, WpgProc* proc);
+typedef void (*VwStreamCloseFn)(WpgFile* file, WpgProc* proc);
+typedef void (*VwStreamReadRecordFn)(WpgFile* file, WpgProc* proc);
+typedef int32_t (*VwDoSpecialFn)(WpgFile* file, WpgProc* proc);
+typedef void (*VwGetRtnsFn)(VwRtn* table, uint16_t n);
+
+enum VwRtnSlot {
+  VW_SLOT_STREAM_OPEN = 0,
+  VW_SLOT_STREAM_SECTION = 1,
+  VW_SLOT_STREAM_READ = 2,
+  VW_SLOT_STREAM_TELL = 3,
+  VW_SLOT_STREAM_SEEK = 4,
+  VW_SLOT_GET_INFO = 5,
+  VW_SLOT_GET_DATA = 6,
+  VW_SLOT_SET_DATA = 7,
+  VW_SLOT_LOCAL_UP = 8,
+  VW_SLOT_LOCAL_DOWN = 9,
+  VW_SLOT_ALLOC_PROC = 10,
+  VW_SLOT_FREE_PROC = 11,
+  VW_SLOT_SET_USER = 12,
+  VW_SLOT_SET_SO_RTN = 13,
+  VW_SLOT_STREAM_CLOSE = 14,
+  VW_SLOT_STREAM_READ_RECORD = 17,
+  VW_SLOT_DO_SPECIAL = 18,
+  VW_RTN_TABLE_SIZE = 36
+};
+
+VW_EXPORT void VwGetRtns(VwRtn* table, uint16_t n);
+VW_EXPORT int32_t VwStreamOpen(WpgFile* file, uint16_t file_id, void* unused, VwFileInfo* info,
+                               WpgProc* proc);
+VW_EXPORT int32_t VwStreamSection(WpgFile* file, WpgProc* proc);
+VW_EXPORT int32_t VwStreamRead(WpgFile* file, WpgProc* proc);
+VW_EXPORT int32_t VwStreamTell(WpgFile* file, WpgProc* proc);
+VW_EXPORT int32_t VwStreamSeek(WpgFile* file, WpgProc* proc);
+VW_EXPORT void VwStreamClose(WpgFile* file, WpgProc* proc);
+VW_EXPORT void VwStreamReadRecord(WpgFile* file, WpgProc* proc);
+VW_EXPORT int32_t VwDoSpecial(WpgFile* file, WpgProc* proc);
+VW_EXPORT int32_t VwGetInfo(void* out, uint16_t item);
+VW_EXPORT void VwGetData(void* data, WpgProc* proc);
+VW_EXPORT void VwSetData(const void* data, WpgProc* proc);
+VW_EXPORT void VwGetSectionData(WpgFile* file, void* data, WpgProc* proc);
+VW_EXPORT void VwSetSectionData(WpgFile* file, const void* data, WpgProc* proc);
+VW_EXPORT void VwLocalUp(VwIo* io, WpgFile** file, WpgProc* proc);
+VW_EXPORT void VwLocalDown(WpgFile* file, VwIo** io);
+VW_EXPORT WpgProc* VwAllocProc(void);
+VW_EXPORT void VwFreeProc(WpgProc* proc);
+VW_EXPORT void VwSetUser(void* user_1, void* user_2, WpgProc* proc);
+VW_EXPORT void VwSetSoRtn(int16_t id, VwRtn routine, WpgProc* proc);
+/* Accepts any arguments and does nothing; every unset SO routine slot holds it. */
+VW_EXPORT int32_t SODummy(void);
+
+VW_EXPORT extern const WpgIdEntry WpgId[3];
+VW_EXPORT extern uint8_t WpgConst[768];
+VW_EXPORT extern const char* version;
+
+VS_EXTERN_C_END
+
+#endif

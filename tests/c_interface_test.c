@@ -1,0 +1,27 @@
+/* A plain C host: the interface headers compile as C, and the module's entry points and data
+ * are reachable through them. */
+#include <stdio.h>
+#include <string.h>
+
+#include "vs/vs_filter.h"
+#include "vs/vs_payloads.h"
+#include "vs/vs_so.h"
+
+int main(void) {
+  VwRtn table[VW_RTN_TABLE_SIZE];
+  memset(table, 0, sizeof table);
+  VwGetRtns(table, VW_RTN_TABLE_SIZE);
+  if (table[VW_SLOT_STREAM_OPEN] != (VwRtn)VwStreamOpen) return 1;
+  if (table[VW_SLOT_DO_SPECIAL] != (VwRtn)VwDoSpecial) return 2;
+  uint16_t ids[3];
+  if (VwGetInfo(ids, VW_INFO_IDS) != 1 || ids[0] != 1507 || ids[2] != 5010) return 3;
+  if (WpgId[2].file_id != VW_ID_WPG_BITMAP || strcmp(WpgId[0].name, "WordPerfect Graphic (WPG)"))
+    return 4;
+  if (version[0] != '\0' || strncmp(version + 1, "TARN_VER=", 9) != 0) return 5;
+  if (WpgConst[3 * 1 + 2] != 170) return 6;
+  WpgProc* proc = VwAllocProc();
+  if (proc == NULL) return 7;
+  VwFreeProc(proc);
+  puts("C interface ok");
+  return 0;
+}

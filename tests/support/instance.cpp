@@ -1,0 +1,103 @@
+#include "instance.h"
+
+#include <cstring>
+
+#include "vs_host_control.h"
+
+namespace wpgtest {
+
+namespace {
+
+struct PaletteSnapshot {
+  uint8_t bytes[768];
+  PaletteSnapshot() { std::memcpy(bytes, WpgConst, sizeof bytes); }
+};
+const PaletteSnapshot g_initial_palette;
+
+}  // namespace
+
+const uint8_t* InitialPalette() { return g_initial_palette.bytes; }
+
+Instance::Instance(std::span<const uint8_t> input) : io_(input) {
+  proc_ = VwAllocProc();
+  VwLocalUp(io_.io(), &file_, proc_);
+  rec_.Attach(VwSetSoRtn, VwSetUser, proc_);
+}
+
+Instance::~Instance() {
+  if (open_) Close();
+  VwIo* io = nullptr;
+  if (file_ != nullptr) VwLocalDown(file_, &io);
+  if (proc_ != nullptr) VwFreeProc(proc_);
+}
+
+int32_t Instance::Open(uint16_t file_id) {
+  info_ = VwFileInfo{};
+  const int32_t result = VwStreamOpen(file_, file_id, nullptr, &info_, proc_);
+  open_ = result == 0;
+  return result;
+}
+
+void Instance::Close() {
+  VwStreamClose(file_, proc_);
+  open_ = false;
+}
+
+uint32_t Instance::Tell() {
+  VwStreamTell(file_, proc_);
+  return proc_->resume.position;
+}
+
+void Instance::Seek(uint32_t position) {
+  proc_->resume.position = position;
+  VwStreamSeek(file_, proc_);
+}
+
+int Instance::ReadDrawingToEnd(int max_calls) {
+  int calls = 0;
+  while (calls < max_calls) {
+    ++calls;
+    if (Read() == -1) break;
+  }
+  return calls;
+}
+
+int Instance::ReadBitmapToEnd(int max_calls) {
+  int calls = 0;
+  while (calls < max_calls && !rec_.section_ended()) {
+    ++calls;
+    Read();
+  }
+  return calls;
+}
+
+std::vector<uint8_t> DrawingInput(const WpgBuilder& records, uint16_t width, uint16_t height) {
+  WpgBuilder b;
+  b.Start(width, height).Raw(Bytes{}.raw(records.bytes()));
+  return b.Take();
+}
+
+Lines DrawingLines(const WpgBuilder& records) {
+  const std::vector<uint8_t> input = DrawingInput(records);
+  Instance inst(input);
+  EXPECT_EQ(inst.Open(VW_ID_WPG_RECORDS), 0);
+  EXPECT_EQ(inst.Section(), 0);
+  inst.rec().Clear();
+  inst.ReadDrawingToEnd();
+  return inst.TakeLines();
+}
+
+void HostTest::SetUp() {
+  std::memcpy(WpgConst, InitialPalette(), sizeof WpgConst);
+  vs_host_fail_alloc_at(0);
+  vs_host_fail_realloc_at(0);
+  vs_host_bail_out_at_trap(0);
+  vs_host_set_lock_operations(1, 1);
+}
+
+void HostTest::TearDown() {
+  char message[256];
+  EXPECT_TRUE(vs_host_check_clean(message, sizeof message)) << message;
+}
+
+}  // namespace wpgtest
