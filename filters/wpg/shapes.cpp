@@ -21,6 +21,14 @@ constexpr std::array<int32_t, 91> WpgCosTable = {
     1736,  1564, 1391, 1218, 1045, 871,  697,  523,  348,  174,   //
     0};
 
+// The path kinds of item 775, by record.
+enum PathKind : int32_t {
+  kPolylinePath = 1,  // record 6
+  kPolygonPath = 2,   // record 8
+  kCurvedPath = 3,    // record 19
+  kKind4Path = 4,     // record 31
+};
+
 // Coordinates of every shape record but the ellipse are signed words.
 int32_t ReadSigned(WpgDrawCall& call) {
   return static_cast<int16_t>(WpgReadWord(call.file, call.proc));
@@ -45,7 +53,7 @@ void SendStaged(WpgProc* proc, uint32_t item, uint32_t pairs) {
 
 // Path begin, the points in batches of at most VW_PATH_BATCH, each sent the moment it fills, and
 // path end. Returns the point count as the record gives it.
-int32_t SendPointPath(WpgDrawCall& call, int32_t kind) {
+int32_t SendPointPath(WpgDrawCall& call, PathKind kind) {
   WpgProc* proc = call.proc;
   proc->shape.kind = kind;
   proc->shape.count = ReadSigned(call);
@@ -125,22 +133,22 @@ uint32_t WpgRectangle(WpgDrawCall& call) {
 }
 
 uint32_t WpgPolyline(WpgDrawCall& call) {
-  return PathBytes(SendPointPath(call, 1));
+  return PathBytes(SendPointPath(call, kPolylinePath));
 }
 
 uint32_t WpgPolygon(WpgDrawCall& call) {
-  return PathBytes(SendPointPath(call, 2));
+  return PathBytes(SendPointPath(call, kPolygonPath));
 }
 
 uint32_t WpgCurvedPolyline(WpgDrawCall& call) {
   WpgSkipBytes(call.file, call.proc, 4);  // four leading bytes not used
-  return PathBytes(SendPointPath(call, 3)) + 4u;
+  return PathBytes(SendPointPath(call, kCurvedPath)) + 4u;
 }
 
 // Claims exactly the count word and the points it read, like the other paths, so that the loop
 // tail skips the rest of a longer record.
 uint32_t WpgPathKind4(WpgDrawCall& call) {
-  return PathBytes(SendPointPath(call, 4));
+  return PathBytes(SendPointPath(call, kKind4Path));
 }
 
 uint32_t WpgEllipse(WpgDrawCall& call) {
