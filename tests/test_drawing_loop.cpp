@@ -170,9 +170,7 @@ TEST_F(DrawingLoop, SomeRecordsLeaveTheBreakCheckAsTheyFindIt) {
   EXPECT_EQ(DrawingLines(records), (Lines{kMode, kLine, kBreak, kBreak, kBreak, kEnd}));
 }
 
-// Enabled once the text records are translated: until then their handlers never report a
-// record as passed over.
-TEST_F(DrawingLoop, DISABLED_TextPassedOverLeavesTheBreakCheckAsItFindsIt) {
+TEST_F(DrawingLoop, TextPassedOverLeavesTheBreakCheckAsItFindsIt) {
   ExpectBreakChecks(PassedOverTextSamples(), 0, 2);
 }
 
