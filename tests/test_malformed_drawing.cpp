@@ -15,7 +15,7 @@ class MalformedDrawing : public HostTest {};
 constexpr char kMode[] = "39 263 4 {0:1}";
 constexpr char kEnd[] = "5 2 0";
 
-struct RecordSpec {
+struct SampleRecord {
   const char* name;
   uint8_t type;
   Bytes body;
@@ -33,9 +33,9 @@ Bytes Points(int n) {
 
 // One record of every type a drawing translates, each well formed, in an order that also puts
 // a colour map right after a bitmap record.
-std::vector<RecordSpec> EveryRecord() {
+std::vector<SampleRecord> EveryRecord() {
   const std::vector<uint8_t> pixels = Pixels();
-  std::vector<RecordSpec> r;
+  std::vector<SampleRecord> r;
   r.push_back({"fill attributes", 1, Bytes{}.u8(5).u8(2)});
   r.push_back({"line attributes", 2, Bytes{}.u8(1).u8(3).i16(10)});
   r.push_back({"extended attributes", 36,
@@ -116,7 +116,7 @@ struct Framing {
   LengthForm form;
 };
 
-std::vector<uint8_t> Drawing(const std::vector<RecordSpec>& records, size_t replaced,
+std::vector<uint8_t> Drawing(const std::vector<SampleRecord>& records, size_t replaced,
                              const Bytes& body, Framing framing) {
   WpgBuilder b;
   for (size_t i = 0; i < records.size(); ++i) {
@@ -129,7 +129,7 @@ std::vector<uint8_t> Drawing(const std::vector<RecordSpec>& records, size_t repl
   return DrawingInput(b);
 }
 
-std::vector<uint8_t> Drawing(const std::vector<RecordSpec>& records) {
+std::vector<uint8_t> Drawing(const std::vector<SampleRecord>& records) {
   return Drawing(records, records.size(), Bytes{}, {});
 }
 
@@ -174,9 +174,9 @@ TEST_F(MalformedDrawing, WellFormedDrawingOfEveryRecord) {
 }
 
 TEST_F(MalformedDrawing, RecordsShorterAndLongerThanTheirHandlersRead) {
-  const std::vector<RecordSpec> records = EveryRecord();
+  const std::vector<SampleRecord> records = EveryRecord();
   for (size_t i = 0; i < records.size(); ++i) {
-    const RecordSpec& r = records[i];
+    const SampleRecord& r = records[i];
     SCOPED_TRACE(r.name);
     const std::span<const uint8_t> whole = r.body.span();
     const uint32_t size = static_cast<uint32_t>(whole.size());
@@ -206,7 +206,7 @@ TEST_F(MalformedDrawing, RecordsShorterAndLongerThanTheirHandlersRead) {
 }
 
 TEST_F(MalformedDrawing, LengthsFarBeyondTheInput) {
-  const std::vector<RecordSpec> records = EveryRecord();
+  const std::vector<SampleRecord> records = EveryRecord();
   const Framing framings[] = {{0x7FFF, LengthForm::kWord},
                               {0x8000, LengthForm::kLong},
                               {0x10000, LengthForm::kLong},
