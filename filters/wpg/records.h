@@ -81,7 +81,7 @@ void WpgResetTextSize(WpgProc* proc);
 void WpgResetTextCharset(WpgProc* proc);
 
 // --- Bitmaps in drawings ---
-uint32_t WpgBitmapRecord(WpgDrawCall& call);      // records 11 and 20
+uint32_t WpgBitmapRecord(WpgDrawCall& call);     // records 11 and 20
 uint32_t WpgBitmapCompanion(WpgDrawCall& call);  // records 21 and 22
 
 #endif
