@@ -159,6 +159,8 @@ std::vector<uint8_t> ShowcaseDrawing() {
   w.LineAttributes(kLineSolid, kBlack, 12).FillAttributes(kFillSolid, kBlue);
   w.Record(36, PatternBrush(20));
   w.Rectangle(1200, 1100, 800, 600);
+  // A gradient needs a solid brush to start from: record 36 turns only a solid one into it.
+  w.FillAttributes(kFillSolid, kBlue);
   w.Record(36, GradientBrush(30, {255, 200, 0}, {120, 0, 160}));
   w.Ellipse(2600, 1400, 450, 300);
   w.Record(36, WhiteBackground());
