@@ -52,6 +52,7 @@ class Cli : public HostTest {
  protected:
   void SetUp() override {
     HostTest::SetUp();
+    setenv("LSAN_OPTIONS", "suppressions=" WPG_TEST_SOURCE_DIR "/lsan_fontconfig.supp", 1);
     char dir[] = "/tmp/wpgconv-cli-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     dir_ = dir;
