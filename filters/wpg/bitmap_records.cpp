@@ -16,9 +16,6 @@ namespace {
 constexpr uint8_t kPlacedBitmapRecord = 20;
 constexpr uint8_t kColourMapRecord = 14;
 constexpr uint32_t kTypeByteSize = 1;
-// Body bytes the handler reads: word A and the corners (record 20 only), width and height.
-constexpr uint32_t kPlacedHeaderRead = 14;
-constexpr uint32_t kHeaderRead = 4;
 // Records 21 and 22 are moved over by this much, never past their own end.
 constexpr uint32_t kCompanionStep = 12;
 
@@ -91,7 +88,8 @@ uint32_t WpgBitmapRecord(WpgDrawCall& call) {
   WpgFile* file = call.file;
   WpgProc* proc = call.proc;
   const uint32_t length = proc->resume.record_length;
-  const uint32_t offset = WpgPosition(proc) - proc->length_field_size - kTypeByteSize;
+  const uint32_t body_start = WpgPosition(proc);
+  const uint32_t offset = body_start - proc->length_field_size - kTypeByteSize;
   const uint32_t framed_length = kTypeByteSize + proc->length_field_size + length;
   std::memset(&proc->embed_place, 0, sizeof proc->embed_place);
   std::memset(&proc->embed_info, 0, sizeof proc->embed_info);
@@ -103,9 +101,10 @@ uint32_t WpgBitmapRecord(WpgDrawCall& call) {
   WpgReadWord(file, proc);  // height in pixels
   FillEmbedPlace(proc, place);
 
-  // To the record's own end, backwards when the record is shorter than the words read.
-  const uint32_t read = placed ? kPlacedHeaderRead : kHeaderRead;
-  WpgSeek(file, int64_t{length} - read, kWpgSeekRelative, proc);
+  // To the record's own end, backwards when the record is shorter than the words read. The
+  // target is taken from where the body began: past the end of the input the reader's position
+  // no longer counts the bytes it delivered.
+  WpgSeek(file, int64_t{body_start} + length, kWpgSeekAbsolute, proc);
   const uint32_t consumed = TakeFollowingColourMap(file, proc);
 
   WpgSendEmbedStart(proc, offset);
