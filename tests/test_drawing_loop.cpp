@@ -19,7 +19,8 @@ TEST_F(DrawingLoop, RecordsNotHandledAreSkippedWhole) {
 TEST_F(DrawingLoop, EndOfDrawingAnsweredZeroGoesOnInTheSameCall) {
   WpgBuilder records;
   records.Record(16, Bytes{}.u32(0xFFFFFFFF)).Record(16, Bytes{});
-  EXPECT_EQ(DrawingLines(records), (Lines{"39 263 4 {0:1}", "5 2 0", "5 2 0", "5 2 0"}));
+  EXPECT_EQ(DrawingLines(records),
+            (Lines{"39 263 4 {0:1}", "5 2 0", "5 2 0", "5 2 0"}));
 }
 
 TEST_F(DrawingLoop, EndOfDrawingAnsweredNonZeroStopsAfterItsBody) {
