@@ -1,0 +1,244 @@
+#include "fuzz_host.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "vs/vs_filter.h"
+#include "vs/vs_payloads.h"
+#include "vs/vs_so.h"
+#include "vs_host_control.h"
+#include "wpgkit/io.h"
+
+namespace {
+
+// How the host behaves, taken from the last kOptionBytes bytes of an input.
+struct HostBehaviour {
+  uint8_t break_mode;          // 0 never stop, 1 always, 2 every other answer, 3 pseudo-random
+  uint8_t fail_alloc_at;       // the Nth allocation fails (0: none)
+  uint8_t fail_realloc_at;     // the Nth reallocation fails (0: none)
+  uint8_t save_after_read;     // save the position after this read call (0: never)
+  uint8_t restore_after_read;  // and restore it after this one, once
+  uint8_t second_open;         // 0 none; 1 reopen after a close; 2 reopen without a close
+  uint8_t bail_at_trap;        // the Nth guarded region is bailed out of (0: none)
+  uint8_t flags;               // bit 0: gradient routine writes its place; bits 1-2: embeds
+};
+constexpr size_t kOptionBytes = sizeof(HostBehaviour);
+static_assert(kOptionBytes == 8);
+
+constexpr int kMaxDrawingReads = 4000;
+constexpr int kMaxBitmapReads = 70000;
+constexpr size_t kMaxEmbeds = 4;
+
+struct Context {
+  HostBehaviour how{};
+  uint32_t answers = 0;
+  uint32_t patterns = 0;
+  uint64_t touched = 0;  // a sum of payload bytes, so the payloads are really read
+  bool section_ended = false;
+  std::vector<VwEmbedInfo> embeds;
+};
+
+Context* Ctx(void* user_1) {
+  return static_cast<Context*>(user_1);
+}
+
+void Touch(Context* c, const void* payload, size_t size) {
+  if (payload == nullptr || size == 0) return;
+  const auto* p = static_cast<const uint8_t*>(payload);
+  c->touched += p[0] + p[size - 1];
+}
+
+int32_t BreakAnswer(Context* c) {
+  const uint32_t n = c->answers++;
+  switch (c->how.break_mode & 3) {
+    case 0:
+      return 0;
+    case 1:
+      return 1;
+    case 2:
+      return static_cast<int32_t>(n & 1);
+    default:
+      return static_cast<int32_t>(((n * 2654435761u) >> 13) & 1);
+  }
+}
+
+int32_t Break(uint32_t code, uint32_t, void* u1, void*) {
+  if (code == VW_BREAK_SECTION_END) Ctx(u1)->section_ended = true;
+  return BreakAnswer(Ctx(u1));
+}
+int32_t Numbers(void*, void*) {
+  return 0;
+}
+int32_t Block72(const void* p, void* u1, void*) {
+  Touch(Ctx(u1), p, 72);
+  return 0;
+}
+int32_t Block48(const void* p, void* u1, void*) {
+  Touch(Ctx(u1), p, 48);
+  return 0;
+}
+int32_t Scanline(const void* p, void* u1, void*) {
+  Touch(Ctx(u1), p, 1);
+  return 0;
+}
+int32_t Item(uint32_t, uint32_t size, const void* p, void* u1, void*) {
+  Touch(Ctx(u1), p, size);
+  return 0;
+}
+int32_t EmbedInfo(const void* p, void* u1, void*) {
+  VwEmbedInfo info;
+  std::memcpy(&info, p, sizeof info);
+  Ctx(u1)->embeds.push_back(info);
+  return 0;
+}
+int32_t EmbedPlace(uint32_t, uint32_t, const void* p, void* u1, void*) {
+  Touch(Ctx(u1), p, sizeof(VwEmbedPlace));
+  return 0;
+}
+int32_t Pattern(uint32_t, uint32_t, uint32_t, const void* record, uint32_t* handle, void* u1,
+                void*) {
+  Touch(Ctx(u1), record, sizeof(VwPatternRecord));
+  *handle = ++Ctx(u1)->patterns;
+  return 0;
+}
+int32_t Gradient(uint32_t, const void* gradient, uint32_t* place, void* u1, void*) {
+  Touch(Ctx(u1), gradient, sizeof(VwGradient));
+  if (Ctx(u1)->how.flags & 1) *place = 0xC0DE;
+  return 0;
+}
+
+template <class F>
+VwRtn R(F* f) {
+  return reinterpret_cast<VwRtn>(f);
+}
+
+void Register(WpgProc* proc) {
+  // Routines whose arguments are only numbers go to SODummy (through VwLocalUp); the others
+  // look at their payloads.
+  VwSetSoRtn(SO_BREAK, R(Break), proc);
+  VwSetSoRtn(SO_BITMAP_HEADER, R(Block72), proc);
+  VwSetSoRtn(SO_DRAW_HEADER, R(Block48), proc);
+  VwSetSoRtn(SO_SCANLINE, R(Scanline), proc);
+  VwSetSoRtn(SO_DRAW_ITEM, R(Item), proc);
+  VwSetSoRtn(SO_DRAW_ATTR, R(Item), proc);
+  VwSetSoRtn(SO_EMBED_INFO, R(EmbedInfo), proc);
+  VwSetSoRtn(SO_EMBED_PLACE, R(EmbedPlace), proc);
+  VwSetSoRtn(SO_PATTERN, R(Pattern), proc);
+  VwSetSoRtn(SO_GRADIENT, R(Gradient), proc);
+  (void)Numbers;
+}
+
+bool MoreReads(uint16_t file_id, int32_t result, const Context& c, int reads) {
+  if (file_id == VW_ID_WPG_BITMAP) return !c.section_ended && reads < kMaxBitmapReads;
+  return result != -1 && reads < kMaxDrawingReads;
+}
+
+// Reads a stream that has been opened and whose section succeeded, saving and restoring the
+// position where the behaviour says.
+void ReadStream(WpgFile* file, WpgProc* proc, uint16_t file_id, Context& c) {
+  uint8_t saved[VW_RESUME_DATA_SIZE];
+  bool have_saved = false;
+  bool restored = false;
+  int reads = 0;
+  int32_t result = 0;
+  do {
+    result = VwStreamRead(file, proc);
+    ++reads;
+    if (reads == c.how.save_after_read) {
+      VwStreamTell(file, proc);
+      VwGetData(saved, proc);
+      have_saved = true;
+    }
+    if (have_saved && !restored && reads == c.how.restore_after_read) {
+      VwSetData(saved, proc);
+      VwStreamSeek(file, proc);
+      restored = true;
+      c.section_ended = false;
+      result = 0;
+    }
+  } while (MoreReads(file_id, result, c, reads));
+}
+
+// One stream over `input`: open, section, reads, and a second open when asked; then close.
+void RunStream(uint16_t file_id, const uint8_t* data, size_t size, Context& c) {
+  WpgProc* proc = VwAllocProc();
+  if (proc == nullptr) return;
+  wpgkit::MemoryIo io(std::span<const uint8_t>(data, size));
+  WpgFile* file = nullptr;
+  VwLocalUp(io.io(), &file, proc);
+  if (file == nullptr) {
+    VwFreeProc(proc);
+    return;
+  }
+  Register(proc);
+  VwSetUser(&c, nullptr, proc);
+  const int opens = c.how.second_open % 3 == 0 ? 1 : 2;
+  bool open = false;
+  for (int n = 0; n < opens; ++n) {
+    if (n == 1 && c.how.second_open % 3 == 1 && open) {
+      VwStreamClose(file, proc);
+      open = false;
+    }
+    VwFileInfo info{};
+    c.section_ended = false;
+    const int32_t opened = VwStreamOpen(file, file_id, nullptr, &info, proc);
+    if (opened != 0) continue;  // a refused header has closed itself
+    open = true;
+    if (VwStreamSection(file, proc) == 0) ReadStream(file, proc, file_id, c);
+  }
+  if (open) VwStreamClose(file, proc);
+  VwIo* back = nullptr;
+  VwLocalDown(file, &back);
+  VwFreeProc(proc);
+}
+
+struct InitialPalette {
+  uint8_t bytes[768];
+  InitialPalette() { std::memcpy(bytes, WpgConst, sizeof bytes); }
+};
+const InitialPalette g_initial_palette;
+
+void CheckHostIsClean() {
+  char message[256];
+  if (!vs_host_check_clean(message, sizeof message)) {
+    std::fprintf(stderr, "host resources left held after the run: %s\n", message);
+    std::abort();
+  }
+}
+
+}  // namespace
+
+void FuzzRunInput(uint16_t file_id, const uint8_t* data, size_t size) {
+  Context c;
+  if (size >= kOptionBytes) {
+    std::memcpy(&c.how, data + size - kOptionBytes, kOptionBytes);
+    size -= kOptionBytes;
+  }
+  // Each run starts from the same process state, so that a finding reproduces alone.
+  std::memcpy(WpgConst, g_initial_palette.bytes, sizeof WpgConst);
+  vs_host_abort_on_misuse(1);
+  vs_host_fail_alloc_at(c.how.fail_alloc_at);
+  vs_host_fail_realloc_at(c.how.fail_realloc_at);
+  vs_host_bail_out_at_trap(c.how.bail_at_trap);
+
+  RunStream(file_id, data, size, c);
+
+  // The embedded bitmaps a drawing referred to, opened again as bitmap streams.
+  const size_t embeds = std::min<size_t>(c.embeds.size(), (c.how.flags >> 1) & 3);
+  for (size_t i = 0; i < embeds && i < kMaxEmbeds; ++i) {
+    const VwEmbedInfo info = c.embeds[i];
+    const uint64_t start = std::min<uint64_t>(info.offset, size);
+    const uint64_t length = std::min<uint64_t>(info.length, size - start);
+    Context inner;
+    inner.how = c.how;
+    inner.how.second_open = 0;
+    RunStream(VW_ID_WPG_BITMAP, data + start, static_cast<size_t>(length), inner);
+  }
+
+  vs_host_fail_alloc_at(0);
+  vs_host_fail_realloc_at(0);
+  vs_host_bail_out_at_trap(0);
+  CheckHostIsClean();
+}
