@@ -84,10 +84,8 @@ TEST_F(BitmapRecords, UnplacedBitmapCoversTheWholeDrawing) {
   const std::vector<uint8_t> input = DrawingInput(records);
   Instance inst(input);
   ASSERT_EQ(inst.Open(VW_ID_WPG_RECORDS), 0);
-  ASSERT_EQ(inst.Section(), 0);
-  // What the drawing's header gives for the start record of DrawingInput.
-  inst.proc()->vector_header.width = 4800;
-  inst.proc()->vector_header.height = 3600;
+  ASSERT_EQ(inst.Section(), 0);  // 4800 by 3600, from the start record of DrawingInput
+  EXPECT_EQ(inst.proc()->vector_header.width, 4800u);
   inst.rec().Clear();
   inst.ReadDrawingToEnd();
   const uint32_t length = 1 + 1 + 10 + static_cast<uint32_t>(kPixels.size());
@@ -207,6 +205,20 @@ TEST_F(BitmapRecords, CompanionRecordsNeverMovePastTheirOwnEnd) {
     EXPECT_EQ(DrawingLines(records),
               Join({kReadStart, EmbedLines({bitmap_at, length, 0, 10, 10, 10}), kEnd}));
   }
+}
+
+TEST_F(BitmapRecords, PendingTransformIsRestoredAfterTheFourCalls) {
+  WpgBuilder records;
+  records.Record(46, Bytes{}.u16(0x02).i16(0).i16(100).i16(0).i16(0).i16(0).i16(0));  // 16 bytes
+  records.Bitmap20(0, 0, 10, 10, 8, 2, 8, kPixels);
+  const Lines lines = DrawingLines(records);
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_TRUE(lines[1].starts_with("39 265 44 "));
+  EXPECT_EQ(Lines(lines.begin() + 2, lines.begin() + 6),
+            EmbedLines({kFirstRecord + 16, 26, 0, 10, 10, 10}));
+  EXPECT_TRUE(lines[6].starts_with("39 265 44 "));
+  EXPECT_NE(lines[6], lines[1]);  // the restore item
+  EXPECT_EQ(lines[7], "5 2 0");
 }
 
 TEST_F(BitmapRecords, BitmapAtTheEndOfTheInputLeavesTheEndForTheLoop) {

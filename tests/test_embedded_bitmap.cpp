@@ -159,6 +159,12 @@ TEST_F(EmbeddedBitmap, RangeReadsBackAsTheEncodedPixels) {
     const DrawingResult drawn = ReadDrawing(records, &range);
     ASSERT_FALSE(drawn.range.empty());
     EXPECT_EQ(drawn.range[0], c.type);
+    // The colour map before the bitmap reached the process palette; the one after it did not.
+    uint8_t expected_palette[768];
+    std::memcpy(expected_palette, InitialPalette(), sizeof expected_palette);
+    const uint8_t set_by_the_drawing[] = {255, 255, 0, 10, 20, 30};
+    std::memcpy(expected_palette + 3, set_by_the_drawing, sizeof set_by_the_drawing);
+    EXPECT_EQ(std::memcmp(drawn.palette, expected_palette, sizeof expected_palette), 0);
 
     Instance inst(drawn.range);
     const Lines section = OpenBitmap(inst);
