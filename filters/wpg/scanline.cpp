@@ -248,8 +248,9 @@ void ScanlineReader::Run() {
 }  // namespace
 
 int32_t WpgReadBitmap(WpgFile* file, WpgProc* proc) {
-  // Without a scanline buffer (the section could not get one) no line exists to pass on.
-  if (proc->line_buffer == nullptr) {
+  // Without a scanline buffer of a whole line (the section could not get one) no line exists
+  // to pass on.
+  if (proc->line_buffer == nullptr || proc->line_buffer_size < proc->line_bytes) {
     WpgSendBreak(proc, VW_BREAK_SECTION_END);
     return 0;
   }
