@@ -109,6 +109,9 @@ TEST_F(BoundedWork, ReadingALongDrawingReadsItsInputOnce) {
   EXPECT_LE(run.calls, kSectionCalls + 4000u * 12 + 10);
 }
 
+// The calls of a bitmap section at depth 8: kind, header, palette (258).
+constexpr uint64_t kBitmapSectionCalls = 260;
+
 // A bitmap record 11 of `width` x `height` at depth 8 whose length field claims `length`.
 std::vector<uint8_t> Bitmap(uint16_t width, uint16_t height, uint32_t length,
                             const Bytes& data) {
@@ -126,7 +129,7 @@ TEST_F(BoundedWork, RepeatCodesOfTheLargestBitmapCostOneCallPerScanline) {
   Bytes data;
   for (int i = 0; i < 257; ++i) data.raw(line).u8(0x00).u8(0xFF);
   const Work run = CountBitmap(Bitmap(65535, 65535, 0x7FFFFFFF, data));
-  EXPECT_LE(run.calls, 2u * 65535 + 30);
+  EXPECT_LE(run.calls, kBitmapSectionCalls + 2u * 65535 + 5);
   EXPECT_GE(run.calls, 2u * 65535);  // every line was passed on
 }
 
@@ -134,12 +137,12 @@ TEST_F(BoundedWork, ABitmapBeyondItsInputEndsWithItsHeight) {
   // A header of 65535 x 64 with almost nothing behind it: the lines decode from the end of the
   // input, as runs of 0xFF, until the height is reached.
   const Work run = CountBitmap(Bitmap(65535, 64, 0x7FFFFFFF, Bytes{}));
-  EXPECT_LE(run.calls, 2u * 64 + 30);
+  EXPECT_LE(run.calls, kBitmapSectionCalls + 2u * 64 + 5);
 }
 
 TEST_F(BoundedWork, ABitmapWhoseLengthRunsOutEndsThere) {
   const Work run = CountBitmap(Bitmap(65535, 65535, 40, Bytes{}.u8(0x90).u8(1)));
-  EXPECT_LE(run.calls, 30u);
+  EXPECT_LE(run.calls, kBitmapSectionCalls + 5);
 }
 
 }  // namespace
