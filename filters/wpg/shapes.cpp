@@ -31,7 +31,7 @@ enum PathKind : int32_t {
 
 // Coordinates of every shape record but the ellipse are signed words.
 int32_t ReadSigned(WpgDrawCall& call) {
-  return static_cast<int16_t>(WpgReadWord(call.file, call.proc));
+  return WpgReadSignedWord(call.file, call.proc);
 }
 
 // The ellipse's centre and radii are unsigned words.

@@ -12,14 +12,12 @@
 
 namespace {
 
-constexpr uint32_t kInitialCharset = 0x30100;
 constexpr uint16_t kPlainSizeFactor = 10;  // tenths: the size of text_font.height itself
 constexpr uint32_t kWordPerfectSetBase = 0x70300;
 constexpr uint32_t kSetA = 0x13a40000;
 constexpr uint32_t kSetB = 0x13a80000;
 constexpr uint32_t kSetC = 0x13b60000;
 constexpr uint8_t kLastWordPerfectSet = 14;
-constexpr int32_t kPatternBrush = 3;
 
 // Kinds of SO routine 141.
 constexpr uint32_t kCharAttrOnOff = 8;
@@ -328,12 +326,13 @@ void WpgPutText(uint32_t count, WpgFile* file, WpgProc* proc) {
     }
     done += FunctionCode(c, file, proc);
   }
-  if (proc->resume.brush.style == kPatternBrush) WpgSendTextColour(proc, proc->resume.brush.colour);
+  if (proc->resume.brush.style == VW_BRUSH_PATTERN)
+    WpgSendTextColour(proc, proc->resume.brush.colour);
 }
 
 void WpgResetTextSize(WpgProc* proc) {
   proc->size_factor = kPlainSizeFactor;
 }
 void WpgResetTextCharset(WpgProc* proc) {
-  proc->current_charset = kInitialCharset;
+  proc->current_charset = VW_CHARSET_INITIAL;
 }
