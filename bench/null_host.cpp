@@ -13,9 +13,10 @@ NullTotals* Totals(void* user_1) {
   return static_cast<NullTotals*>(user_1);
 }
 
+// An add, not a hash: each call's cost must stay small beside the filter's.
 void Fold(NullTotals* t, uint64_t value) {
   ++t->calls;
-  t->checksum = (t->checksum ^ value) * 0x100000001B3ull;
+  t->checksum += value;
 }
 
 // Sums a payload eight bytes at a time (the tail byte by byte) and folds the sum in.
