@@ -15,14 +15,14 @@ namespace {
 
 // How the host behaves, taken from the last kOptionBytes bytes of an input.
 struct HostBehaviour {
-  uint8_t break_mode;        // 0 never stop, 1 always, 2 every other answer, 3 pseudo-random
-  uint8_t fail_alloc_at;     // the Nth allocation fails (0: none)
-  uint8_t fail_realloc_at;   // the Nth reallocation fails (0: none)
-  uint8_t save_after_read;   // save the position after this read call (0: never)
+  uint8_t break_mode;          // 0 never stop, 1 always, 2 every other answer, 3 pseudo-random
+  uint8_t fail_alloc_at;       // the Nth allocation fails (0: none)
+  uint8_t fail_realloc_at;     // the Nth reallocation fails (0: none)
+  uint8_t save_after_read;     // save the position after this read call (0: never)
   uint8_t restore_after_read;  // and restore it after this one, once
-  uint8_t second_open;       // 0 none; 1 reopen after a close; 2 reopen without a close
-  uint8_t bail_at_trap;      // the Nth guarded region is bailed out of (0: none)
-  uint8_t flags;             // bit 0: gradient routine writes its place; bits 1-2: embeds
+  uint8_t second_open;         // 0 none; 1 reopen after a close; 2 reopen without a close
+  uint8_t bail_at_trap;        // the Nth guarded region is bailed out of (0: none)
+  uint8_t flags;               // bit 0: gradient routine writes its place; bits 1-2: embeds
 };
 constexpr size_t kOptionBytes = sizeof(HostBehaviour);
 static_assert(kOptionBytes == 8);
@@ -40,7 +40,9 @@ struct Context {
   std::vector<VwEmbedInfo> embeds;
 };
 
-Context* Ctx(void* user_1) { return static_cast<Context*>(user_1); }
+Context* Ctx(void* user_1) {
+  return static_cast<Context*>(user_1);
+}
 
 void Touch(Context* c, const void* payload, size_t size) {
   if (payload == nullptr || size == 0) return;
@@ -51,10 +53,14 @@ void Touch(Context* c, const void* payload, size_t size) {
 int32_t BreakAnswer(Context* c) {
   const uint32_t n = c->answers++;
   switch (c->how.break_mode & 3) {
-    case 0: return 0;
-    case 1: return 1;
-    case 2: return static_cast<int32_t>(n & 1);
-    default: return static_cast<int32_t>(((n * 2654435761u) >> 13) & 1);
+    case 0:
+      return 0;
+    case 1:
+      return 1;
+    case 2:
+      return static_cast<int32_t>(n & 1);
+    default:
+      return static_cast<int32_t>(((n * 2654435761u) >> 13) & 1);
   }
 }
 
@@ -62,7 +68,9 @@ int32_t Break(uint32_t code, uint32_t, void* u1, void*) {
   if (code == VW_BREAK_SECTION_END) Ctx(u1)->section_ended = true;
   return BreakAnswer(Ctx(u1));
 }
-int32_t Numbers(void*, void*) { return 0; }
+int32_t Numbers(void*, void*) {
+  return 0;
+}
 int32_t Block72(const void* p, void* u1, void*) {
   Touch(Ctx(u1), p, 72);
   return 0;

@@ -1,5 +1,5 @@
-// Fuzz target: the input as a stream of file id 5001, WPG records without a file header (see fuzz_host.h for how its last
-// bytes choose the host's behaviour).
+// Fuzz target: the input as a stream of file id 5001, WPG records without a file header (see
+// fuzz_host.h for how its last bytes choose the host's behaviour).
 #include "fuzz_host.h"
 #include "vs/vs_filter.h"
 

@@ -25,20 +25,20 @@ struct Seed {
 Bytes EveryTextCode() {
   Bytes t;
   t.text("Ab").u8(10).u8(13).u8(144).u8(131);
-  t.u8(0xC0).u8(0x41).u8(1).u8(0xC0);    // an extended character of set 1
-  t.u8(0xC0).u8(10).u8(40).u8(0xC0);     // set A
-  t.u8(0xC0).u8(200).u8(45).u8(0xC0);    // set A, second range
-  t.u8(0xC0).u8(5).u8(90).u8(0xC0);      // set B
-  t.u8(0xC0).u8(9).u8(140).u8(0xC0);     // set B, second range
-  t.u8(0xC0).u8(9).u8(170).u8(0xC0);     // set C
-  t.u8(0xC0).u8(255).u8(20).u8(0xC0);    // no set
+  t.u8(0xC0).u8(0x41).u8(1).u8(0xC0);  // an extended character of set 1
+  t.u8(0xC0).u8(10).u8(40).u8(0xC0);   // set A
+  t.u8(0xC0).u8(200).u8(45).u8(0xC0);  // set A, second range
+  t.u8(0xC0).u8(5).u8(90).u8(0xC0);    // set B
+  t.u8(0xC0).u8(9).u8(140).u8(0xC0);   // set B, second range
+  t.u8(0xC0).u8(9).u8(170).u8(0xC0);   // set C
+  t.u8(0xC0).u8(255).u8(20).u8(0xC0);  // no set
   t.u8(0xC1).fill(8, 0);
   t.u8(0xC2).fill(10, 0);
   for (uint8_t a : {0, 1, 2, 3, 4, 5, 6, 8, 11, 12, 14, 7}) t.u8(0xC3).u8(a).u8(0xC3);
   for (uint8_t a : {0, 5, 14}) t.u8(0xC4).u8(a).u8(0xC4);
   t.u8(0xC6).fill(5, 0);
   t.u8(0xD1).u8(1).u16(0).u8(0).fill(27, 0).u16(300).u8(0).u16(0).u8(0).u8(0);  // font change
-  t.u8(0xD1).u8(2).u16(0).u8(0).u8(5).fill(4, 0);                             // colour change
+  t.u8(0xD1).u8(2).u16(0).u8(0).u8(5).fill(4, 0);                               // colour change
   t.u8(0xD1).u8(7).u16(3).fill(3, 0);
   t.u8(0xD0).u8(1).u16(2).fill(2, 0);
   t.u8(0xFF).u8(1).u16(1).u8(0);
@@ -66,8 +66,25 @@ WpgBuilder& EveryDrawingRecord(WpgBuilder& b) {
   const Point square[] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
   std::vector<Point> long_path;
   for (int i = 0; i < 130; ++i) long_path.push_back({i, i * 2});
-  b.Record(25, Bytes{}.u8(0).u16(2).u8(1).u8(4).u8(5).u16(15).u8(255).u8(0).u8(0).u8(0).u8(0)
-                   .u8(255).u8(1).u8(0).u8(0).u16(45).u16(30).u16(40));
+  b.Record(25, Bytes{}
+                   .u8(0)
+                   .u16(2)
+                   .u8(1)
+                   .u8(4)
+                   .u8(5)
+                   .u16(15)
+                   .u8(255)
+                   .u8(0)
+                   .u8(0)
+                   .u8(0)
+                   .u8(0)
+                   .u8(255)
+                   .u8(1)
+                   .u8(0)
+                   .u8(0)
+                   .u16(45)
+                   .u16(30)
+                   .u16(40));
   b.ColourMap(0, colours);
   b.FillAttributes(5, 1).LineAttributes(2, 3, 20);
   b.Line(1, 2, 300, 400).Rectangle(10, 20, -5, 7);
@@ -76,13 +93,44 @@ WpgBuilder& EveryDrawingRecord(WpgBuilder& b) {
   b.ThreePoint({0, 0}, {50, 80}, {100, 0});
   b.TextAttributes(100, 200, 0x0D50, 4, -90);
   b.Text(100, 200, EveryTextCode().span());
-  b.Record(24, Bytes{}.u32(0).u16(0).u16(2).i16(10).u16(0xFFFF).u32(0).u16(0).i16(100).u8(0)
-                   .text("Hi"));
-  b.Record(36, Bytes{}.u16(0xFCFC).u16(0).u16(7).u16(0).u16(3).u16(4).u32(0x00FF00).u32(0)
-                   .u16(20).u8(0).u8(0).u16(0).u16(30).u16(32768).u16(32768).u16(3)
-                   .u32(0xFF).u32(0xFF00).u32(0xFF0000).u16(0).u32(0x808080));
-  b.Record(46, Bytes{}.u16(0x1F).i16(30).fixed(1.5).fixed(-2.25).fixed(0.5).fixed(0)
-                   .u16(0).i16(100).u16(0).u16(0).i16(-50).u16(0).fill(8, 0));
+  b.Record(
+      24, Bytes{}.u32(0).u16(0).u16(2).i16(10).u16(0xFFFF).u32(0).u16(0).i16(100).u8(0).text("Hi"));
+  b.Record(36, Bytes{}
+                   .u16(0xFCFC)
+                   .u16(0)
+                   .u16(7)
+                   .u16(0)
+                   .u16(3)
+                   .u16(4)
+                   .u32(0x00FF00)
+                   .u32(0)
+                   .u16(20)
+                   .u8(0)
+                   .u8(0)
+                   .u16(0)
+                   .u16(30)
+                   .u16(32768)
+                   .u16(32768)
+                   .u16(3)
+                   .u32(0xFF)
+                   .u32(0xFF00)
+                   .u32(0xFF0000)
+                   .u16(0)
+                   .u32(0x808080));
+  b.Record(46, Bytes{}
+                   .u16(0x1F)
+                   .i16(30)
+                   .fixed(1.5)
+                   .fixed(-2.25)
+                   .fixed(0.5)
+                   .fixed(0)
+                   .u16(0)
+                   .i16(100)
+                   .u16(0)
+                   .u16(0)
+                   .i16(-50)
+                   .u16(0)
+                   .fill(8, 0));
   b.Line(0, 0, 10, 10).Record(47, Bytes{}.fill(6, 0));
   const std::vector<uint8_t> pixels = Pixels(16, 4, 8);
   b.Bitmap20(0, 0, 400, 300, 16, 4, 8, pixels).ColourMap(16, colours);
@@ -149,8 +197,24 @@ std::vector<Seed> BitmapSeeds() {
   }
   WpgBuilder codes;  // every control code, with a restart and a long repeat
   codes.Bitmap11(16, 40, 8,
-                 Bytes{}.u8(0x80).u8(16).u8(0x90).u8(7).u8(0x10).fill(16, 3).u8(0x00).u8(5)
-                     .u8(0x85).u8(1).u8(0x00).u8(0).u8(0x90).u8(2).u8(0x00).u8(255).span());
+                 Bytes{}
+                     .u8(0x80)
+                     .u8(16)
+                     .u8(0x90)
+                     .u8(7)
+                     .u8(0x10)
+                     .fill(16, 3)
+                     .u8(0x00)
+                     .u8(5)
+                     .u8(0x85)
+                     .u8(1)
+                     .u8(0x00)
+                     .u8(0)
+                     .u8(0x90)
+                     .u8(2)
+                     .u8(0x00)
+                     .u8(255)
+                     .span());
   seeds.push_back({"codes", WithOptions(codes.Take(), kBreaking)});
   return seeds;
 }

@@ -11,7 +11,9 @@ namespace {
 
 class Entry : public HostTest {};
 
-VwRtn Marker() { return reinterpret_cast<VwRtn>(uintptr_t{0x1234}); }
+VwRtn Marker() {
+  return reinterpret_cast<VwRtn>(uintptr_t{0x1234});
+}
 
 struct TableCase {
   uint16_t n;
@@ -21,9 +23,9 @@ struct TableCase {
 };
 
 TEST_F(Entry, RoutineTableSlotsDependOnN) {
-  const TableCase cases[] = {{0, false, false, false},  {18, false, false, false},
-                             {19, true, false, false},  {23, true, true, false},
-                             {29, true, true, false},   {30, true, true, true},
+  const TableCase cases[] = {{0, false, false, false}, {18, false, false, false},
+                             {19, true, false, false}, {23, true, true, false},
+                             {29, true, true, false},  {30, true, true, true},
                              {36, true, true, true}};
   for (const TableCase& c : cases) {
     SCOPED_TRACE(c.n);

@@ -27,9 +27,7 @@ class Reader : public HostTest {
   }
   uint8_t Byte() { return WpgReadByte(inst_->file(), inst_->proc()); }
   uint16_t Word() { return WpgReadWord(inst_->file(), inst_->proc()); }
-  void Seek(int64_t target, uint32_t mode) {
-    WpgSeek(inst_->file(), target, mode, inst_->proc());
-  }
+  void Seek(int64_t target, uint32_t mode) { WpgSeek(inst_->file(), target, mode, inst_->proc()); }
   WpgProc* proc() { return inst_->proc(); }
   wpgkit::MemoryIo& io() { return inst_->io(); }
 

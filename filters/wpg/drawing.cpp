@@ -62,10 +62,14 @@ constexpr std::array<RecordKind, 256> kDispatch = BuildDispatch();
 
 bool NextBreakCheck(WpgBreakRule rule, bool before, bool passed_over) {
   switch (rule) {
-    case WpgBreakRule::kOff: return false;
-    case WpgBreakRule::kOn: return true;
-    case WpgBreakRule::kUnchanged: return before;
-    case WpgBreakRule::kOnUnlessPassedOver: return passed_over ? before : true;
+    case WpgBreakRule::kOff:
+      return false;
+    case WpgBreakRule::kOn:
+      return true;
+    case WpgBreakRule::kUnchanged:
+      return before;
+    case WpgBreakRule::kOnUnlessPassedOver:
+      return passed_over ? before : true;
   }
   return before;
 }

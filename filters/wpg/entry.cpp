@@ -57,7 +57,9 @@ WpgFile* NewFileRecord(VwIo* io) {
   return file;
 }
 
-VwRtn AsRtn(auto* function) { return reinterpret_cast<VwRtn>(function); }
+VwRtn AsRtn(auto* function) {
+  return reinterpret_cast<VwRtn>(function);
+}
 
 }  // namespace
 
@@ -73,13 +75,24 @@ const char* version = kVersionText;
 
 VW_EXPORT void VwGetRtns(VwRtn* table, uint16_t n) {
   if (n > 0) {
-    const VwRtn entries[] = {
-        AsRtn(VwStreamOpen), AsRtn(VwStreamSection), AsRtn(VwStreamRead),
-        AsRtn(VwStreamTell), AsRtn(VwStreamSeek),    AsRtn(VwGetInfo),
-        AsRtn(VwGetData),    AsRtn(VwSetData),       AsRtn(VwLocalUp),
-        AsRtn(VwLocalDown),  AsRtn(VwAllocProc),     AsRtn(VwFreeProc),
-        AsRtn(VwSetUser),    AsRtn(VwSetSoRtn),      AsRtn(VwStreamClose),
-        nullptr,             nullptr,                AsRtn(VwStreamReadRecord)};
+    const VwRtn entries[] = {AsRtn(VwStreamOpen),
+                             AsRtn(VwStreamSection),
+                             AsRtn(VwStreamRead),
+                             AsRtn(VwStreamTell),
+                             AsRtn(VwStreamSeek),
+                             AsRtn(VwGetInfo),
+                             AsRtn(VwGetData),
+                             AsRtn(VwSetData),
+                             AsRtn(VwLocalUp),
+                             AsRtn(VwLocalDown),
+                             AsRtn(VwAllocProc),
+                             AsRtn(VwFreeProc),
+                             AsRtn(VwSetUser),
+                             AsRtn(VwSetSoRtn),
+                             AsRtn(VwStreamClose),
+                             nullptr,
+                             nullptr,
+                             AsRtn(VwStreamReadRecord)};
     static_assert(sizeof entries / sizeof entries[0] == VW_SLOT_STREAM_READ_RECORD + 1);
     std::memcpy(table, entries, sizeof entries);
     if (n > 18) table[VW_SLOT_DO_SPECIAL] = AsRtn(VwDoSpecial);
@@ -100,8 +113,7 @@ VW_EXPORT int32_t VwStreamOpen(WpgFile* file, uint16_t file_id, void*, VwFileInf
 }
 
 VW_EXPORT int32_t VwStreamSection(WpgFile* file, WpgProc* proc) {
-  return WpgIsDrawing(proc->file_id) ? WpgDrawingSection(file, proc)
-                                     : WpgBitmapSection(file, proc);
+  return WpgIsDrawing(proc->file_id) ? WpgDrawingSection(file, proc) : WpgBitmapSection(file, proc);
 }
 
 VW_EXPORT int32_t VwStreamRead(WpgFile* file, WpgProc* proc) {
@@ -117,11 +129,15 @@ VW_EXPORT int32_t VwStreamSeek(WpgFile* file, WpgProc* proc) {
   return WpgSeek(file, proc->resume.position, kWpgSeekAbsolute, proc);
 }
 
-VW_EXPORT void VwStreamClose(WpgFile* file, WpgProc* proc) { WpgClose(file, proc); }
+VW_EXPORT void VwStreamClose(WpgFile* file, WpgProc* proc) {
+  WpgClose(file, proc);
+}
 
 VW_EXPORT void VwStreamReadRecord(WpgFile*, WpgProc*) {}
 
-VW_EXPORT int32_t VwDoSpecial(WpgFile*, WpgProc*) { return 0; }
+VW_EXPORT int32_t VwDoSpecial(WpgFile*, WpgProc*) {
+  return 0;
+}
 
 VW_EXPORT void VwGetSectionData(WpgFile*, void*, WpgProc*) {}
 
@@ -129,23 +145,36 @@ VW_EXPORT void VwSetSectionData(WpgFile*, const void*, WpgProc*) {}
 
 VW_EXPORT int32_t VwGetInfo(void* out, uint16_t item) {
   switch (item) {
-    case VW_INFO_RESUME_SIZE: return Answer<uint16_t>(out, sizeof(WpgResumeData));
-    case VW_INFO_OWNED_SIZE: return Answer<uint16_t>(out, kWpgOwnedSize);
-    case VW_INFO_PALETTE_SIZE: return Answer<uint16_t>(out, sizeof WpgConst);
-    case VW_INFO_4: return Answer<uint16_t>(out, 400);
-    case VW_INFO_5: return Answer<uint16_t>(out, 440);
-    case VW_INFO_ID_COUNT: return Answer<uint16_t>(out, 3);
+    case VW_INFO_RESUME_SIZE:
+      return Answer<uint16_t>(out, sizeof(WpgResumeData));
+    case VW_INFO_OWNED_SIZE:
+      return Answer<uint16_t>(out, kWpgOwnedSize);
+    case VW_INFO_PALETTE_SIZE:
+      return Answer<uint16_t>(out, sizeof WpgConst);
+    case VW_INFO_4:
+      return Answer<uint16_t>(out, 400);
+    case VW_INFO_5:
+      return Answer<uint16_t>(out, 440);
+    case VW_INFO_ID_COUNT:
+      return Answer<uint16_t>(out, 3);
     case VW_INFO_IDS: {
       const uint16_t ids[3] = {WpgId[0].file_id, WpgId[1].file_id, WpgId[2].file_id};
       return Answer(out, ids);
     }
-    case VW_INFO_BUILD_DATE: return AnswerText(out, __DATE__, 12);
-    case VW_INFO_BUILD_TIME: return AnswerText(out, __TIME__, 9);
-    case VW_INFO_10: return Answer<uint16_t>(out, 0);
-    case VW_INFO_11: return Answer<uint16_t>(out, 0);
-    case VW_INFO_12: return Answer<uint32_t>(out, 0x12345678);
-    case VW_INFO_13: return Answer<uint32_t>(out, 0);
-    default: return 0;
+    case VW_INFO_BUILD_DATE:
+      return AnswerText(out, __DATE__, 12);
+    case VW_INFO_BUILD_TIME:
+      return AnswerText(out, __TIME__, 9);
+    case VW_INFO_10:
+      return Answer<uint16_t>(out, 0);
+    case VW_INFO_11:
+      return Answer<uint16_t>(out, 0);
+    case VW_INFO_12:
+      return Answer<uint32_t>(out, 0x12345678);
+    case VW_INFO_13:
+      return Answer<uint32_t>(out, 0);
+    default:
+      return 0;
   }
 }
 

@@ -12,7 +12,9 @@ constexpr uint32_t kInitialCharset = 0x30100;
 constexpr uint8_t kRefusedFileType = 0x30;
 constexpr uint32_t kEncryptionKeyOffset = 12;
 
-bool IsKnownFileId(uint16_t id) { return WpgIsDrawing(id) || id == VW_ID_WPG_BITMAP; }
+bool IsKnownFileId(uint16_t id) {
+  return WpgIsDrawing(id) || id == VW_ID_WPG_BITMAP;
+}
 
 struct OpenWork {
   WpgProc* proc;
@@ -48,7 +50,8 @@ int32_t ReadFileHeader(WpgFile* file, WpgProc* proc) {
 int32_t WpgOpen(WpgFile* file, uint16_t file_id, VwFileInfo* info, WpgProc* proc) {
   if (!IsKnownFileId(file_id)) {
     WpgAcquireLock();
-    WpgRunGuarded(kWpgOpenRegionLine, [](void*) {}, nullptr);
+    WpgRunGuarded(
+        kWpgOpenRegionLine, [](void*) {}, nullptr);
     WpgReleaseLock();  // no close follows a refused id: return the reference just taken
     return -1;
   }

@@ -68,6 +68,10 @@ uint32_t WpgFixedToRatio(uint16_t integer_part, uint16_t fraction);
 
 // --- Extended attributes ---
 uint32_t WpgExtendedAttributes(WpgDrawCall& call);  // record 36
+// Asks the host for a gradient of kind 0x80000000 (SO routine 92, 177): for the call the first
+// offset becomes the one along the angle and angle_90 becomes 540 minus itself; afterwards
+// angle_90 is turned back, while the first offset keeps the value sent.
+void WpgSendAngledGradient(WpgProc* proc, uint32_t* place);
 
 // --- Text ---
 uint32_t WpgTextRecord(WpgDrawCall& call);      // record 12
@@ -81,7 +85,7 @@ void WpgResetTextSize(WpgProc* proc);
 void WpgResetTextCharset(WpgProc* proc);
 
 // --- Bitmaps in drawings ---
-uint32_t WpgBitmapRecord(WpgDrawCall& call);      // records 11 and 20
+uint32_t WpgBitmapRecord(WpgDrawCall& call);     // records 11 and 20
 uint32_t WpgBitmapCompanion(WpgDrawCall& call);  // records 21 and 22
 
 #endif

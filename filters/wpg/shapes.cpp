@@ -21,6 +21,81 @@ constexpr std::array<int32_t, 91> WpgCosTable = {
     1736,  1564, 1391, 1218, 1045, 871,  697,  523,  348,  174,   //
     0};
 
+// The path kinds of item 775, by record.
+enum PathKind : int32_t {
+  kPolylinePath = 1,  // record 6
+  kPolygonPath = 2,   // record 8
+  kCurvedPath = 3,    // record 19
+  kKind4Path = 4,     // record 31
+};
+
+// Coordinates of every shape record but the ellipse are signed words.
+int32_t ReadSigned(WpgDrawCall& call) {
+  return static_cast<int16_t>(WpgReadWord(call.file, call.proc));
+}
+
+// The ellipse's centre and radii are unsigned words.
+int32_t ReadUnsigned(WpgDrawCall& call) {
+  return WpgReadWord(call.file, call.proc);
+}
+
+VwPoint ReadPoint(WpgDrawCall& call) {
+  const int32_t x = ReadSigned(call);
+  const int32_t y = ReadSigned(call);
+  return {x, y};
+}
+
+// Sends the first `pairs` entries of shape_points, which stage the payload of single items as
+// well as the batches of a point path.
+void SendStaged(WpgProc* proc, uint32_t item, uint32_t pairs) {
+  WpgSendItem(proc, item, pairs * sizeof(VwPoint), proc->shape_points);
+}
+
+// Path begin, the points in batches of at most VW_PATH_BATCH, each sent the moment it fills, and
+// path end. Returns the point count as the record gives it.
+int32_t SendPointPath(WpgDrawCall& call, PathKind kind) {
+  WpgProc* proc = call.proc;
+  proc->shape.kind = kind;
+  proc->shape.count = ReadSigned(call);
+  WpgSendItem(proc, VW_ITEM_PATH_BEGIN, sizeof proc->shape, &proc->shape);
+  const int32_t count = proc->shape.count;
+  uint32_t staged = 0;
+  for (int32_t read = 0; read < count; ++read) {
+    proc->shape_points[staged++] = ReadPoint(call);
+    if (staged == VW_PATH_BATCH) {
+      SendStaged(proc, VW_ITEM_PATH_POINTS, staged);
+      staged = 0;
+    }
+  }
+  if (staged > 0) SendStaged(proc, VW_ITEM_PATH_POINTS, staged);
+  WpgSendItem(proc, VW_ITEM_PATH_END, 0, nullptr);
+  return count;
+}
+
+// Bytes of a count word and `count` points. A negative count gives a negative claim, which the
+// loop tail sees as a very large unsigned value and so skips nothing.
+uint32_t PathBytes(int32_t count) {
+  return 4u * static_cast<uint32_t>(count) + 2u;
+}
+
+// The arc item for the ellipse record's flag bits: bit 0 wins over bit 1.
+uint32_t ArcItem(uint16_t flags) {
+  if (flags & 1) return VW_ITEM_ARC_FLAG0;
+  if (flags & 2) return VW_ITEM_ARC_FLAG1;
+  return VW_ITEM_ARC;
+}
+
+// Sends the ellipse's rotation about its centre as a transform of its own; the loop tail of the
+// same record then sends the restore item right after the ellipse.
+void RotateAboutCentre(WpgDrawCall& call, int32_t cx, int32_t cy) {
+  VwTransform& xf = call.transform;
+  xf.flags = VW_XF_ROTATE;
+  xf.centre_x = cx;
+  xf.centre_y = cy;
+  WpgSendTransform(call);
+  call.pending_transform = 1;
+}
+
 }  // namespace
 
 int32_t WpgCosSin(int32_t selector, int32_t degrees) {
@@ -39,11 +114,73 @@ int32_t WpgCosSin(int32_t selector, int32_t degrees) {
   return -t[d - 270];
 }
 
-uint32_t WpgLine(WpgDrawCall&) { return 0; }
-uint32_t WpgPolyline(WpgDrawCall&) { return 0; }
-uint32_t WpgRectangle(WpgDrawCall&) { return 0; }
-uint32_t WpgPolygon(WpgDrawCall&) { return 0; }
-uint32_t WpgEllipse(WpgDrawCall&) { return 0; }
-uint32_t WpgCurvedPolyline(WpgDrawCall&) { return 0; }
-uint32_t WpgPathKind4(WpgDrawCall&) { return 0; }
-uint32_t WpgThreePoint(WpgDrawCall&) { return 0; }
+uint32_t WpgLine(WpgDrawCall& call) {
+  VwPoint* staged = call.proc->shape_points;
+  staged[0] = ReadPoint(call);
+  staged[1] = ReadPoint(call);
+  SendStaged(call.proc, VW_ITEM_LINE, 2);
+  return 8;
+}
+
+uint32_t WpgRectangle(WpgDrawCall& call) {
+  const VwPoint corner = ReadPoint(call);
+  const VwPoint size = ReadPoint(call);
+  VwPoint* staged = call.proc->shape_points;
+  staged[0] = corner;
+  staged[1] = {corner.x + size.x, corner.y + size.y};
+  SendStaged(call.proc, VW_ITEM_RECTANGLE, 2);
+  return 8;
+}
+
+uint32_t WpgPolyline(WpgDrawCall& call) {
+  return PathBytes(SendPointPath(call, kPolylinePath));
+}
+
+uint32_t WpgPolygon(WpgDrawCall& call) {
+  return PathBytes(SendPointPath(call, kPolygonPath));
+}
+
+uint32_t WpgCurvedPolyline(WpgDrawCall& call) {
+  WpgSkipBytes(call.file, call.proc, 4);  // four leading bytes not used
+  return PathBytes(SendPointPath(call, kCurvedPath)) + 4u;
+}
+
+// Claims exactly the count word and the points it read, like the other paths, so that the loop
+// tail skips the rest of a longer record.
+uint32_t WpgPathKind4(WpgDrawCall& call) {
+  return PathBytes(SendPointPath(call, kKind4Path));
+}
+
+uint32_t WpgEllipse(WpgDrawCall& call) {
+  const int32_t cx = ReadUnsigned(call);
+  const int32_t cy = ReadUnsigned(call);
+  const int32_t rx = ReadUnsigned(call);
+  const int32_t ry = ReadUnsigned(call);
+  call.transform.angle = ReadSigned(call) * 10;  // kept even when there is no rotation
+  if (call.transform.angle != 0) RotateAboutCentre(call, cx, cy);
+  const int32_t start = ReadSigned(call) * 10;
+  const int32_t end = ReadSigned(call) * 10;
+  const uint16_t flags = WpgReadWord(call.file, call.proc);
+
+  VwPoint* staged = call.proc->shape_points;
+  staged[0] = {cx - rx, cy - ry};
+  staged[1] = {cx + rx, cy + ry};
+  if (start == 0 && end == 3600) {
+    SendStaged(call.proc, VW_ITEM_ELLIPSE, 2);
+  } else {
+    staged[2] = {start, end};
+    SendStaged(call.proc, ArcItem(flags), 3);
+  }
+  return 16;
+}
+
+uint32_t WpgThreePoint(WpgDrawCall& call) {
+  VwPoint* staged = call.proc->shape_points;
+  staged[0] = ReadPoint(call);
+  WpgSkipBytes(call.file, call.proc, 4);  // two words not used
+  staged[1] = ReadPoint(call);
+  WpgSkipBytes(call.file, call.proc, 4);
+  staged[2] = ReadPoint(call);
+  SendStaged(call.proc, VW_ITEM_THREE_POINT, 3);
+  return 20;
+}

@@ -17,11 +17,10 @@ struct IdRange {
   int16_t last;
 };
 inline constexpr IdRange kSlotOrder[] = {
-    {1, 1},     {138, 139}, {129, 129}, {146, 146}, {131, 132}, {2, 26},    {135, 136},
-    {27, 30},   {113, 113}, {109, 112}, {31, 35},   {104, 104}, {36, 69},   {122, 122},
-    {70, 75},   {114, 114}, {76, 103},  {105, 108}, {115, 118}, {0, 0},     {0, 0},
-    {121, 121}, {123, 128}, {130, 130}, {133, 134}, {137, 137}, {140, 140}, {143, 143},
-    {141, 142}, {144, 145}, {147, 150}};
+    {1, 1},     {138, 139}, {129, 129}, {146, 146}, {131, 132}, {2, 26},    {135, 136}, {27, 30},
+    {113, 113}, {109, 112}, {31, 35},   {104, 104}, {36, 69},   {122, 122}, {70, 75},   {114, 114},
+    {76, 103},  {105, 108}, {115, 118}, {0, 0},     {0, 0},     {121, 121}, {123, 128}, {130, 130},
+    {133, 134}, {137, 137}, {140, 140}, {143, 143}, {141, 142}, {144, 145}, {147, 150}};
 
 inline constexpr int16_t kNoSlot = -1;
 
@@ -84,8 +83,7 @@ inline void WpgSendError(WpgProc* p, uint32_t code) {
   wpg_so::Routine<SoRtnError>(p, SO_ERROR)(code, p->user_1, p->user_2);
 }
 inline void WpgSendBitmapHeader(WpgProc* p) {
-  wpg_so::Routine<SoRtnBitmapHeader>(p, SO_BITMAP_HEADER)(&p->bitmap_header, p->user_1,
-                                                          p->user_2);
+  wpg_so::Routine<SoRtnBitmapHeader>(p, SO_BITMAP_HEADER)(&p->bitmap_header, p->user_1, p->user_2);
 }
 inline void WpgSendScanline(WpgProc* p) {
   wpg_so::Routine<SoRtnScanline>(p, SO_SCANLINE)(p->line_buffer, p->user_1, p->user_2);

@@ -18,8 +18,12 @@ Fixed ReadFixed(WpgDrawCall& call) {
   return {fraction, integer_part};
 }
 
-bool IsOne(Fixed v) { return v.fraction == 0 && v.integer_part == 1; }
-bool IsZero(Fixed v) { return v.fraction == 0 && v.integer_part == 0; }
+bool IsOne(Fixed v) {
+  return v.fraction == 0 && v.integer_part == 1;
+}
+bool IsZero(Fixed v) {
+  return v.fraction == 0 && v.integer_part == 0;
+}
 
 // Stores a fixed-point term unless it is the neutral value, and sets its flag.
 void TakeTerm(WpgDrawCall& call, Fixed v, bool neutral, uint32_t flag, uint32_t& field) {
@@ -29,7 +33,9 @@ void TakeTerm(WpgDrawCall& call, Fixed v, bool neutral, uint32_t flag, uint32_t&
 }
 
 // Denominator for a whole part: the finest that keeps the numerator within 16 bits.
-uint32_t RatioDenominator(uint32_t whole) { return whole <= 31 ? 1000 : whole <= 1599 ? 20 : 1; }
+uint32_t RatioDenominator(uint32_t whole) {
+  return whole <= 31 ? 1000 : whole <= 1599 ? 20 : 1;
+}
 
 uint32_t PackRatio(uint32_t numerator, uint32_t denominator) {
   return (uint32_t{static_cast<uint16_t>(numerator)} << 16) | denominator;
@@ -116,4 +122,6 @@ uint32_t WpgTransformRecord(WpgDrawCall& call) {
   return consumed;
 }
 
-uint32_t WpgTransformPass(WpgDrawCall&) { return 0; }
+uint32_t WpgTransformPass(WpgDrawCall&) {
+  return 0;
+}

@@ -13,11 +13,11 @@
 
 // What a host may save and restore between two read calls (VwGetData, VwSetData).
 struct WpgResumeData {
-  uint32_t position;        // input position that VwStreamTell stores and VwStreamSeek uses
-  uint32_t reserved;        // zero after an open
-  uint32_t record_length;   // length of the record being translated; see the scanline reader
-  int16_t pending_repeats;  // copies of the buffered scanline still owed to the host
-  uint16_t lines_done;      // scanlines passed to the host so far
+  uint32_t position;         // input position that VwStreamTell stores and VwStreamSeek uses
+  uint32_t reserved;         // zero after an open
+  uint32_t record_length;    // length of the record being translated; see the scanline reader
+  int16_t pending_repeats;   // copies of the buffered scanline still owed to the host
+  uint16_t lines_done;       // scanlines passed to the host so far
   int32_t saved_line_start;  // input position of the encoded line the owed copies repeat
   VwBrush brush;             // the current fill attributes
 };
@@ -39,16 +39,16 @@ struct WpgProc {
   int16_t buffer_count;  // bytes the last host read delivered; below 4096: input exhausted
   uint32_t buffer_end;   // input position just past the buffered stretch
   uint8_t buffer[kWpgBufferSize];
-  int16_t buffer_left;  // bytes of buffer not yet delivered; negative at the end
+  int16_t buffer_left;         // bytes of buffer not yet delivered; negative at the end
   uint16_t length_field_size;  // bytes the last record length field took: 1, 3 or 5
   uint8_t* buffer_next;        // next byte of buffer to deliver
 
   // Bitmap section: the scanline buffer and what the scanline reader works from.
   SysHandle line_buffer_handle;
   uint8_t* line_buffer;
-  uint32_t line_buffer_size;  // capacity of line_buffer in bytes
-  uint16_t bitmap_depth;      // bits per pixel as the record stores them
-  uint16_t line_bytes;        // bytes of one decoded scanline
+  uint32_t line_buffer_size;    // capacity of line_buffer in bytes
+  uint16_t bitmap_depth;        // bits per pixel as the record stores them
+  uint16_t line_bytes;          // bytes of one decoded scanline
   int32_t buffered_line_start;  // input position of the encoded line the buffer holds
 
   // Text state.

@@ -49,13 +49,21 @@ int32_t Win32VPushBailOutEx(sigjmp_buf env, const char* source_path, int32_t lin
   return static_cast<int32_t>(t_frames.size());
 }
 
-int64_t vs_host_bail_out_depth(void) { return static_cast<int64_t>(t_frames.size()); }
+int64_t vs_host_bail_out_depth(void) {
+  return static_cast<int64_t>(t_frames.size());
+}
 
-void vs_host_bail_out(void) { JumpToInnermost(); }
+void vs_host_bail_out(void) {
+  JumpToInnermost();
+}
 
-void vs_host_bail_out_at_trap(uint64_t n) { g_bail_at_trap.store(n); }
+void vs_host_bail_out_at_trap(uint64_t n) {
+  g_bail_at_trap.store(n);
+}
 
-uint64_t vs_host_traps_constructed(void) { return g_traps.load(); }
+uint64_t vs_host_traps_constructed(void) {
+  return g_traps.load();
+}
 
 }  // extern "C"
 

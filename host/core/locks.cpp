@@ -84,7 +84,8 @@ void SPEnterCriticalSection(VwLockHandle handle) {
 void SPLeaveCriticalSection(VwLockHandle handle) {
   auto* lock = static_cast<NamedLock*>(handle);
   if (lock->holder.load(std::memory_order_relaxed) != std::this_thread::get_id()) {
-    std::fprintf(stderr, "stand-in host: critical section left by a thread that does not hold it\n");
+    std::fprintf(stderr,
+                 "stand-in host: critical section left by a thread that does not hold it\n");
     std::abort();
   }
   lock->holder.store(std::thread::id{}, std::memory_order_relaxed);
@@ -117,8 +118,12 @@ uint64_t vs_host_lock_acquisitions(void) {
   return r.acquisitions;
 }
 
-int64_t vs_host_critical_sections_held(void) { return g_sections_held.load(); }
-uint64_t vs_host_critical_section_entries(void) { return g_section_entries.load(); }
+int64_t vs_host_critical_sections_held(void) {
+  return g_sections_held.load();
+}
+uint64_t vs_host_critical_section_entries(void) {
+  return g_section_entries.load();
+}
 
 void vs_host_set_lock_operations(int acquire_present, int release_present) {
   g_lock_table.acquire = acquire_present ? AcquireLock : nullptr;

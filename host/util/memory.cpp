@@ -88,7 +88,8 @@ void SYSNativeUnlock(SysHandle handle) {
   std::lock_guard<std::mutex> guard(t.mutex);
   auto it = t.blocks.find(handle);
   if (it == t.blocks.end()) return ReportMisuse(t, "unlock of an unknown handle", handle);
-  if (it->second.locks == 0) return ReportMisuse(t, "unlock of a handle that is not locked", handle);
+  if (it->second.locks == 0)
+    return ReportMisuse(t, "unlock of a handle that is not locked", handle);
   if (--it->second.locks == 0) --t.stats.locked_handles;
 }
 

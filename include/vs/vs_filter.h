@@ -95,8 +95,8 @@ enum VwInfoItem {
 };
 
 /* Entry points, in the order of their slots in the routine table. */
-typedef int32_t (*VwStreamOpenFn)(WpgFile* file, uint16_t file_id, void* unused,
-                                  VwFileInfo* info, WpgProc* proc);
+typedef int32_t (*VwStreamOpenFn)(WpgFile* file, uint16_t file_id, void* unused, VwFileInfo* info,
+                                  WpgProc* proc);
 typedef int32_t (*VwStreamSectionFn)(WpgFile* file, WpgProc* proc);
 typedef int32_t (*VwStreamReadFn)(WpgFile* file, WpgProc* proc);
 typedef int32_t (*VwStreamTellFn)(WpgFile* file, WpgProc* proc);

@@ -12,38 +12,38 @@
 VS_EXTERN_C_BEGIN
 
 enum VwSoRoutine {
-  SO_CHAR = 1,             /* SoRtnChar (code) */
-  SO_SPECIAL = 2,          /* SoRtnSpecial (code) */
-  SO_BREAK = 5,            /* SoRtnBreak (code, 0) -> non-zero low 16 bits: stop */
-  SO_SECTION_KIND = 18,    /* SoRtnSectionKind (kind, 0, 0) */
-  SO_ERROR = 20,           /* SoRtnError (code) */
-  SO_BITMAP_HEADER = 26,   /* SoRtnBitmapHeader (72-byte header) */
-  SO_PALETTE_BEGIN = 27,   /* SoRtnPaletteBegin () */
-  SO_PALETTE_ENTRY = 28,   /* SoRtnPaletteEntry (red, green, blue) */
-  SO_PALETTE_END = 29,     /* SoRtnPaletteEnd () */
-  SO_SCANLINE = 30,        /* SoRtnScanline (line) */
-  SO_DRAW_HEADER = 37,     /* SoRtnDrawHeader (48-byte header) */
-  SO_DRAW_ITEM = 38,       /* SoRtnDrawItem (item, size, payload) */
-  SO_DRAW_ATTR = 39,       /* SoRtnDrawAttr (item, size, payload) */
-  SO_EMBED_INFO = 44,      /* SoRtnEmbedInfo (1208-byte block) */
-  SO_EMBED_START = 49,     /* SoRtnEmbedStart (0xa0090000, offset, 0) */
-  SO_EMBED_END = 50,       /* SoRtnEmbedEnd (0xa0090000, offset) */
-  SO_EMBED_PLACE = 75,     /* SoRtnEmbedPlace (0, offset, 188-byte block) */
-  SO_TEXT_COLOUR = 88,     /* SoRtnTextColour (0, colour) */
-  SO_CHAR_SET = 90,        /* SoRtnCharSet (character set identifier) */
-  SO_PATTERN = 91,         /* SoRtnPattern (1, 40, 1, pattern record, handle place) */
-  SO_GRADIENT = 92,        /* SoRtnGradient (177, gradient block, place) */
-  SO_CHAR_ATTR = 141       /* SoRtnCharAttr (kind, a, b, c) */
+  SO_CHAR = 1,           /* SoRtnChar (code) */
+  SO_SPECIAL = 2,        /* SoRtnSpecial (code) */
+  SO_BREAK = 5,          /* SoRtnBreak (code, 0) -> non-zero low 16 bits: stop */
+  SO_SECTION_KIND = 18,  /* SoRtnSectionKind (kind, 0, 0) */
+  SO_ERROR = 20,         /* SoRtnError (code) */
+  SO_BITMAP_HEADER = 26, /* SoRtnBitmapHeader (72-byte header) */
+  SO_PALETTE_BEGIN = 27, /* SoRtnPaletteBegin () */
+  SO_PALETTE_ENTRY = 28, /* SoRtnPaletteEntry (red, green, blue) */
+  SO_PALETTE_END = 29,   /* SoRtnPaletteEnd () */
+  SO_SCANLINE = 30,      /* SoRtnScanline (line) */
+  SO_DRAW_HEADER = 37,   /* SoRtnDrawHeader (48-byte header) */
+  SO_DRAW_ITEM = 38,     /* SoRtnDrawItem (item, size, payload) */
+  SO_DRAW_ATTR = 39,     /* SoRtnDrawAttr (item, size, payload) */
+  SO_EMBED_INFO = 44,    /* SoRtnEmbedInfo (1208-byte block) */
+  SO_EMBED_START = 49,   /* SoRtnEmbedStart (0xa0090000, offset, 0) */
+  SO_EMBED_END = 50,     /* SoRtnEmbedEnd (0xa0090000, offset) */
+  SO_EMBED_PLACE = 75,   /* SoRtnEmbedPlace (0, offset, 188-byte block) */
+  SO_TEXT_COLOUR = 88,   /* SoRtnTextColour (0, colour) */
+  SO_CHAR_SET = 90,      /* SoRtnCharSet (character set identifier) */
+  SO_PATTERN = 91,       /* SoRtnPattern (1, 40, 1, pattern record, handle place) */
+  SO_GRADIENT = 92,      /* SoRtnGradient (177, gradient block, place) */
+  SO_CHAR_ATTR = 141     /* SoRtnCharAttr (kind, a, b, c) */
 };
 
 enum { VW_SO_FIRST = 1, VW_SO_LAST = 150, VW_SO_SLOTS = 150 };
 
 /* Codes passed to the break routine. */
 enum VwBreakCode {
-  VW_BREAK_LINE = 1,         /* line break inside a text run */
-  VW_BREAK_SECTION_END = 2,  /* end of the section */
-  VW_BREAK_SCANLINE = 8,     /* end of a scanline */
-  VW_BREAK_OBJECT = 10       /* end of a drawing object */
+  VW_BREAK_LINE = 1,        /* line break inside a text run */
+  VW_BREAK_SECTION_END = 2, /* end of the section */
+  VW_BREAK_SCANLINE = 8,    /* end of a scanline */
+  VW_BREAK_OBJECT = 10      /* end of a drawing object */
 };
 
 enum VwSectionKind { VW_SECTION_BITMAP = 4, VW_SECTION_DRAWING = 6 };
@@ -101,14 +101,14 @@ typedef int32_t (*SoRtnEmbedInfo)(const void* info, void* user_1, void* user_2);
 typedef int32_t (*SoRtnEmbedStart)(uint32_t code, uint32_t offset, uint32_t zero, void* user_1,
                                    void* user_2);
 typedef int32_t (*SoRtnEmbedEnd)(uint32_t code, uint32_t offset, void* user_1, void* user_2);
-typedef int32_t (*SoRtnEmbedPlace)(uint32_t zero, uint32_t offset, const void* place,
-                                   void* user_1, void* user_2);
+typedef int32_t (*SoRtnEmbedPlace)(uint32_t zero, uint32_t offset, const void* place, void* user_1,
+                                   void* user_2);
 typedef int32_t (*SoRtnTextColour)(uint32_t zero, uint32_t colour, void* user_1, void* user_2);
 typedef int32_t (*SoRtnCharSet)(uint32_t charset, void* user_1, void* user_2);
 typedef int32_t (*SoRtnPattern)(uint32_t one_a, uint32_t size, uint32_t one_b, const void* record,
                                 uint32_t* handle, void* user_1, void* user_2);
-typedef int32_t (*SoRtnGradient)(uint32_t code, const void* gradient, uint32_t* place,
-                                 void* user_1, void* user_2);
+typedef int32_t (*SoRtnGradient)(uint32_t code, const void* gradient, uint32_t* place, void* user_1,
+                                 void* user_2);
 typedef int32_t (*SoRtnCharAttr)(uint32_t kind, uint32_t a, uint32_t b, uint32_t c, void* user_1,
                                  void* user_2);
 

@@ -16,7 +16,9 @@ const PaletteSnapshot g_initial_palette;
 
 }  // namespace
 
-const uint8_t* InitialPalette() { return g_initial_palette.bytes; }
+const uint8_t* InitialPalette() {
+  return g_initial_palette.bytes;
+}
 
 Instance::Instance(std::span<const uint8_t> input) : io_(input) {
   proc_ = VwAllocProc();

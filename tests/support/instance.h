@@ -36,7 +36,7 @@ class Instance {
   int32_t Section() { return VwStreamSection(file_, proc_); }
   int32_t Read() { return VwStreamRead(file_, proc_); }
   void Close();
-  uint32_t Tell();  // VwStreamTell, then the position it stored
+  uint32_t Tell();               // VwStreamTell, then the position it stored
   void Seek(uint32_t position);  // sets position, then VwStreamSeek
 
   // Reads until the drawing's input ends (-1) or `max_calls` read calls; returns the calls.
