@@ -175,7 +175,7 @@ void AppendExtended(WpgBuilder& b, Rng& rng) {
       Rgb(e, rng);
       break;
     default:  // two-colour gradient with its angle and offsets
-      e.u16(0x0078).u16(0).u8(rng.Below(10)).u8(0).u16(0).u16(rng.Range(0, 359));
+      e.u16(0x0078).u8(rng.Below(10)).u8(0).u16(0).u16(rng.Range(0, 359));
       e.u16(rng.Below(65536)).u16(rng.Below(65536)).u16(2);
       Rgb(e, rng);
       Rgb(e, rng).u16(0);
@@ -418,10 +418,15 @@ std::vector<std::array<uint8_t, 3>> FullColourMap() {
   return entries;
 }
 
+// The file header, the start record, the colour map and a frame around the page. The frame's
+// rectangle ends the section header's look-ahead for a background record, as the first shape
+// of any drawing does.
 WpgBuilder DrawingHead(uint16_t width, uint16_t height) {
   WpgBuilder b;
   const std::vector<std::array<uint8_t, 3>> colours = FullColourMap();
   b.FileHeader().Start(width, height).ColourMap(0, colours);
+  b.LineAttributes(1, 0, 10).Rectangle(0, 0, static_cast<int16_t>(width),
+                                       static_cast<int16_t>(height));
   return b;
 }
 
@@ -738,9 +743,7 @@ uint64_t BitmapDrawingDecodedBytes(double scale) {
 bool WriteBitmapDrawing(const std::string& path, double scale, std::string& error) {
   const BitmapDrawing parts = BitmapDrawingParts(scale);
   FileWriter out(path);
-  WpgBuilder head = DrawingHead(32000, 16000);
-  head.LineAttributes(1, 0, 10).Rectangle(0, 0, 32000, 16000);
-  out.Write(head.bytes());
+  out.Write(DrawingHead(32000, 16000).bytes());
   WriteBitmapRecord(out, parts.picture, 0, 0);
   WriteBitmapRecord(out, parts.page, 16000, 0);
   out.Write(WpgBuilder{}.End().bytes());

@@ -73,8 +73,8 @@ enum class TextKind {
 };
 wpgkit::Bytes TextStream(TextKind kind, Rng& rng, size_t length);
 
-// A drawing of file id 1507: the file header, the start record, a colour map, then `body`
-// and the end record.
+// A drawing of file id 1507: the file header, the start record, a colour map, a frame around
+// the page, then `body` and the end record.
 std::vector<uint8_t> WrapDrawing(const wpgkit::WpgBuilder& body);
 
 // Kinds of image content.

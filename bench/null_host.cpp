@@ -19,17 +19,29 @@ void Fold(NullTotals* t, uint64_t value) {
   t->checksum += value;
 }
 
-// Sums a payload eight bytes at a time (the tail byte by byte) and folds the sum in.
-void FoldPayload(NullTotals* t, const void* payload, size_t size) {
+// Sums a payload of 32-bit fields field by field, as a host reads it; a wider load over two
+// fields the filter has just stored would stall on their forwarding.
+void FoldFields(NullTotals* t, const void* payload, size_t size) {
   const auto* p = static_cast<const uint8_t*>(payload);
+  uint64_t sum = size;
+  for (size_t i = 0; i + 4 <= size; i += 4) {
+    uint32_t field;
+    std::memcpy(&field, p + i, sizeof field);
+    sum += field;
+  }
+  Fold(t, sum);
+}
+
+// Sums the bytes of a scanline, eight at a time (the tail byte by byte).
+void FoldLine(NullTotals* t, const uint8_t* line, size_t size) {
   uint64_t sum = size;
   size_t i = 0;
   for (; i + 8 <= size; i += 8) {
     uint64_t word;
-    std::memcpy(&word, p + i, sizeof word);
+    std::memcpy(&word, line + i, sizeof word);
     sum += word;
   }
-  for (; i < size; ++i) sum += p[i];
+  for (; i < size; ++i) sum += line[i];
   Fold(t, sum);
 }
 
@@ -62,40 +74,40 @@ int32_t BitmapHeader(const void* header, void* u1, void*) {
   VwBitmapHeader h;
   std::memcpy(&h, header, sizeof h);
   Totals(u1)->line_bytes = static_cast<uint32_t>((uint64_t{h.width} * h.bits_per_pixel + 7) / 8);
-  FoldPayload(Totals(u1), header, sizeof h);
+  FoldFields(Totals(u1), header, sizeof h);
   return 0;
 }
 int32_t Scanline(const void* line, void* u1, void*) {
-  FoldPayload(Totals(u1), line, Totals(u1)->line_bytes);
+  FoldLine(Totals(u1), static_cast<const uint8_t*>(line), Totals(u1)->line_bytes);
   return 0;
 }
 int32_t DrawHeader(const void* header, void* u1, void*) {
-  FoldPayload(Totals(u1), header, sizeof(VwVectorHeader));
+  FoldFields(Totals(u1), header, sizeof(VwVectorHeader));
   return 0;
 }
 int32_t Item(uint32_t item, uint32_t size, const void* payload, void* u1, void*) {
-  FoldPayload(Totals(u1), payload, payload == nullptr ? 0 : size);
+  FoldFields(Totals(u1), payload, payload == nullptr ? 0 : size);
   Totals(u1)->checksum += item;
   return 0;
 }
 int32_t EmbedInfo(const void* info, void* u1, void*) {
-  FoldPayload(Totals(u1), info, sizeof(VwEmbedInfo));
+  FoldFields(Totals(u1), info, sizeof(VwEmbedInfo));
   return 0;
 }
 int32_t EmbedPlace(uint32_t zero, uint32_t offset, const void* place, void* u1, void*) {
-  FoldPayload(Totals(u1), place, sizeof(VwEmbedPlace));
+  FoldFields(Totals(u1), place, sizeof(VwEmbedPlace));
   Totals(u1)->checksum += zero + offset;
   return 0;
 }
 int32_t Pattern(uint32_t a, uint32_t size, uint32_t b, const void* record, uint32_t* handle,
                 void* u1, void*) {
-  FoldPayload(Totals(u1), record, sizeof(VwPatternRecord));
+  FoldFields(Totals(u1), record, sizeof(VwPatternRecord));
   Totals(u1)->checksum += a + size + b;
   *handle = static_cast<uint32_t>(Totals(u1)->calls);
   return 0;
 }
 int32_t Gradient(uint32_t code, const void* gradient, uint32_t* place, void* u1, void*) {
-  FoldPayload(Totals(u1), gradient, sizeof(VwGradient));
+  FoldFields(Totals(u1), gradient, sizeof(VwGradient));
   Totals(u1)->checksum += code + *place;
   return 0;
 }
