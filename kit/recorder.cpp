@@ -12,7 +12,9 @@ namespace {
 // The value every recorder stores as user_2; routines check they receive it.
 char g_user_2_tag;
 
-Recorder* Rec(void* user_1) { return static_cast<Recorder*>(user_1); }
+Recorder* Rec(void* user_1) {
+  return static_cast<Recorder*>(user_1);
+}
 
 void AppendNumber(std::string& s, uint64_t v) {
   char digits[24];
@@ -227,7 +229,9 @@ void Recorder::Attach(VwSetSoRtnFn set_so_rtn, VwSetUserFn set_user, WpgProc* pr
   set_user(this, &g_user_2_tag, proc);
 }
 
-void Recorder::Note(std::string line) { lines_.push_back(std::move(line)); }
+void Recorder::Note(std::string line) {
+  Add(std::move(line));
+}
 
 std::vector<std::string> Recorder::TakeLines() {
   std::vector<std::string> out;
@@ -245,7 +249,13 @@ size_t Recorder::scanline_bytes() const {
   return static_cast<size_t>((bits + 7) / 8);
 }
 
-void Recorder::Add(std::string line) { lines_.push_back(std::move(line)); }
+void Recorder::Add(std::string line) {
+  if (sink) {
+    sink(line);
+    return;
+  }
+  lines_.push_back(std::move(line));
+}
 
 bool Recorder::CheckUser(void* user_2) {
   ++calls_;
@@ -253,6 +263,8 @@ bool Recorder::CheckUser(void* user_2) {
   return true;
 }
 
-void Recorder::OnBitmapHeader(const VwBitmapHeader& header) { bitmap_header_ = header; }
+void Recorder::OnBitmapHeader(const VwBitmapHeader& header) {
+  bitmap_header_ = header;
+}
 
 }  // namespace wpgkit

@@ -40,6 +40,9 @@ class Recorder {
   uint32_t* pattern_counter = &own_pattern_counter_;
   // Set to skip formatting (counting only) when a caller does not need the lines.
   bool keep_lines = true;
+  // When set, every line goes to the sink as it is made instead of being kept, so that a long
+  // trace is never held whole.
+  std::function<void(const std::string& line)> sink;
 
   // Appends a line of the host's own (for example "read -> 0").
   void Note(std::string line);

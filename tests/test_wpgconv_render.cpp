@@ -1,0 +1,501 @@
+// The converter's scene and its SVG, PNG and PDF output, fed with SO calls directly (no module):
+// page and flip, fills, pens, transforms, text, character sets, embedded bitmaps and the limits
+// on hostile sizes.
+#include <cairo.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "cairo_renderer.h"
+#include "instance.h"
+#include "scene.h"
+#include "svg_writer.h"
+
+namespace wpgtest {
+namespace {
+
+using wpgconv::Scene;
+using wpgconv::SceneBuilder;
+
+constexpr uint32_t kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kWhite = 0xFFFFFF,
+                   kBlack = 0;
+
+// A drawing of one inch square (96 x 96 pixels at the default resolution).
+class Page {
+ public:
+  explicit Page(wpgconv::Limits limits = {}) : builder_(scene_, limits) {
+    builder_.BeginStream();
+    builder_.OnSectionKind(6);
+    header_.size = 48;
+    header_.width = 1200;
+    header_.height = 1200;
+    header_.background_colour = kWhite;
+    header_.second_colour = kWhite;
+  }
+  SceneBuilder& b() { return builder_; }
+  VwVectorHeader& header() { return header_; }
+  void Start() { builder_.OnDrawHeader(header_); }
+  void Pen(int32_t style, int32_t width, uint32_t colour) {
+    const VwPen pen{style, width, width, colour};
+    builder_.OnDrawAttr(VW_ATTR_PEN, sizeof pen, &pen);
+  }
+  void Brush(int32_t style, uint32_t colour, uint32_t hatch = 0) {
+    const VwBrush brush{style, colour, hatch};
+    builder_.OnDrawAttr(VW_ATTR_BRUSH, sizeof brush, &brush);
+  }
+  void Item(uint32_t item, std::vector<int32_t> v) {
+    builder_.OnDrawItem(item, static_cast<uint32_t>(v.size() * 4), v.empty() ? nullptr : v.data());
+  }
+  void Transform(uint32_t flags, int32_t tx, int32_t ty) {
+    VwTransform t{};
+    t.always_one = 1;
+    t.flags = flags;
+    t.translate_x = tx;
+    t.translate_y = ty;
+    builder_.OnDrawAttr(VW_ATTR_TRANSFORM, sizeof t, &t);
+  }
+  Scene& Finish() {
+    builder_.Finish();
+    return scene_;
+  }
+
+ private:
+  Scene scene_;
+  SceneBuilder builder_;
+  VwVectorHeader header_{};
+};
+
+// Renders to PNG and reads the pixels back.
+class Pixels {
+ public:
+  explicit Pixels(const Scene& scene, wpgconv::RenderOptions options = {}) {
+    std::string error;
+    EXPECT_TRUE(
+        wpgconv::RenderCairo(scene, wpgconv::RasterFormat::kPng, options, png_, warnings_, error))
+        << error;
+    surface_ = cairo_image_surface_create_from_png_stream(&Pixels::Read, this);
+  }
+  ~Pixels() { cairo_surface_destroy(surface_); }
+  int width() const { return cairo_image_surface_get_width(surface_); }
+  int height() const { return cairo_image_surface_get_height(surface_); }
+  // The colour value (red in the low byte) at a pixel.
+  uint32_t At(int x, int y) const {
+    const auto* data = cairo_image_surface_get_data(surface_);
+    const int stride = cairo_image_surface_get_stride(surface_);
+    const uint32_t argb = reinterpret_cast<const uint32_t*>(data + y * stride)[x];
+    return (argb >> 16 & 0xFF) | (argb & 0xFF00) | (argb & 0xFF) << 16;
+  }
+  uint32_t Alpha(int x, int y) const {
+    const auto* data = cairo_image_surface_get_data(surface_);
+    return reinterpret_cast<const uint32_t*>(data +
+                                             y * cairo_image_surface_get_stride(surface_))[x] >>
+           24;
+  }
+  const std::vector<std::string>& warnings() const { return warnings_; }
+
+ private:
+  static cairo_status_t Read(void* closure, unsigned char* data, unsigned int length) {
+    auto* self = static_cast<Pixels*>(closure);
+    if (self->read_ + length > self->png_.size()) return CAIRO_STATUS_READ_ERROR;
+    std::copy_n(self->png_.begin() + static_cast<ptrdiff_t>(self->read_), length, data);
+    self->read_ += length;
+    return CAIRO_STATUS_SUCCESS;
+  }
+  std::vector<uint8_t> png_;
+  size_t read_ = 0;
+  std::vector<std::string> warnings_;
+  cairo_surface_t* surface_ = nullptr;
+};
+
+std::string Svg(const Scene& scene, bool transparent = false) {
+  return wpgconv::WriteSvg(scene, {transparent});
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+class Render : public HostTest {};
+
+TEST_F(Render, PageIsTheHeaderSizeWithYFlipped) {
+  Page p;
+  p.Start();
+  p.Pen(5, 0, 0);
+  p.Brush(0, kRed);
+  p.Item(VW_ITEM_RECTANGLE, {0, 0, 600, 600});  // the lower left quarter
+  const Scene& scene = p.Finish();
+  const Pixels px(scene);
+  EXPECT_EQ(px.width(), 96);
+  EXPECT_EQ(px.height(), 96);
+  EXPECT_EQ(px.At(10, 80), kRed);
+  EXPECT_EQ(px.At(10, 10), kWhite);
+  EXPECT_EQ(px.At(80, 80), kWhite);
+  const std::string svg = Svg(scene);
+  EXPECT_TRUE(Contains(svg, "width=\"1in\" height=\"1in\" viewBox=\"0 0 1200 1200\""));
+  EXPECT_TRUE(Contains(
+      svg,
+      "<rect x=\"0\" y=\"600\" width=\"600\" height=\"600\" fill=\"#ff0000\" stroke=\"none\"/>"));
+}
+
+TEST_F(Render, BackgroundColourOrTransparent) {
+  Page p;
+  p.header().background_colour = kGreen;
+  p.Start();
+  const Scene& scene = p.Finish();
+  EXPECT_EQ(Pixels(scene).At(50, 50), kGreen);
+  wpgconv::RenderOptions transparent;
+  transparent.transparent = true;
+  EXPECT_EQ(Pixels(scene, transparent).Alpha(50, 50), 0u);
+  EXPECT_TRUE(Contains(Svg(scene), "fill=\"#00ff00\""));
+  EXPECT_FALSE(Contains(Svg(scene, true), "#00ff00"));
+}
+
+TEST_F(Render, ClosedShapesAreFilledAndOutlinedOpenOnesOnlyStroked) {
+  Page p;
+  p.Start();
+  p.Pen(0, 120, kBlack);
+  p.Brush(0, kRed);
+  p.Item(VW_ITEM_ELLIPSE, {100, 100, 1100, 1100});
+  p.Item(VW_ITEM_PATH_BEGIN, {1, 3});
+  p.Item(VW_ITEM_PATH_POINTS, {0, 1150, 600, 1150, 1200, 1150});
+  p.Item(VW_ITEM_PATH_END, {});
+  const Scene& scene = p.Finish();
+  const Pixels px(scene);
+  EXPECT_EQ(px.At(48, 48), kRed);    // inside the ellipse
+  EXPECT_EQ(px.At(4, 92), kWhite);   // outside it, in the box's corner
+  EXPECT_EQ(px.At(48, 91), kBlack);  // on its outline
+  EXPECT_EQ(px.At(20, 4), kBlack);   // the polyline across the top
+  const std::string svg = Svg(scene);
+  EXPECT_TRUE(Contains(svg,
+                       "<ellipse cx=\"600\" cy=\"600\" rx=\"500\" ry=\"500\" fill=\"#ff0000\" "
+                       "stroke=\"#000000\" stroke-width=\"120\"/>"));
+  EXPECT_TRUE(Contains(svg, "<polyline points=\"0,50 600,50 1200,50\" fill=\"none\""));
+}
+
+TEST_F(Render, EveryItemKindBecomesOneElement) {
+  Page p;
+  p.Start();
+  p.Pen(1, 0, kBlue);
+  p.Brush(1, kRed);  // hollow
+  p.Item(VW_ITEM_LINE, {0, 0, 1200, 1200});
+  p.Item(VW_ITEM_PATH_BEGIN, {2, 3});
+  p.Item(VW_ITEM_PATH_POINTS, {0, 0, 100, 0, 100, 100});
+  p.Item(VW_ITEM_PATH_END, {});
+  p.Item(VW_ITEM_PATH_BEGIN, {3, 4});
+  p.Item(VW_ITEM_PATH_POINTS, {0, 0, 100, 100, 200, 100, 300, 0});
+  p.Item(VW_ITEM_PATH_END, {});
+  p.Item(VW_ITEM_PATH_BEGIN, {3, 3});  // too few points for a curve
+  p.Item(VW_ITEM_PATH_POINTS, {0, 0, 100, 100, 200, 0});
+  p.Item(VW_ITEM_PATH_END, {});
+  p.Item(VW_ITEM_ARC, {0, 0, 200, 200, 0, 900});
+  p.Item(VW_ITEM_ARC_FLAG1, {0, 0, 200, 200, 0, 900});
+  p.Item(VW_ITEM_ARC_FLAG0, {0, 0, 200, 200, 0, 900});
+  p.Item(VW_ITEM_THREE_POINT, {0, 600, 600, 1200, 1200, 600});
+  const std::string svg = Svg(p.Finish());
+  EXPECT_TRUE(Contains(svg, "<line x1=\"0\" y1=\"1200\" x2=\"1200\" y2=\"0\" fill=\"none\""));
+  EXPECT_TRUE(Contains(svg, "<polygon points=\"0,1200 100,1200 100,1100\" fill=\"none\""));
+  EXPECT_TRUE(Contains(svg, "<path d=\"M0,1200 C100,1100 200,1100 300,1200\""));
+  EXPECT_TRUE(Contains(svg, "<polyline points=\"0,1200 100,1100 200,1200\""));
+  // Quarter arcs from 0 to 90 degrees, counter-clockwise: from the right to the top.
+  EXPECT_TRUE(Contains(svg, "<path d=\"M200,1100 A100 100 0 0 0 100,1000\" fill=\"none\""));
+  EXPECT_TRUE(Contains(svg, "<path d=\"M200,1100 A100 100 0 0 0 100,1000 Z\""));
+  EXPECT_TRUE(Contains(svg, "<path d=\"M200,1100 A100 100 0 0 0 100,1000 L100,1100 Z\""));
+  // The arc through (0,600), (600,1200), (1200,600): the upper half of a circle of 600.
+  EXPECT_TRUE(Contains(svg, "<path d=\"M0,600 A600 600 0 0 1 1200,600\""));
+  EXPECT_TRUE(Contains(svg, "stroke-width=\"1\" vector-effect=\"non-scaling-stroke\""));
+  EXPECT_TRUE(Contains(svg, "stroke-dasharray=\"75 37.5\""));
+}
+
+TEST_F(Render, HatchesArePaintedInTheBrushColourOverTheBackground) {
+  Page p;
+  p.Start();
+  p.Pen(5, 0, 0);
+  p.Brush(2, kBlue, 0);  // horizontal lines: the fourth row of every 8 x 8 cell
+  p.Item(VW_ITEM_RECTANGLE, {0, 0, 1200, 1200});
+  const Scene& scene = p.Finish();
+  const Pixels px(scene);
+  EXPECT_EQ(px.At(20, 3), kBlue);
+  EXPECT_EQ(px.At(20, 11), kBlue);
+  EXPECT_EQ(px.At(20, 4), kWhite);
+  EXPECT_TRUE(Contains(Svg(scene), "<pattern id=\"pattern1\" patternUnits=\"userSpaceOnUse\""));
+  EXPECT_TRUE(Contains(Svg(scene), "fill=\"url(#pattern1)\""));
+}
+
+TEST_F(Render, PatternRowsFromThePatternRoutine) {
+  Page p;
+  p.Start();
+  VwPatternRecord record{
+      0, 8, 8, 2, 1, 1, {0x00FE, 0x007D, 0x0083, 0x00EF, 0x00EF, 0x00D7, 0x0038, 0x00FE}};
+  const uint32_t handle = p.b().OnPattern(record);
+  EXPECT_EQ(handle, 1u);
+  const uint32_t back = kGreen;
+  p.b().OnDrawAttr(VW_ATTR_BACK_COLOUR, 4, &back);
+  p.Pen(5, 0, 0);
+  p.Brush(3, kRed, handle);
+  p.Item(VW_ITEM_RECTANGLE, {0, 0, 1200, 1200});
+  const Pixels px(p.Finish());
+  EXPECT_EQ(px.At(0, 0), kRed);  // row 0 is 0xFE: seven set bits, then a clear one
+  EXPECT_EQ(px.At(6, 0), kRed);
+  EXPECT_EQ(px.At(7, 0), kGreen);
+  EXPECT_EQ(px.At(8, 1), kGreen);  // row 1 is 0x7D: the first bit clear
+  EXPECT_EQ(px.At(9, 1), kRed);
+}
+
+TEST_F(Render, GradientRunsFromTheBrushColourToTheBackground) {
+  Page p;
+  p.Start();
+  VwBrush brush{6, kRed, 0};
+  const VwGradient linear{0x80000000u, 0, 0, 450};  // during the request: 450 - 0 degrees
+  p.b().OnGradient(linear, &brush.hatch);
+  EXPECT_EQ(brush.hatch, 1u);
+  const uint32_t back = kBlue;
+  p.b().OnDrawAttr(VW_ATTR_BACK_COLOUR, 4, &back);
+  p.b().OnDrawAttr(VW_ATTR_BRUSH, sizeof brush, &brush);
+  p.Pen(5, 0, 0);
+  p.Item(VW_ITEM_RECTANGLE, {0, 0, 1200, 1200});
+  const Scene& scene = p.Finish();
+  const Pixels px(scene);
+  const uint32_t left = px.At(1, 48), right = px.At(94, 48);
+  EXPECT_GT(left & 0xFF, 0xE0u);
+  EXPECT_LT(left >> 16, 0x20u);
+  EXPECT_GT(right >> 16, 0xE0u);
+  EXPECT_LT(right & 0xFF, 0x20u);
+  EXPECT_TRUE(Contains(Svg(scene),
+                       "<linearGradient id=\"gradient1\" x1=\"0\" y1=\"0.5\" x2=\"1\" "
+                       "y2=\"0.5\"><stop offset=\"0\" stop-color=\"#ff0000\"/><stop "
+                       "offset=\"1\" stop-color=\"#0000ff\"/></linearGradient>"));
+}
+
+TEST_F(Render, TransformAppliesUntilItsRestore) {
+  Page p;
+  p.Start();
+  p.Pen(5, 0, 0);
+  p.Brush(0, kRed);
+  p.Transform(VW_XF_TRANSLATE_X | VW_XF_TRANSLATE_Y, 600, 600);
+  p.Item(VW_ITEM_RECTANGLE, {0, 0, 600, 600});
+  p.Transform(VW_XF_RESTORE, 600, 600);
+  p.Brush(0, kGreen);
+  p.Item(VW_ITEM_RECTANGLE, {0, 0, 600, 600});
+  const Scene& scene = p.Finish();
+  const Pixels px(scene);
+  EXPECT_EQ(px.At(80, 10), kRed);    // moved to the upper right quarter
+  EXPECT_EQ(px.At(10, 80), kGreen);  // the next rectangle is where it says
+  EXPECT_EQ(px.At(80, 80), kWhite);
+  EXPECT_TRUE(Contains(Svg(scene), "transform=\"matrix(1 0 0 1 600 -600)\""));
+}
+
+TEST_F(Render, RotationAboutACentre) {
+  Page p;
+  p.Start();
+  p.Pen(5, 0, 0);
+  p.Brush(0, kRed);
+  VwTransform t{};
+  t.always_one = 1;
+  t.flags = VW_XF_ROTATE;
+  t.centre_x = 600;
+  t.centre_y = 600;
+  t.angle = 900;  // a quarter turn counter-clockwise
+  p.b().OnDrawAttr(VW_ATTR_TRANSFORM, sizeof t, &t);
+  p.Item(VW_ITEM_RECTANGLE, {700, 500, 1200, 700});  // right of the centre
+  const Pixels px(p.Finish());
+  EXPECT_EQ(px.At(48, 10), kRed);  // now above it
+  EXPECT_EQ(px.At(90, 48), kWhite);
+}
+
+void Font(Page& p, int32_t height, int32_t weight, int32_t face, int32_t angle = 0) {
+  VwTextFont font{};
+  font.height = height;
+  font.weight = weight;
+  font.face_code = face;
+  font.angle = font.angle_2 = angle;
+  p.b().OnDrawAttr(VW_ATTR_FONT, sizeof font, &font);
+}
+
+TEST_F(Render, TextRunsWithAttributesLinesAndCharacterSets) {
+  Page p;
+  p.Start();
+  const uint32_t colour = kBlue;
+  p.b().OnDrawAttr(VW_ATTR_COLOUR, 4, &colour);
+  Font(p, 100, 400, 0x21, 300);
+  p.Item(VW_ITEM_TEXT_POSITION, {100, 1000, 24, 6});
+  p.Item(VW_ITEM_TEXT_BEGIN, {});
+  p.b().OnChar('A');
+  p.b().OnCharAttr(8, 2, 1);
+  p.b().OnChar('<');
+  p.b().OnCharAttr(8, 2, 0);
+  p.b().OnCharAttr(8, 5, 1);
+  p.b().OnChar('u');
+  p.b().OnCharAttr(8, 5, 0);
+  p.b().OnBreak(VW_BREAK_LINE);
+  p.b().OnCharAttr(9, 150, 0);
+  p.b().OnCharAttr(8, 11, 1);
+  p.b().OnChar('2');
+  p.b().OnCharSet(0x13a40000);
+  p.b().OnChar(0x82A0);  // HIRAGANA LETTER A in set A
+  p.b().OnCharSet(0x13a80000);
+  p.b().OnChar(0xB0A1);  // HANGUL SYLLABLE GA in set B
+  p.b().OnCharSet(0x13b60000);
+  p.b().OnChar(0xA440);  // CJK ideograph one in set C
+  p.b().OnCharSet(0x70301);
+  p.b().OnChar(0x41);  // a WordPerfect set without a mapping
+  p.Item(VW_ITEM_TEXT_END, {});
+  const Scene& scene = p.Finish();
+  EXPECT_EQ(scene.unmapped_characters, 1u);
+  const std::string svg = Svg(scene);
+  EXPECT_TRUE(Contains(svg,
+                       "<text x=\"100\" y=\"200\" font-family=\"sans-serif\" font-size=\"100\" "
+                       "transform=\"rotate(-30 100 200)\" xml:space=\"preserve\">"));
+  EXPECT_TRUE(Contains(svg,
+                       "<tspan x=\"100\" y=\"200\"><tspan font-size=\"100\" fill=\"#0000ff\" "
+                       "font-weight=\"normal\">A</tspan><tspan font-size=\"100\" "
+                       "fill=\"#0000ff\" font-weight=\"bold\">&lt;</tspan>"));
+  EXPECT_TRUE(
+      Contains(svg, "text-decoration=\"underline\" style=\"text-decoration-style:double\">u<"));
+  EXPECT_TRUE(Contains(
+      svg,
+      "<tspan x=\"100\" y=\"320\"><tspan font-size=\"150\" fill=\"#0000ff\" "
+      "font-weight=\"normal\" baseline-shift=\"super\">2\u3042\uac00\u4e00\ufffd</tspan>"));
+}
+
+TEST_F(Render, FaceCodesPickAFamily) {
+  EXPECT_EQ(wpgconv::FamilyOfFaceCode(33), "sans-serif");
+  EXPECT_EQ(wpgconv::FamilyOfFaceCode(48), "monospace");
+  EXPECT_EQ(wpgconv::FamilyOfFaceCode(81), "serif");
+  EXPECT_EQ(wpgconv::FamilyOfFaceCode(0x12), "serif");
+}
+
+// A 2 x 2 bitmap of depth 1 (0 black, 1 white) placed over the upper left quarter.
+void EmbedCheckerboard(Page& p) {
+  VwEmbedInfo info{};
+  info.offset = 100;
+  info.length = 50;
+  p.b().OnEmbedInfo(info);
+  VwEmbedPlace place{};
+  place.one = 1;
+  place.two = 2;
+  place.x = 0;
+  place.y = 1200;
+  place.width = 600;
+  place.height = 600;
+  p.b().OnEmbedPlace(100, place);
+  p.b().BeginEmbed(0, {100, 50});
+  p.b().BeginStream();
+  p.b().OnSectionKind(4);
+  VwBitmapHeader h{};
+  h.size = 72;
+  h.width = 2;
+  h.height = 2;
+  h.bits_per_pixel = 1;
+  p.b().OnBitmapHeader(h);
+  const uint8_t rows[2] = {0x40, 0x80};
+  p.b().OnScanline(&rows[0]);
+  p.b().OnScanline(&rows[1]);
+}
+
+TEST_F(Render, EmbeddedBitmapInItsPlacement) {
+  Page p;
+  p.Start();
+  EmbedCheckerboard(p);
+  const Scene& scene = p.Finish();
+  EXPECT_TRUE(scene.drawing);
+  const Pixels px(scene);
+  EXPECT_EQ(px.At(10, 10), kBlack);
+  EXPECT_EQ(px.At(40, 10), kWhite);
+  EXPECT_EQ(px.At(10, 40), kWhite);
+  EXPECT_EQ(px.At(40, 40), kBlack);
+  EXPECT_EQ(px.At(80, 80), kWhite);
+  EXPECT_TRUE(Contains(Svg(scene),
+                       "<image x=\"0\" y=\"0\" width=\"600\" height=\"600\" "
+                       "preserveAspectRatio=\"none\" "
+                       "xlink:href=\"data:image/png;base64,iVBORw0KGgo"));
+}
+
+TEST_F(Render, BitmapPixelsByDepthAndPalette) {
+  wpgconv::Bitmap b;
+  b.have_header = true;
+  b.width = 3;
+  b.height = 1;
+  b.bits_per_pixel = 4;
+  b.line_bytes = 2;
+  for (uint32_t i = 0; i < 16; ++i) b.palette.push_back(i * 0x010101);
+  b.rows = {0x12, 0xF0};
+  b.rows_received = 1;
+  EXPECT_EQ(b.Pixel(0, 0), 0x010101u);  // high nibble first
+  EXPECT_EQ(b.Pixel(1, 0), 0x020202u);
+  EXPECT_EQ(b.Pixel(2, 0), 0x0F0F0Fu);
+  EXPECT_EQ(b.Pixel(0, 5), kWhite);  // a line that never came
+  b.palette.clear();
+  b.bits_per_pixel = 1;
+  b.rows = {0xA0};
+  b.line_bytes = 1;
+  EXPECT_EQ(b.Pixel(0, 0), kWhite);
+  EXPECT_EQ(b.Pixel(1, 0), kBlack);
+}
+
+TEST_F(Render, HostileBitmapSizesAreSkippedWithoutAllocating) {
+  Page p;
+  p.Start();
+  EmbedCheckerboard(p);  // placement and a first bitmap, then a hostile header over it
+  VwBitmapHeader h{};
+  h.width = 65535;
+  h.height = 65535;
+  h.bits_per_pixel = 8;
+  p.b().OnBitmapHeader(h);
+  const uint8_t line[1] = {0};  // never read: the bitmap is skipped
+  for (int i = 0; i < 1000; ++i) p.b().OnScanline(line);
+  const Scene& scene = p.Finish();
+  ASSERT_EQ(scene.bitmaps.size(), 1u);
+  EXPECT_TRUE(scene.bitmaps[0].skipped);
+  EXPECT_EQ(scene.bitmaps[0].rows.capacity(), 0u);
+  ASSERT_FALSE(scene.warnings.empty());
+  EXPECT_TRUE(Contains(scene.warnings.back(), "65535 x 65535"));
+}
+
+TEST_F(Render, PageOverTheLimitIsRenderedSmaller) {
+  wpgconv::Limits limits;
+  limits.max_pixels = 10000;
+  Page p(limits);
+  p.header().width = 65535;
+  p.header().height = 65535;
+  p.Start();
+  wpgconv::RenderOptions options;
+  options.limits = limits;
+  const Pixels px(p.Finish(), options);
+  EXPECT_LE(px.width() * px.height(), 10000);
+  EXPECT_EQ(px.warnings().size(), 1u);
+}
+
+TEST_F(Render, PdfOpensAndIsTheSameEveryTime) {
+  Page p;
+  p.Start();
+  p.Pen(0, 20, kBlack);
+  p.Brush(2, kBlue, 5);
+  p.Item(VW_ITEM_ELLIPSE, {100, 100, 1100, 1100});
+  EmbedCheckerboard(p);
+  const Scene& scene = p.Finish();
+  std::vector<uint8_t> first, second;
+  std::vector<std::string> warnings;
+  std::string error;
+  ASSERT_TRUE(wpgconv::RenderCairo(scene, wpgconv::RasterFormat::kPdf, {}, first, warnings, error));
+  ASSERT_TRUE(
+      wpgconv::RenderCairo(scene, wpgconv::RasterFormat::kPdf, {}, second, warnings, error));
+  ASSERT_GT(first.size(), 4u);
+  EXPECT_EQ(std::string(first.begin(), first.begin() + 4), "%PDF");
+  EXPECT_EQ(first, second);
+  if (std::system("pdftoppm -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm is not installed";
+  char dir[] = "/tmp/wpgconv-pdf-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string pdf = std::string(dir) + "/page.pdf";
+  std::ofstream(pdf, std::ios::binary)
+      .write(reinterpret_cast<const char*>(first.data()),
+             static_cast<std::streamsize>(first.size()));
+  const std::string command = "pdftoppm -png -r 48 " + pdf + " " + dir +
+                              "/page >/dev/null 2>&1 && test -s " + dir + "/page-1.png";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  std::system(("rm -rf " + std::string(dir)).c_str());
+}
+
+}  // namespace
+}  // namespace wpgtest

@@ -1,0 +1,42 @@
+// Decoded bitmaps: the scanlines of a bitmap stream kept as the module sends them (packed at
+// their bit depth), the colour of each pixel by the stream's palette, and PNG encoding with
+// libpng.
+#ifndef WPGCONV_BITMAP_H
+#define WPGCONV_BITMAP_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace wpgconv {
+
+struct Bitmap {
+  bool have_header = false;
+  bool skipped = false;  // over the pixel limit: nothing was kept
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint32_t bits_per_pixel = 0;
+  uint32_t line_bytes = 0;
+  std::vector<uint32_t> palette;  // colour values: red in the low byte
+  std::vector<uint8_t> rows;      // rows_received lines of line_bytes bytes
+  uint32_t rows_received = 0;
+
+  // Something to draw: a header with sizes, and at least one line.
+  bool usable() const {
+    return have_header && !skipped && width > 0 && height > 0 && bits_per_pixel > 0 &&
+           rows_received > 0;
+  }
+  // The colour value of a pixel; lines that never came are white.
+  uint32_t Pixel(uint32_t x, uint32_t y) const;
+};
+
+// Encodes the bitmap as an 8-bit RGB PNG, one line at a time.
+bool EncodePng(const Bitmap& bitmap, std::vector<uint8_t>& out, std::string& error);
+
+// Encodes 8-bit RGB rows (width * 3 bytes each) as a PNG.
+bool EncodeRgbPng(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb,
+                  std::vector<uint8_t>& out, std::string& error);
+
+}  // namespace wpgconv
+
+#endif

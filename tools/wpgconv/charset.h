@@ -1,0 +1,45 @@
+// Character codes of the module's text output to Unicode, by the character set in force: plain
+// ASCII, the WordPerfect sets where a mapping is known, and the three double-byte sets through
+// iconv. What cannot be mapped becomes U+FFFD and is counted.
+#ifndef WPGCONV_CHARSET_H
+#define WPGCONV_CHARSET_H
+
+#include <iconv.h>
+
+#include <cstdint>
+#include <string>
+
+namespace wpgconv {
+
+inline constexpr uint32_t kCharsetStart = 0x30100;        // in force when a drawing starts
+inline constexpr uint32_t kCharsetWordPerfect = 0x70300;  // + set number 0..14
+inline constexpr uint32_t kCharsetDoubleA = 0x13a40000;   // Shift JIS byte layout
+inline constexpr uint32_t kCharsetDoubleB = 0x13a80000;   // EUC-KR byte layout
+inline constexpr uint32_t kCharsetDoubleC = 0x13b60000;   // Big5 byte layout
+
+class CharsetMapper {
+ public:
+  CharsetMapper() = default;
+  ~CharsetMapper();
+  CharsetMapper(const CharsetMapper&) = delete;
+  CharsetMapper& operator=(const CharsetMapper&) = delete;
+
+  // Appends the UTF-8 form of `code` in `charset` to `out`.
+  void Append(uint32_t charset, uint32_t code, std::string& out);
+  uint64_t unmapped() const { return unmapped_; }
+
+ private:
+  bool AppendDoubleByte(int set, uint32_t code, std::string& out);
+
+  iconv_t converters_[3] = {reinterpret_cast<iconv_t>(-1), reinterpret_cast<iconv_t>(-1),
+                            reinterpret_cast<iconv_t>(-1)};
+  bool tried_[3] = {false, false, false};
+  uint64_t unmapped_ = 0;
+};
+
+// Appends the UTF-8 encoding of a code point.
+void AppendUtf8(char32_t c, std::string& out);
+
+}  // namespace wpgconv
+
+#endif

@@ -1,0 +1,61 @@
+// Converting one input: the checks that give bad input a clear message, the run of the input
+// and its embedded bitmaps into a scene, rendering by output format, and writing the output
+// through a temporary file so that a failure never leaves a partial one.
+#ifndef WPGCONV_CONVERT_H
+#define WPGCONV_CONVERT_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cairo_renderer.h"
+#include "wpgkit/driver.h"
+
+namespace wpgconv {
+
+// Exit codes of the program.
+enum ExitCode : int {
+  kExitOk = 0,
+  kExitUsage = 1,        // bad command line
+  kExitIo = 2,           // the input cannot be read or the output cannot be written
+  kExitUnsupported = 3,  // not a WPG file, another WordPerfect type, version 2, encrypted...
+  kExitFilter = 4,       // the filter module cannot be loaded or reported nothing usable
+  kExitBatchFailed = 5,  // batch conversion: at least one input failed
+};
+
+enum class OutputFormat { kSvg, kPng, kPdf };
+
+// The format an output's extension names, if any.
+std::optional<OutputFormat> FormatOfExtension(const std::string& path);
+std::optional<OutputFormat> FormatOfName(const std::string& name);
+const char* ExtensionOf(OutputFormat format);
+
+struct ConvertOptions {
+  OutputFormat format = OutputFormat::kSvg;
+  uint16_t file_id = 0;  // 0: chosen from the input
+  RenderOptions render;
+};
+
+struct ConvertResult {
+  int exit_code = kExitOk;
+  std::string message;                // the one-line reason of a failure
+  std::vector<std::string> warnings;  // what was skipped or replaced
+};
+
+// Converts `input` into `output`.
+ConvertResult ConvertFile(const wpgkit::Module& module, const std::string& input,
+                          const std::string& output, const ConvertOptions& options);
+
+// Renders an input held in a source into bytes of the chosen format.
+ConvertResult ConvertSource(const wpgkit::Module& module, wpgkit::Source& source,
+                            const std::string& name, const ConvertOptions& options,
+                            std::vector<uint8_t>& out);
+
+// Writes `bytes` to `path` through a temporary file in the same directory and a rename.
+bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
+                         std::string& error);
+
+}  // namespace wpgconv
+
+#endif

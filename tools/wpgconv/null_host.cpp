@@ -1,0 +1,179 @@
+#include "null_host.h"
+
+#include <cstring>
+#include <vector>
+
+#include "vs/vs_payloads.h"
+#include "vs/vs_so.h"
+
+namespace wpgconv {
+
+namespace {
+
+constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
+
+class NullRoutines : public wpgkit::Routines {
+ public:
+  void Attach(const wpgkit::Module& module, WpgProc* proc) override;
+  void BeginStream() override {
+    section_ended_ = false;
+    line_bytes_ = 0;
+  }
+  bool SectionEnded() const override { return section_ended_; }
+  std::vector<wpgkit::EmbedRange> Embeds() const override { return embeds_; }
+  NullResult result() const { return {calls_, hash_}; }
+
+  void Word(uint64_t v) {
+    ++calls_;
+    hash_ = (hash_ ^ v) * kMix;
+  }
+  void Bytes(const void* p, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    uint64_t h = hash_;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, b + i, 8);
+      h = (h ^ w) * kMix;
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, b + i, n - i);
+    hash_ = (h ^ tail ^ n) * kMix;
+  }
+
+  bool section_ended_ = false;
+  size_t line_bytes_ = 0;
+  uint32_t patterns_ = 0;
+  uint64_t calls_ = 0;
+  uint64_t hash_ = 0;
+  std::vector<wpgkit::EmbedRange> embeds_;
+};
+
+NullRoutines* Self(void* user_1) {
+  return static_cast<NullRoutines*>(user_1);
+}
+
+int32_t One(uint32_t a, void* u, void*) {
+  Self(u)->Word(a);
+  return 0;
+}
+int32_t Two(uint32_t a, uint32_t b, void* u, void*) {
+  Self(u)->Word(uint64_t{a} << 32 | b);
+  return 0;
+}
+int32_t Three(uint32_t a, uint32_t b, uint32_t c, void* u, void*) {
+  Self(u)->Word((uint64_t{a} << 32 | b) ^ (uint64_t{c} << 16));
+  return 0;
+}
+int32_t Four(uint32_t a, uint32_t b, uint32_t c, uint32_t d, void* u, void*) {
+  Self(u)->Word((uint64_t{a} << 32 | b) ^ (uint64_t{c} << 48 | d));
+  return 0;
+}
+int32_t None(void* u, void*) {
+  Self(u)->Word(0);
+  return 0;
+}
+int32_t Break(uint32_t code, uint32_t zero, void* u, void* v) {
+  if (code == VW_BREAK_SECTION_END) Self(u)->section_ended_ = true;
+  return Two(code, zero, u, v);
+}
+int32_t BitmapHeader(const void* header, void* u, void*) {
+  VwBitmapHeader h;
+  std::memcpy(&h, header, sizeof h);
+  Self(u)->line_bytes_ = static_cast<size_t>((uint64_t{h.width} * h.bits_per_pixel + 7) / 8);
+  Self(u)->Word(0);
+  Self(u)->Bytes(header, sizeof h);
+  return 0;
+}
+int32_t Scanline(const void* line, void* u, void*) {
+  Self(u)->Word(30);
+  Self(u)->Bytes(line, Self(u)->line_bytes_);
+  return 0;
+}
+template <size_t kSize>
+int32_t Block(const void* block, void* u, void*) {
+  Self(u)->Word(kSize);
+  Self(u)->Bytes(block, kSize);
+  return 0;
+}
+int32_t Item(uint32_t item, uint32_t size, const void* payload, void* u, void*) {
+  Self(u)->Word(uint64_t{item} << 32 | size);
+  if (payload != nullptr) Self(u)->Bytes(payload, size);
+  return 0;
+}
+int32_t EmbedInfo(const void* info, void* u, void* v) {
+  VwEmbedInfo e;
+  std::memcpy(&e, info, sizeof e);
+  Self(u)->embeds_.push_back({e.offset, e.length});
+  return Block<sizeof(VwEmbedInfo)>(info, u, v);
+}
+int32_t EmbedPlace(uint32_t zero, uint32_t offset, const void* place, void* u, void*) {
+  Self(u)->Word(uint64_t{zero} << 32 | offset);
+  Self(u)->Bytes(place, sizeof(VwEmbedPlace));
+  return 0;
+}
+int32_t Pattern(uint32_t a, uint32_t size, uint32_t b, const void* record, uint32_t* handle,
+                void* u, void*) {
+  Self(u)->Word((uint64_t{a} << 32 | size) ^ b);
+  Self(u)->Bytes(record, sizeof(VwPatternRecord));
+  *handle = ++Self(u)->patterns_;
+  return 0;
+}
+int32_t Gradient(uint32_t code, const void* gradient, uint32_t*, void* u, void*) {
+  Self(u)->Word(code);
+  Self(u)->Bytes(gradient, sizeof(VwGradient));
+  return 0;
+}
+
+template <class F>
+VwRtn R(F* f) {
+  return reinterpret_cast<VwRtn>(f);
+}
+
+struct Entry {
+  int routine;
+  VwRtn function;
+};
+const Entry kRoutines[] = {
+    {SO_CHAR, R(One)},
+    {SO_SPECIAL, R(One)},
+    {SO_BREAK, R(Break)},
+    {SO_SECTION_KIND, R(Three)},
+    {SO_ERROR, R(One)},
+    {SO_BITMAP_HEADER, R(BitmapHeader)},
+    {SO_PALETTE_BEGIN, R(None)},
+    {SO_PALETTE_ENTRY, R(Three)},
+    {SO_PALETTE_END, R(None)},
+    {SO_SCANLINE, R(Scanline)},
+    {SO_DRAW_HEADER, R(Block<sizeof(VwVectorHeader)>)},
+    {SO_DRAW_ITEM, R(Item)},
+    {SO_DRAW_ATTR, R(Item)},
+    {SO_EMBED_INFO, R(EmbedInfo)},
+    {SO_EMBED_START, R(Three)},
+    {SO_EMBED_END, R(Two)},
+    {SO_EMBED_PLACE, R(EmbedPlace)},
+    {SO_TEXT_COLOUR, R(Two)},
+    {SO_CHAR_SET, R(One)},
+    {SO_PATTERN, R(Pattern)},
+    {SO_GRADIENT, R(Gradient)},
+    {SO_CHAR_ATTR, R(Four)},
+};
+
+char g_user_2;
+
+void NullRoutines::Attach(const wpgkit::Module& module, WpgProc* proc) {
+  for (const Entry& e : kRoutines) {
+    module.set_so_rtn(static_cast<int16_t>(e.routine), e.function, proc);
+  }
+  module.set_user(this, &g_user_2, proc);
+}
+
+}  // namespace
+
+NullResult RunNull(const wpgkit::Module& module, wpgkit::Source& source, uint16_t file_id) {
+  NullRoutines routines;
+  wpgkit::RunInput(module, source, file_id, routines);
+  return routines.result();
+}
+
+}  // namespace wpgconv

@@ -1,0 +1,155 @@
+#include "paint.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace wpgconv {
+
+namespace {
+
+enum BrushStyle : int32_t { kSolid = 0, kHollow = 1, kHatched = 2, kPatterned = 3, kGradient = 6 };
+
+enum GradientKind : uint32_t {
+  kGradientLinear = 0x80000000u,
+};
+
+// The cells of the six hatches, eight rows each.
+constexpr Pattern8 kHatchCells[6] = {
+    {{0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00}},  // horizontal
+    {{0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10}},  // vertical
+    {{0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01}},  // falling from left to right
+    {{0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}},  // rising from left to right
+    {{0x10, 0x10, 0x10, 0xFF, 0x10, 0x10, 0x10, 0x10}},  // cross
+    {{0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}},  // diagonal cross
+};
+
+// Dash and gap lengths of the pen styles 1 to 4, in units of the line's width.
+constexpr double kDashed[] = {6, 3};
+constexpr double kDotted[] = {1, 2};
+constexpr double kDashDot[] = {6, 2, 1, 2};
+constexpr double kDashDotDot[] = {6, 2, 1, 2, 1, 2};
+
+double NormaliseRadians(double a) {
+  const double two_pi = 2 * std::numbers::pi;
+  a = std::fmod(a, two_pi);
+  return a < 0 ? a + two_pi : a;
+}
+
+}  // namespace
+
+Pattern8 HatchCell(uint32_t hatch) {
+  return hatch < 6 ? kHatchCells[hatch] : kHatchCells[0];
+}
+
+Fill GradientFill(const VwGradient& g, uint32_t from, uint32_t to) {
+  Fill f;
+  f.colour = from;
+  f.back = to;
+  if (g.kind == kGradientLinear) {
+    // During the request the block carries 450 - A for this kind, A being the angle.
+    f.kind = FillKind::kLinearGradient;
+    f.angle = 450.0 - static_cast<int32_t>(g.angle_90);
+  } else {
+    f.kind = FillKind::kRadialGradient;
+    f.centre_x = std::min<uint32_t>(g.value_1, 100) / 100.0;
+    f.centre_y = std::min<uint32_t>(g.value_2, 100) / 100.0;
+  }
+  return f;
+}
+
+Fill FillOf(const Scene& scene, const Style& style) {
+  Fill f;
+  f.colour = style.brush.colour & 0xFFFFFF;
+  f.back = style.back_colour & 0xFFFFFF;
+  switch (style.brush.style) {
+    case kHollow:
+      f.kind = FillKind::kNone;
+      break;
+    case kHatched:
+      f.kind = FillKind::kPattern;
+      f.pattern = HatchCell(style.brush.hatch);
+      break;
+    case kPatterned: {
+      const auto it = scene.patterns.find(style.brush.hatch);
+      if (it == scene.patterns.end()) {
+        f.kind = FillKind::kSolid;
+      } else {
+        f.kind = FillKind::kPattern;
+        f.pattern = it->second;
+      }
+      break;
+    }
+    case kGradient: {
+      const uint32_t id = style.brush.hatch;
+      if (id >= 1 && id <= scene.gradients.size())
+        return GradientFill(scene.gradients[id - 1], f.colour, f.back);
+      f.kind = FillKind::kSolid;
+      break;
+    }
+    default:
+      f.kind = FillKind::kSolid;
+      break;
+  }
+  return f;
+}
+
+Fill PageFill(const Scene& scene) {
+  if (scene.background_gradient) {
+    return GradientFill(scene.page_gradient, scene.second_colour, scene.background);
+  }
+  Fill f;
+  f.kind = FillKind::kSolid;
+  f.colour = scene.background;
+  return f;
+}
+
+std::vector<double> DashPattern(const VwPen& pen) {
+  const double unit = std::max<double>(std::abs(double(pen.width_x)), kThinLine);
+  auto scaled = [unit](const auto& lengths) {
+    std::vector<double> out;
+    for (double l : lengths) out.push_back(l * unit);
+    return out;
+  };
+  switch (pen.style) {
+    case 1:
+      return scaled(kDashed);
+    case 2:
+      return scaled(kDotted);
+    case 3:
+      return scaled(kDashDot);
+    case 4:
+      return scaled(kDashDotDot);
+    default:
+      return {};
+  }
+}
+
+double ArcSweep(double start, double end) {
+  double sweep = std::fmod(end - start, 360.0);
+  if (sweep <= 0) sweep += 360.0;
+  return sweep;
+}
+
+std::optional<CircleArc> CircleThrough(Point2 p1, Point2 p2, Point2 p3) {
+  const double d = 2 * (p1.x * (p2.y - p3.y) + p2.x * (p3.y - p1.y) + p3.x * (p1.y - p2.y));
+  const double span =
+      std::abs(p3.x - p1.x) + std::abs(p3.y - p1.y) + std::abs(p2.x - p1.x) + std::abs(p2.y - p1.y);
+  if (std::abs(d) <= 1e-9 * span * span || span == 0) return std::nullopt;
+  const double s1 = p1.x * p1.x + p1.y * p1.y;
+  const double s2 = p2.x * p2.x + p2.y * p2.y;
+  const double s3 = p3.x * p3.x + p3.y * p3.y;
+  CircleArc arc;
+  arc.centre = {(s1 * (p2.y - p3.y) + s2 * (p3.y - p1.y) + s3 * (p1.y - p2.y)) / d,
+                (s1 * (p3.x - p2.x) + s2 * (p1.x - p3.x) + s3 * (p2.x - p1.x)) / d};
+  arc.radius = std::hypot(p1.x - arc.centre.x, p1.y - arc.centre.y);
+  auto angle = [&](Point2 p) { return std::atan2(p.y - arc.centre.y, p.x - arc.centre.x); };
+  arc.angle_1 = angle(p1);
+  arc.angle_3 = angle(p3);
+  const double to_2 = NormaliseRadians(angle(p2) - arc.angle_1);
+  const double to_3 = NormaliseRadians(arc.angle_3 - arc.angle_1);
+  arc.clockwise = to_2 < to_3;
+  arc.sweep = arc.clockwise ? to_3 : 2 * std::numbers::pi - to_3;
+  return arc;
+}
+
+}  // namespace wpgconv

@@ -1,0 +1,69 @@
+// What the SVG writer and the cairo renderer share about painting: fills from the brush
+// (solid, hatched, 8 x 8 patterns, gradients), dash patterns of the pen styles, and the
+// geometry of arcs.
+#ifndef WPGCONV_PAINT_H
+#define WPGCONV_PAINT_H
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "scene.h"
+
+namespace wpgconv {
+
+// An 8 x 8 pattern cell covers this many drawing units on each side (1/12 inch).
+inline constexpr double kPatternCell = 100.0;
+// The thinnest visible line, for a pen width of 0: one pixel at 96 dots per inch.
+inline constexpr double kThinLine = 12.5;
+
+enum class FillKind { kNone, kSolid, kPattern, kLinearGradient, kRadialGradient };
+
+struct Fill {
+  FillKind kind = FillKind::kNone;
+  uint32_t colour = 0;       // the brush colour: solid fill, set pattern bits, gradient start
+  uint32_t back = 0xFFFFFF;  // clear pattern bits, gradient end
+  Pattern8 pattern;          // rows, the leftmost pixel in bit 7 of the low byte
+  double angle = 0;          // linear gradients: degrees counter-clockwise as the drawing sees it
+  double centre_x = 0.5;     // radial gradients: the centre as a fraction of the bounding box
+  double centre_y = 0.5;
+};
+
+// The fill a brush asks for.
+Fill FillOf(const Scene& scene, const Style& style);
+// The fill of the page behind the drawing, or nothing for a transparent page.
+Fill PageFill(const Scene& scene);
+// The gradient fill a gradient block describes, from `from` to `to`.
+Fill GradientFill(const VwGradient& gradient, uint32_t from, uint32_t to);
+
+// The 8 x 8 cell of a hatch code (0 horizontal, 1 vertical, 2 falling diagonal, 3 rising
+// diagonal, 4 cross, 5 diagonal cross).
+Pattern8 HatchCell(uint32_t hatch);
+inline bool PatternBit(const Pattern8& p, int row, int column) {
+  return (p.rows[static_cast<size_t>(row)] >> (7 - column)) & 1;
+}
+
+// Whether the pen draws at all, and its width in drawing units (0 for the thinnest line).
+inline bool PenVisible(const VwPen& pen) {
+  return pen.style != 5;
+}
+// Dash and gap lengths in drawing units for a pen style; empty for a solid line.
+std::vector<double> DashPattern(const VwPen& pen);
+
+// The sweep of an elliptical arc from `start` to `end`, counter-clockwise, in (0, 360].
+double ArcSweep(double start, double end);
+
+// The circle through three points in page coordinates, and how to go from the first point
+// through the second to the third: with `clockwise` the page angle grows.
+struct CircleArc {
+  Point2 centre;
+  double radius = 0;
+  double angle_1 = 0, angle_3 = 0;  // radians, page coordinates
+  double sweep = 0;                 // radians, positive
+  bool clockwise = false;
+};
+std::optional<CircleArc> CircleThrough(Point2 p1, Point2 p2, Point2 p3);
+
+}  // namespace wpgconv
+
+#endif

@@ -1,0 +1,583 @@
+#include "scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "vs/vs_so.h"
+
+namespace wpgconv {
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+template <class T>
+T CopyPayload(const void* payload, uint32_t size) {
+  T value{};
+  if (payload != nullptr) std::memcpy(&value, payload, std::min<size_t>(size, sizeof value));
+  return value;
+}
+
+// The value of a packed ratio: a signed numerator over the high half, the denominator below.
+double Ratio(uint32_t packed) {
+  const auto numerator = static_cast<int16_t>(packed >> 16);
+  const uint32_t denominator = packed & 0xFFFF;
+  return denominator == 0 ? numerator : static_cast<double>(numerator) / denominator;
+}
+
+// The page's flip: drawing coordinates (y up) to page coordinates (y down) and back.
+Affine Flip(double height) {
+  return {1, 0, 0, -1, 0, height};
+}
+
+SceneBuilder* Self(void* user_1) {
+  return static_cast<SceneBuilder*>(user_1);
+}
+
+int32_t Char(uint32_t code, void* u, void*) {
+  Self(u)->OnChar(code);
+  return 0;
+}
+int32_t Special(uint32_t code, void* u, void*) {
+  Self(u)->OnSpecial(code);
+  return 0;
+}
+int32_t Break(uint32_t code, uint32_t, void* u, void*) {
+  return Self(u)->OnBreak(code);
+}
+int32_t SectionKind(uint32_t kind, uint32_t, uint32_t, void* u, void*) {
+  Self(u)->OnSectionKind(kind);
+  return 0;
+}
+int32_t Error(uint32_t code, void* u, void*) {
+  Self(u)->OnError(code);
+  return 0;
+}
+int32_t BitmapHeader(const void* header, void* u, void*) {
+  Self(u)->OnBitmapHeader(CopyPayload<VwBitmapHeader>(header, sizeof(VwBitmapHeader)));
+  return 0;
+}
+int32_t PaletteBegin(void* u, void*) {
+  Self(u)->OnPaletteBegin();
+  return 0;
+}
+int32_t PaletteEntry(uint32_t r, uint32_t g, uint32_t b, void* u, void*) {
+  Self(u)->OnPaletteEntry(r, g, b);
+  return 0;
+}
+int32_t PaletteEnd(void* u, void*) {
+  Self(u)->OnPaletteEnd();
+  return 0;
+}
+int32_t Scanline(const void* line, void* u, void*) {
+  Self(u)->OnScanline(static_cast<const uint8_t*>(line));
+  return 0;
+}
+int32_t DrawHeader(const void* header, void* u, void*) {
+  Self(u)->OnDrawHeader(CopyPayload<VwVectorHeader>(header, sizeof(VwVectorHeader)));
+  return 0;
+}
+int32_t DrawItem(uint32_t item, uint32_t size, const void* payload, void* u, void*) {
+  Self(u)->OnDrawItem(item, size, payload);
+  return 0;
+}
+int32_t DrawAttr(uint32_t item, uint32_t size, const void* payload, void* u, void*) {
+  Self(u)->OnDrawAttr(item, size, payload);
+  return 0;
+}
+int32_t EmbedInfo(const void* info, void* u, void*) {
+  Self(u)->OnEmbedInfo(CopyPayload<VwEmbedInfo>(info, sizeof(VwEmbedInfo)));
+  return 0;
+}
+int32_t EmbedStart(uint32_t, uint32_t, uint32_t, void*, void*) {
+  return 0;
+}
+int32_t EmbedEnd(uint32_t, uint32_t, void*, void*) {
+  return 0;
+}
+int32_t EmbedPlace(uint32_t, uint32_t offset, const void* place, void* u, void*) {
+  Self(u)->OnEmbedPlace(offset, CopyPayload<VwEmbedPlace>(place, sizeof(VwEmbedPlace)));
+  return 0;
+}
+int32_t TextColour(uint32_t, uint32_t colour, void* u, void*) {
+  Self(u)->OnTextColour(colour);
+  return 0;
+}
+int32_t CharSet(uint32_t charset, void* u, void*) {
+  Self(u)->OnCharSet(charset);
+  return 0;
+}
+int32_t Pattern(uint32_t, uint32_t, uint32_t, const void* record, uint32_t* handle, void* u,
+                void*) {
+  *handle = Self(u)->OnPattern(CopyPayload<VwPatternRecord>(record, sizeof(VwPatternRecord)));
+  return 0;
+}
+int32_t Gradient(uint32_t, const void* gradient, uint32_t* place, void* u, void*) {
+  Self(u)->OnGradient(CopyPayload<VwGradient>(gradient, sizeof(VwGradient)), place);
+  return 0;
+}
+int32_t CharAttr(uint32_t kind, uint32_t a, uint32_t b, uint32_t, void* u, void*) {
+  Self(u)->OnCharAttr(kind, a, b);
+  return 0;
+}
+
+template <class F>
+VwRtn R(F* f) {
+  return reinterpret_cast<VwRtn>(f);
+}
+struct Entry {
+  int routine;
+  VwRtn function;
+};
+const Entry kRoutines[] = {
+    {SO_CHAR, R(Char)},
+    {SO_SPECIAL, R(Special)},
+    {SO_BREAK, R(Break)},
+    {SO_SECTION_KIND, R(SectionKind)},
+    {SO_ERROR, R(Error)},
+    {SO_BITMAP_HEADER, R(BitmapHeader)},
+    {SO_PALETTE_BEGIN, R(PaletteBegin)},
+    {SO_PALETTE_ENTRY, R(PaletteEntry)},
+    {SO_PALETTE_END, R(PaletteEnd)},
+    {SO_SCANLINE, R(Scanline)},
+    {SO_DRAW_HEADER, R(DrawHeader)},
+    {SO_DRAW_ITEM, R(DrawItem)},
+    {SO_DRAW_ATTR, R(DrawAttr)},
+    {SO_EMBED_INFO, R(EmbedInfo)},
+    {SO_EMBED_START, R(EmbedStart)},
+    {SO_EMBED_END, R(EmbedEnd)},
+    {SO_EMBED_PLACE, R(EmbedPlace)},
+    {SO_TEXT_COLOUR, R(TextColour)},
+    {SO_CHAR_SET, R(CharSet)},
+    {SO_PATTERN, R(Pattern)},
+    {SO_GRADIENT, R(Gradient)},
+    {SO_CHAR_ATTR, R(CharAttr)},
+};
+
+char g_user_2;
+
+// Character attribute numbers of SO routine 141, kind 8.
+enum : uint32_t {
+  kAttrBold = 2,
+  kAttrItalic = 3,
+  kAttrUnderline = 4,
+  kAttrDoubleUnderline = 5,
+  kAttrSubscript = 10,
+  kAttrSuperscript = 11
+};
+enum : uint32_t { kCharAttrToggle = 8, kCharAttrSize = 9 };
+
+}  // namespace
+
+Affine Affine::Then(const Affine& inner) const {
+  return {a * inner.a + c * inner.b, b * inner.a + d * inner.b,     a * inner.c + c * inner.d,
+          b * inner.c + d * inner.d, a * inner.e + c * inner.f + e, b * inner.e + d * inner.f + f};
+}
+
+std::string FamilyOfFaceCode(int32_t face_code) {
+  switch ((face_code >> 4) & 0x0F) {
+    case 2:
+      return "sans-serif";
+    case 3:
+      return "monospace";
+    default:
+      return "serif";
+  }
+}
+
+SceneBuilder::SceneBuilder(Scene& scene, Limits limits) : scene_(scene), limits_(limits) {}
+SceneBuilder::~SceneBuilder() = default;
+
+void SceneBuilder::Attach(const wpgkit::Module& module, WpgProc* proc) {
+  for (const Entry& e : kRoutines) {
+    module.set_so_rtn(static_cast<int16_t>(e.routine), e.function, proc);
+  }
+  module.set_user(this, &g_user_2, proc);
+}
+
+void SceneBuilder::BeginStream() {
+  section_ended_ = false;
+  in_path_ = false;
+  in_text_ = false;
+  transform_ = {};
+}
+
+void SceneBuilder::BeginEmbed(size_t index, const wpgkit::EmbedRange&) {
+  embed_index_ = static_cast<int>(index);
+  if (scene_.bitmaps.size() <= index) scene_.bitmaps.resize(index + 1);
+}
+
+void SceneBuilder::Finish() {
+  scene_.unmapped_characters = charset_mapper_.unmapped();
+  for (Item& item : scene_.items) {
+    auto* image = std::get_if<ImageItem>(&item);
+    if (image == nullptr) continue;
+    for (size_t k = 0; k < embeds_.size() && k < scene_.bitmaps.size(); ++k) {
+      if (embeds_[k].offset == image->offset && scene_.bitmaps[k].usable()) {
+        image->bitmap = static_cast<int>(k);
+      }
+    }
+  }
+}
+
+Bitmap& SceneBuilder::TargetBitmap() {
+  if (embed_index_ >= 0) return scene_.bitmaps[static_cast<size_t>(embed_index_)];
+  return scene_.own_bitmap;
+}
+
+void SceneBuilder::OnSectionKind(uint32_t kind) {
+  if (embed_index_ < 0) scene_.drawing = kind == VW_SECTION_DRAWING;
+}
+
+void SceneBuilder::OnError(uint32_t code) {
+  scene_.warnings.push_back(code == VW_ERROR_BAD_BITMAP
+                                ? "a bitmap has no width, height or depth"
+                                : "the module could not get memory for a bitmap's lines");
+}
+
+int32_t SceneBuilder::OnBreak(uint32_t code) {
+  if (code == VW_BREAK_SECTION_END) section_ended_ = true;
+  if (code == VW_BREAK_LINE && in_text_) run_.lines.emplace_back();
+  return 0;
+}
+
+void SceneBuilder::OnBitmapHeader(const VwBitmapHeader& header) {
+  Bitmap& b = TargetBitmap();
+  b = Bitmap{};
+  b.have_header = true;
+  b.width = header.width;
+  b.height = header.height;
+  b.bits_per_pixel = header.bits_per_pixel;
+  b.line_bytes = static_cast<uint32_t>((uint64_t{header.width} * header.bits_per_pixel + 7) / 8);
+  const uint64_t pixels = uint64_t{header.width} * header.height;
+  if (pixels > limits_.max_pixels || b.bits_per_pixel > 32) {
+    b.skipped = true;
+    scene_.warnings.push_back("skipped a bitmap of " + std::to_string(header.width) + " x " +
+                              std::to_string(header.height) + " pixels (over the limit of " +
+                              std::to_string(limits_.max_pixels) + " pixels)");
+  }
+}
+
+void SceneBuilder::OnPaletteBegin() {
+  TargetBitmap().palette.clear();
+}
+
+void SceneBuilder::OnPaletteEntry(uint32_t r, uint32_t g, uint32_t b) {
+  Bitmap& bitmap = TargetBitmap();
+  if (bitmap.palette.size() < 256) {
+    bitmap.palette.push_back((r & 0xFF) | (g & 0xFF) << 8 | (b & 0xFF) << 16);
+  }
+}
+
+void SceneBuilder::OnScanline(const uint8_t* line) {
+  Bitmap& b = TargetBitmap();
+  if (!b.have_header || b.skipped || b.rows_received >= b.height || line == nullptr) return;
+  b.rows.insert(b.rows.end(), line, line + b.line_bytes);
+  ++b.rows_received;
+}
+
+void SceneBuilder::OnDrawHeader(const VwVectorHeader& header) {
+  if (embed_index_ >= 0) return;
+  scene_.have_header = true;
+  scene_.width = header.width;
+  scene_.height = header.height;
+  scene_.background = header.background_colour & kWhite;
+  scene_.second_colour = header.second_colour & kWhite;
+  const uint32_t id = header.background_gradient;
+  if (header.background_style == 6 && id >= 1 && id <= scene_.gradients.size()) {
+    scene_.background_gradient = true;
+    scene_.page_gradient = scene_.gradients[id - 1];
+  }
+}
+
+void SceneBuilder::AddShape(Shape shape) {
+  shape.style = style_;
+  const Affine flip = Flip(scene_.height);
+  shape.transform = transform_.identity() ? Affine{} : flip.Then(transform_).Then(flip);
+  scene_.items.emplace_back(std::move(shape));
+}
+
+void SceneBuilder::AddBox(ShapeKind kind, const int32_t* v) {
+  Shape s;
+  s.kind = kind;
+  const Point2 p1 = Page(v[0], v[1]);
+  const Point2 p2 = Page(v[2], v[3]);
+  s.box_min = {std::min(p1.x, p2.x), std::min(p1.y, p2.y)};
+  s.box_max = {std::max(p1.x, p2.x), std::max(p1.y, p2.y)};
+  AddShape(std::move(s));
+}
+
+void SceneBuilder::EndPath() {
+  in_path_ = false;
+  Shape s;
+  const size_t n = path_points_.size();
+  switch (path_kind_) {
+    case 2:
+      s.kind = ShapeKind::kPolygon;
+      break;
+    case 3:
+      s.kind = n >= 4 && (n - 1) % 3 == 0 ? ShapeKind::kBezier : ShapeKind::kPolyline;
+      break;
+    default:
+      s.kind = ShapeKind::kPolyline;
+      break;
+  }
+  s.points = std::move(path_points_);
+  path_points_.clear();
+  if (!s.points.empty()) AddShape(std::move(s));
+}
+
+void SceneBuilder::OnDrawItem(uint32_t item, uint32_t size, const void* payload) {
+  if (embed_index_ >= 0) return;
+  const auto v = CopyPayload<std::array<int32_t, 6>>(payload, size);
+  switch (item) {
+    case VW_ITEM_ELLIPSE:
+      AddBox(ShapeKind::kEllipse, v.data());
+      break;
+    case VW_ITEM_LINE:
+    case VW_ITEM_RECTANGLE: {
+      Shape s;
+      s.kind = item == VW_ITEM_LINE ? ShapeKind::kLine : ShapeKind::kRectangle;
+      s.points = {Page(v[0], v[1]), Page(v[2], v[3])};
+      AddShape(std::move(s));
+      break;
+    }
+    case VW_ITEM_PATH_BEGIN:
+      in_path_ = true;
+      path_kind_ = v[0];
+      path_points_.clear();
+      break;
+    case VW_ITEM_PATH_POINTS:
+      if (in_path_ && payload != nullptr) {
+        const auto* p = static_cast<const uint8_t*>(payload);
+        for (uint32_t i = 0; i + sizeof(VwPoint) <= size; i += sizeof(VwPoint)) {
+          VwPoint point;
+          std::memcpy(&point, p + i, sizeof point);
+          path_points_.push_back(Page(point.x, point.y));
+        }
+      }
+      break;
+    case VW_ITEM_PATH_END:
+      if (in_path_) EndPath();
+      break;
+    case VW_ITEM_THREE_POINT: {
+      Shape s;
+      s.kind = ShapeKind::kCircleArc;
+      s.points = {Page(v[0], v[1]), Page(v[2], v[3]), Page(v[4], v[5])};
+      AddShape(std::move(s));
+      break;
+    }
+    case VW_ITEM_ARC:
+    case VW_ITEM_ARC_FLAG1:
+    case VW_ITEM_ARC_FLAG0: {
+      Shape s;
+      s.kind = item == VW_ITEM_ARC         ? ShapeKind::kArc
+               : item == VW_ITEM_ARC_FLAG1 ? ShapeKind::kChord
+                                           : ShapeKind::kPie;
+      const Point2 p1 = Page(v[0], v[1]);
+      const Point2 p2 = Page(v[2], v[3]);
+      s.box_min = {std::min(p1.x, p2.x), std::min(p1.y, p2.y)};
+      s.box_max = {std::max(p1.x, p2.x), std::max(p1.y, p2.y)};
+      s.start = v[4] / 10.0;
+      s.end = v[5] / 10.0;
+      AddShape(std::move(s));
+      break;
+    }
+    case VW_ITEM_TEXT_POSITION:
+      text_position_ = {static_cast<double>(v[0]), double(v[1])};
+      break;
+    case VW_ITEM_TEXT_BEGIN: {
+      in_text_ = true;
+      run_ = TextRun{};
+      run_.position = Page(text_position_.x, text_position_.y);
+      run_.height = font_.height;
+      run_.angle = font_.angle / 10.0;
+      run_.weight = font_.weight;
+      run_.family = FamilyOfFaceCode(font_.face_code);
+      const Affine flip = Flip(scene_.height);
+      run_.transform = transform_.identity() ? Affine{} : flip.Then(transform_).Then(flip);
+      run_.lines.emplace_back();
+      attributes_ = TextSpan{};
+      attributes_.size = std::abs(font_.height);
+      attributes_.colour = text_colour_;
+      break;
+    }
+    case VW_ITEM_TEXT_END:
+      if (in_text_) {
+        in_text_ = false;
+        scene_.items.emplace_back(std::move(run_));
+        run_ = TextRun{};
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void SceneBuilder::ApplyTransform(const VwTransform& t) {
+  if (t.flags == VW_XF_RESTORE) {
+    transform_ = {};
+    return;
+  }
+  Affine m;
+  if (t.flags & VW_XF_ROTATE) {
+    const double r = t.angle / 10.0 * std::numbers::pi / 180.0;
+    const double cs = std::cos(r), sn = std::sin(r);
+    // Counter-clockwise about the centre, with y growing upwards.
+    m = {cs,
+         sn,
+         -sn,
+         cs,
+         t.centre_x - cs * t.centre_x + sn * t.centre_y,
+         t.centre_y - sn * t.centre_x - cs * t.centre_y};
+  } else {
+    // x' = scale_x x + skew_1 y + translate_x, y' = skew_2 x + scale_y y + translate_y, each
+    // term taken only when its flag is set.
+    if (t.flags & VW_XF_SCALE_X) m.a = Ratio(t.scale_x);
+    if (t.flags & VW_XF_SCALE_Y) m.d = Ratio(t.scale_y);
+    if (t.flags & VW_XF_SKEW_1) m.c = Ratio(t.skew_1);
+    if (t.flags & VW_XF_SKEW_2) m.b = Ratio(t.skew_2);
+    if (t.flags & VW_XF_TRANSLATE_X) m.e = t.translate_x;
+    if (t.flags & VW_XF_TRANSLATE_Y) m.f = t.translate_y;
+  }
+  transform_ = transform_.Then(m);
+}
+
+void SceneBuilder::OnDrawAttr(uint32_t item, uint32_t size, const void* payload) {
+  if (embed_index_ >= 0) return;
+  switch (item) {
+    case VW_ATTR_FONT:
+      font_ = CopyPayload<VwTextFont>(payload, size);
+      break;
+    case VW_ATTR_PEN:
+      style_.pen = CopyPayload<VwPen>(payload, size);
+      break;
+    case VW_ATTR_BRUSH:
+      style_.brush = CopyPayload<VwBrush>(payload, size);
+      break;
+    case VW_ATTR_COLOUR:
+      OnTextColour(CopyPayload<uint32_t>(payload, size));
+      break;
+    case VW_ATTR_BACK_COLOUR:
+      style_.back_colour = CopyPayload<uint32_t>(payload, size);
+      break;
+    case VW_ATTR_TRANSFORM:
+      ApplyTransform(CopyPayload<VwTransform>(payload, size));
+      break;
+    default:
+      break;
+  }
+}
+
+void SceneBuilder::OnEmbedInfo(const VwEmbedInfo& info) {
+  if (embed_index_ >= 0) return;
+  embeds_.push_back({info.offset, info.length});
+}
+
+void SceneBuilder::OnEmbedPlace(uint32_t offset, const VwEmbedPlace& place) {
+  if (embed_index_ >= 0) return;
+  ImageItem image;
+  image.offset = offset;
+  for (const wpgkit::EmbedRange& e : embeds_) {
+    if (e.offset == offset) image.length = e.length;
+  }
+  double x = place.x, w = place.width;
+  if (w < 0) {
+    x += w;
+    w = -w;
+  }
+  // The placement gives the top edge as y; a negative height puts the top below it.
+  double top = place.height < 0 ? double(place.y) - place.height : double(place.y);
+  image.top_left = Page(x, top);
+  image.width = w;
+  image.height = std::abs(double(place.height));
+  const Affine flip = Flip(scene_.height);
+  image.transform = transform_.identity() ? Affine{} : flip.Then(transform_).Then(flip);
+  scene_.items.emplace_back(image);
+}
+
+void SceneBuilder::OnTextColour(uint32_t colour) {
+  text_colour_ = colour & kWhite;
+  attributes_.colour = text_colour_;
+}
+
+uint32_t SceneBuilder::OnPattern(const VwPatternRecord& record) {
+  const uint32_t handle = ++pattern_counter_;
+  Pattern8 p;
+  std::copy(std::begin(record.rows), std::end(record.rows), p.rows.begin());
+  scene_.patterns[handle] = p;
+  return handle;
+}
+
+void SceneBuilder::OnGradient(const VwGradient& gradient, uint32_t* place) {
+  scene_.gradients.push_back(gradient);
+  if (place != nullptr) *place = static_cast<uint32_t>(scene_.gradients.size());
+}
+
+TextSpan& SceneBuilder::Span() {
+  std::vector<TextSpan>& line = run_.lines.back();
+  const TextSpan& a = attributes_;
+  if (line.empty() || line.back().size != a.size || line.back().colour != a.colour ||
+      line.back().bold != a.bold || line.back().italic != a.italic ||
+      line.back().underline != a.underline || line.back().double_underline != a.double_underline ||
+      line.back().subscript != a.subscript || line.back().superscript != a.superscript) {
+    TextSpan s = a;
+    s.utf8.clear();
+    line.push_back(std::move(s));
+  }
+  return line.back();
+}
+
+void SceneBuilder::OnChar(uint32_t code) {
+  if (!in_text_) return;
+  charset_mapper_.Append(charset_, code, Span().utf8);
+}
+
+void SceneBuilder::OnSpecial(uint32_t code) {
+  // Code 1 stands for a WordPerfect layout code inside the run; it reads as a space.
+  if (in_text_ && code == 1) Span().utf8.push_back(' ');
+}
+
+void SceneBuilder::OnCharAttr(uint32_t kind, uint32_t a, uint32_t b) {
+  if (kind == kCharAttrSize) {
+    attributes_.size = a & 0xFFFF;
+    return;
+  }
+  if (kind != kCharAttrToggle) return;
+  const bool on = b != 0;
+  switch (a) {
+    case kAttrBold:
+      attributes_.bold = on;
+      break;
+    case kAttrItalic:
+      attributes_.italic = on;
+      break;
+    case kAttrUnderline:
+      attributes_.underline = on;
+      break;
+    case kAttrDoubleUnderline:
+      attributes_.double_underline = on;
+      break;
+    case kAttrSubscript:
+      attributes_.subscript = on;
+      break;
+    case kAttrSuperscript:
+      attributes_.superscript = on;
+      break;
+    default:
+      break;
+  }
+}
+
+SceneResult BuildScene(const wpgkit::Module& module, wpgkit::Source& source, uint16_t file_id,
+                       Scene& scene, Limits limits) {
+  SceneBuilder builder(scene, limits);
+  SceneResult result;
+  result.outcome = wpgkit::RunInput(module, source, file_id, builder);
+  builder.Finish();
+  return result;
+}
+
+}  // namespace wpgconv

@@ -1,0 +1,210 @@
+// The scene: what a module reports for one input, gathered from its SO calls into shapes, text
+// runs and images on a page, ready for the SVG writer and the cairo renderer. Geometry is kept
+// in page coordinates: drawing units (1200 per inch) with y growing downwards from the top of
+// the page, so the writers need no flip of their own.
+#ifndef WPGCONV_SCENE_H
+#define WPGCONV_SCENE_H
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "bitmap.h"
+#include "charset.h"
+#include "vs/vs_payloads.h"
+#include "wpgkit/driver.h"
+
+namespace wpgconv {
+
+struct Point2 {
+  double x = 0;
+  double y = 0;
+};
+
+// An affine map: x' = a x + c y + e, y' = b x + d y + f.
+struct Affine {
+  double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+  bool identity() const { return a == 1 && b == 0 && c == 0 && d == 1 && e == 0 && f == 0; }
+  Point2 Apply(Point2 p) const { return {a * p.x + c * p.y + e, b * p.x + d * p.y + f}; }
+  // The map that applies `inner` first, then this one.
+  Affine Then(const Affine& inner) const;
+  double determinant() const { return a * d - b * c; }
+};
+
+// The drawing attributes in force for an item.
+struct Style {
+  VwPen pen{};
+  VwBrush brush{};
+  uint32_t back_colour = 0xFFFFFF;
+};
+
+enum class ShapeKind {
+  kEllipse,    // whole ellipse in `box`
+  kArc,        // open elliptical arc in `box`
+  kChord,      // arc closed by its chord
+  kPie,        // arc closed through the centre
+  kLine,       // points[0] to points[1]
+  kRectangle,  // corners points[0] and points[1]
+  kPolyline,   // open
+  kPolygon,    // closed
+  kBezier,     // open cubic segments: points 0, (1, 2, 3), (4, 5, 6), ...
+  kCircleArc,  // the circular arc through points 0, 1 and 2
+};
+
+struct Shape {
+  ShapeKind kind = ShapeKind::kLine;
+  std::vector<Point2> points;
+  // Ellipses and arcs: the bounding box and, for arcs, the angles in degrees measured
+  // counter-clockwise as the drawing sees them.
+  Point2 box_min, box_max;
+  double start = 0, end = 0;
+  Style style;
+  Affine transform;  // page coordinates to page coordinates
+  bool closed() const {
+    return kind == ShapeKind::kEllipse || kind == ShapeKind::kChord || kind == ShapeKind::kPie ||
+           kind == ShapeKind::kRectangle || kind == ShapeKind::kPolygon;
+  }
+};
+
+// A stretch of text with one set of character attributes.
+struct TextSpan {
+  std::string utf8;
+  double size = 0;  // drawing units
+  uint32_t colour = 0;
+  bool bold = false, italic = false, underline = false, double_underline = false;
+  bool subscript = false, superscript = false;
+};
+
+struct TextRun {
+  Point2 position;    // page coordinates of the first line's baseline start
+  double height = 0;  // font height, drawing units
+  double angle = 0;   // degrees, counter-clockwise as the drawing sees it
+  int weight = 400;
+  std::string family;  // serif, sans-serif or monospace
+  std::vector<std::vector<TextSpan>> lines;
+  Affine transform;
+};
+
+struct ImageItem {
+  uint32_t offset = 0;
+  uint32_t length = 0;
+  Point2 top_left;  // page coordinates
+  double width = 0, height = 0;
+  Affine transform;
+  int bitmap = -1;  // index into Scene::bitmaps once decoded
+};
+
+using Item = std::variant<Shape, TextRun, ImageItem>;
+
+struct Pattern8 {
+  std::array<uint16_t, 8> rows{};
+};
+
+struct Limits {
+  uint64_t max_pixels = uint64_t{256} << 20;  // per bitmap and per output page
+};
+
+struct Scene {
+  bool drawing = false;  // a drawing section; otherwise a bitmap stream
+  bool have_header = false;
+  double width = 0, height = 0;  // drawing units
+  uint32_t background = 0xFFFFFF;
+  uint32_t second_colour = 0xFFFFFF;
+  bool background_gradient = false;
+  VwGradient page_gradient{};
+  std::vector<Item> items;
+  std::map<uint32_t, Pattern8> patterns;  // by the handle the pattern routine returned
+  std::vector<VwGradient> gradients;      // gradient id n is gradients[n - 1]
+  std::vector<Bitmap> bitmaps;            // decoded embedded bitmaps, by embed index
+  Bitmap own_bitmap;                      // the input itself, when it is a bitmap stream
+  std::vector<std::string> warnings;
+  uint64_t unmapped_characters = 0;
+};
+
+// The SO routines of the converter: they build a Scene. The top-level stream gives the page
+// and its items; each embedded stream fills the bitmap of its embed.
+class SceneBuilder : public wpgkit::Routines {
+ public:
+  explicit SceneBuilder(Scene& scene, Limits limits = {});
+  ~SceneBuilder() override;
+
+  void Attach(const wpgkit::Module& module, WpgProc* proc) override;
+  void BeginStream() override;
+  bool SectionEnded() const override { return section_ended_; }
+  std::vector<wpgkit::EmbedRange> Embeds() const override { return embeds_; }
+  void BeginEmbed(size_t index, const wpgkit::EmbedRange& range) override;
+  // Ends the scene: places decoded bitmaps, counts what could not be mapped.
+  void Finish();
+
+  // The routines, callable directly.
+  void OnChar(uint32_t code);
+  void OnSpecial(uint32_t code);
+  int32_t OnBreak(uint32_t code);
+  void OnSectionKind(uint32_t kind);
+  void OnError(uint32_t code);
+  void OnBitmapHeader(const VwBitmapHeader& header);
+  void OnPaletteBegin();
+  void OnPaletteEntry(uint32_t r, uint32_t g, uint32_t b);
+  void OnPaletteEnd() {}
+  void OnScanline(const uint8_t* line);
+  void OnDrawHeader(const VwVectorHeader& header);
+  void OnDrawItem(uint32_t item, uint32_t size, const void* payload);
+  void OnDrawAttr(uint32_t item, uint32_t size, const void* payload);
+  void OnEmbedInfo(const VwEmbedInfo& info);
+  void OnEmbedPlace(uint32_t offset, const VwEmbedPlace& place);
+  void OnTextColour(uint32_t colour);
+  void OnCharSet(uint32_t charset) { charset_ = charset; }
+  uint32_t OnPattern(const VwPatternRecord& record);
+  void OnGradient(const VwGradient& gradient, uint32_t* place);
+  void OnCharAttr(uint32_t kind, uint32_t a, uint32_t b);
+
+ private:
+  Point2 Page(double x, double y) const { return {x, scene_.height - y}; }
+  void AddShape(Shape shape);
+  void AddBox(ShapeKind kind, const int32_t* v);
+  void EndPath();
+  TextSpan& Span();
+  void ApplyTransform(const VwTransform& t);
+  Bitmap& TargetBitmap();
+
+  Scene& scene_;
+  Limits limits_;
+  CharsetMapper charset_mapper_;
+  Style style_;
+  Affine transform_;  // drawing coordinates to drawing coordinates
+  bool section_ended_ = false;
+  int embed_index_ = -1;  // the embedded stream running, or -1 for the top-level stream
+  std::vector<wpgkit::EmbedRange> embeds_;
+  uint32_t pattern_counter_ = 0;
+
+  // A path being received.
+  int32_t path_kind_ = 0;
+  std::vector<Point2> path_points_;
+  bool in_path_ = false;
+
+  // Text.
+  VwTextFont font_{};
+  uint32_t text_colour_ = 0;
+  uint32_t charset_ = 0x30100;
+  Point2 text_position_;
+  bool in_text_ = false;
+  TextRun run_;
+  TextSpan attributes_;  // the attributes the next span starts with
+};
+
+// Runs an input through the module into a scene.
+struct SceneResult {
+  wpgkit::InputOutcome outcome;
+};
+SceneResult BuildScene(const wpgkit::Module& module, wpgkit::Source& source, uint16_t file_id,
+                       Scene& scene, Limits limits = {});
+
+// The font family a face code asks for: its family nibble picks serif, sans-serif or monospace.
+std::string FamilyOfFaceCode(int32_t face_code);
+
+}  // namespace wpgconv
+
+#endif

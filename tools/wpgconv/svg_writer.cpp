@@ -1,0 +1,361 @@
+#include "svg_writer.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <numbers>
+
+#include "bitmap.h"
+#include "paint.h"
+
+namespace wpgconv {
+
+namespace {
+
+std::string Num(double v) {
+  if (!std::isfinite(v)) v = 0;
+  if (std::abs(v) < 1e-9) v = 0;
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.9g", v);
+  return buffer;
+}
+
+std::string Colour(uint32_t c) {
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x", c & 0xFF, (c >> 8) & 0xFF,
+                (c >> 16) & 0xFF);
+  return buffer;
+}
+
+std::string Escape(const std::string& text) {
+  std::string out;
+  for (char ch : text) {
+    switch (ch) {
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out.push_back(ch);
+        break;
+    }
+  }
+  return out;
+}
+
+std::string Base64(const std::vector<uint8_t>& bytes) {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    const uint32_t b0 = bytes[i];
+    const uint32_t b1 = i + 1 < bytes.size() ? bytes[i + 1] : 0;
+    const uint32_t b2 = i + 2 < bytes.size() ? bytes[i + 2] : 0;
+    const uint32_t v = b0 << 16 | b1 << 8 | b2;
+    out.push_back(kAlphabet[(v >> 18) & 63]);
+    out.push_back(kAlphabet[(v >> 12) & 63]);
+    out.push_back(i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=');
+    out.push_back(i + 2 < bytes.size() ? kAlphabet[v & 63] : '=');
+  }
+  return out;
+}
+
+std::string PointText(Point2 p) {
+  return Num(p.x) + "," + Num(p.y);
+}
+
+std::string TransformAttribute(const Affine& t) {
+  if (t.identity()) return "";
+  return " transform=\"matrix(" + Num(t.a) + " " + Num(t.b) + " " + Num(t.c) + " " + Num(t.d) +
+         " " + Num(t.e) + " " + Num(t.f) + ")\"";
+}
+
+// The point at `degrees` (counter-clockwise as the drawing sees it) on the ellipse of a box.
+Point2 OnEllipse(const Shape& s, double degrees) {
+  const double r = degrees * std::numbers::pi / 180.0;
+  const double cx = (s.box_min.x + s.box_max.x) / 2, cy = (s.box_min.y + s.box_max.y) / 2;
+  const double rx = (s.box_max.x - s.box_min.x) / 2, ry = (s.box_max.y - s.box_min.y) / 2;
+  return {cx + rx * std::cos(r), cy - ry * std::sin(r)};
+}
+
+class Writer {
+ public:
+  Writer(const Scene& scene, const SvgOptions& options) : scene_(scene), options_(options) {}
+  std::string Write();
+
+ private:
+  std::string FillAttribute(const Fill& f);
+  std::string StrokeAttributes(const VwPen& pen);
+  std::string PaintAttributes(const Shape& s);
+  void WriteShape(const Shape& s);
+  void WriteText(const TextRun& run);
+  void WriteImage(const ImageItem& image);
+  std::string ImageData(int bitmap_index);
+
+  const Scene& scene_;
+  SvgOptions options_;
+  std::string defs_;
+  std::string body_;
+  std::map<std::string, std::string> fill_ids_;  // definition to id
+  std::map<int, std::string> image_data_;
+};
+
+std::string Writer::FillAttribute(const Fill& f) {
+  switch (f.kind) {
+    case FillKind::kNone:
+      return "none";
+    case FillKind::kSolid:
+      return Colour(f.colour);
+    default:
+      break;
+  }
+  std::string def;
+  if (f.kind == FillKind::kPattern) {
+    const double px = kPatternCell / 8;
+    def = "<pattern id=\"@\" patternUnits=\"userSpaceOnUse\" width=\"" + Num(kPatternCell) +
+          "\" height=\"" + Num(kPatternCell) + "\"><rect width=\"" + Num(kPatternCell) +
+          "\" height=\"" + Num(kPatternCell) + "\" fill=\"" + Colour(f.back) + "\"/><path d=\"";
+    for (int row = 0; row < 8; ++row) {
+      for (int col = 0; col < 8;) {
+        if (!PatternBit(f.pattern, row, col)) {
+          ++col;
+          continue;
+        }
+        int end = col;
+        while (end < 8 && PatternBit(f.pattern, row, end)) ++end;
+        def += "M" + Num(col * px) + " " + Num(row * px) + "h" + Num((end - col) * px) + "v" +
+               Num(px) + "h" + Num(-(end - col) * px) + "z";
+        col = end;
+      }
+    }
+    def += "\" fill=\"" + Colour(f.colour) + "\"/></pattern>";
+  } else {
+    const std::string stops = "<stop offset=\"0\" stop-color=\"" + Colour(f.colour) +
+                              "\"/><stop offset=\"1\" stop-color=\"" + Colour(f.back) + "\"/>";
+    if (f.kind == FillKind::kLinearGradient) {
+      const double r = f.angle * std::numbers::pi / 180.0;
+      const double ux = std::cos(r) / 2, uy = -std::sin(r) / 2;
+      def = "<linearGradient id=\"@\" x1=\"" + Num(0.5 - ux) + "\" y1=\"" + Num(0.5 - uy) +
+            "\" x2=\"" + Num(0.5 + ux) + "\" y2=\"" + Num(0.5 + uy) + "\">" + stops +
+            "</linearGradient>";
+    } else {
+      def = "<radialGradient id=\"@\" cx=\"" + Num(f.centre_x) + "\" cy=\"" + Num(f.centre_y) +
+            "\" r=\"0.75\">" + stops + "</radialGradient>";
+    }
+  }
+  auto [it, added] = fill_ids_.try_emplace(def, "");
+  if (added) {
+    it->second =
+        (f.kind == FillKind::kPattern ? "pattern" : "gradient") + std::to_string(fill_ids_.size());
+    std::string text = def;
+    text.replace(text.find('@'), 1, it->second);
+    defs_ += text + "\n";
+  }
+  return "url(#" + it->second + ")";
+}
+
+std::string Writer::StrokeAttributes(const VwPen& pen) {
+  if (!PenVisible(pen)) return " stroke=\"none\"";
+  std::string a = " stroke=\"" + Colour(pen.colour & 0xFFFFFF) + "\"";
+  if (pen.width_x == 0) {
+    a += " stroke-width=\"1\" vector-effect=\"non-scaling-stroke\"";
+  } else {
+    a += " stroke-width=\"" + Num(std::abs(double(pen.width_x))) + "\"";
+  }
+  const std::vector<double> dashes = DashPattern(pen);
+  if (!dashes.empty()) {
+    a += " stroke-dasharray=\"";
+    for (size_t i = 0; i < dashes.size(); ++i) a += (i ? " " : "") + Num(dashes[i]);
+    a += "\"";
+  }
+  return a;
+}
+
+std::string Writer::PaintAttributes(const Shape& s) {
+  const std::string fill =
+      s.closed() ? FillAttribute(FillOf(scene_, s.style)) : std::string("none");
+  return " fill=\"" + fill + "\"" + StrokeAttributes(s.style.pen) + TransformAttribute(s.transform);
+}
+
+void Writer::WriteShape(const Shape& s) {
+  const std::string paint = PaintAttributes(s);
+  const double cx = (s.box_min.x + s.box_max.x) / 2, cy = (s.box_min.y + s.box_max.y) / 2;
+  const double rx = (s.box_max.x - s.box_min.x) / 2, ry = (s.box_max.y - s.box_min.y) / 2;
+  switch (s.kind) {
+    case ShapeKind::kEllipse:
+      body_ += "<ellipse cx=\"" + Num(cx) + "\" cy=\"" + Num(cy) + "\" rx=\"" + Num(rx) +
+               "\" ry=\"" + Num(ry) + "\"" + paint + "/>\n";
+      return;
+    case ShapeKind::kLine:
+      body_ += "<line x1=\"" + Num(s.points[0].x) + "\" y1=\"" + Num(s.points[0].y) + "\" x2=\"" +
+               Num(s.points[1].x) + "\" y2=\"" + Num(s.points[1].y) + "\"" + paint + "/>\n";
+      return;
+    case ShapeKind::kRectangle: {
+      const Point2 a = s.points[0], b = s.points[1];
+      body_ += "<rect x=\"" + Num(std::min(a.x, b.x)) + "\" y=\"" + Num(std::min(a.y, b.y)) +
+               "\" width=\"" + Num(std::abs(b.x - a.x)) + "\" height=\"" +
+               Num(std::abs(b.y - a.y)) + "\"" + paint + "/>\n";
+      return;
+    }
+    case ShapeKind::kPolyline:
+    case ShapeKind::kPolygon: {
+      std::string points;
+      for (size_t i = 0; i < s.points.size(); ++i)
+        points += (i ? " " : "") + PointText(s.points[i]);
+      const char* tag = s.kind == ShapeKind::kPolygon ? "polygon" : "polyline";
+      body_ += std::string("<") + tag + " points=\"" + points + "\"" + paint + "/>\n";
+      return;
+    }
+    case ShapeKind::kBezier: {
+      std::string d = "M" + PointText(s.points[0]);
+      for (size_t i = 1; i + 2 < s.points.size(); i += 3) {
+        d += " C" + PointText(s.points[i]) + " " + PointText(s.points[i + 1]) + " " +
+             PointText(s.points[i + 2]);
+      }
+      body_ += "<path d=\"" + d + "\"" + paint + "/>\n";
+      return;
+    }
+    case ShapeKind::kArc:
+    case ShapeKind::kChord:
+    case ShapeKind::kPie: {
+      const double sweep = ArcSweep(s.start, s.end);
+      const std::string radii = Num(rx) + " " + Num(ry);
+      std::string d = "M" + PointText(OnEllipse(s, s.start));
+      // A whole turn is drawn as two halves, since one arc command cannot close on itself.
+      if (sweep >= 360) {
+        d += " A" + radii + " 0 0 0 " + PointText(OnEllipse(s, s.start + 180));
+      }
+      d += " A" + radii + " 0 " + (sweep > 180 && sweep < 360 ? "1" : "0") + " 0 " +
+           PointText(OnEllipse(s, s.start + sweep));
+      if (s.kind == ShapeKind::kPie) d += " L" + PointText({cx, cy});
+      if (s.kind != ShapeKind::kArc) d += " Z";
+      body_ += "<path d=\"" + d + "\"" + paint + "/>\n";
+      return;
+    }
+    case ShapeKind::kCircleArc: {
+      const auto arc = CircleThrough(s.points[0], s.points[1], s.points[2]);
+      if (!arc) {
+        body_ += "<polyline points=\"" + PointText(s.points[0]) + " " + PointText(s.points[1]) +
+                 " " + PointText(s.points[2]) + "\"" + paint + "/>\n";
+        return;
+      }
+      const std::string r = Num(arc->radius);
+      body_ += "<path d=\"M" + PointText(s.points[0]) + " A" + r + " " + r + " 0 " +
+               (arc->sweep > std::numbers::pi ? "1" : "0") + " " + (arc->clockwise ? "1" : "0") +
+               " " + PointText(s.points[2]) + "\"" + paint + "/>\n";
+      return;
+    }
+  }
+}
+
+void Writer::WriteText(const TextRun& run) {
+  const double lead = std::abs(run.height) * 1.2;
+  const Point2 p = run.position;
+  std::string t = "<text x=\"" + Num(p.x) + "\" y=\"" + Num(p.y) + "\" font-family=\"" +
+                  run.family + "\" font-size=\"" + Num(std::abs(run.height)) + "\"";
+  if (run.weight >= 600) t += " font-weight=\"bold\"";
+  std::string transform = TransformAttribute(run.transform);
+  if (run.angle != 0) {
+    const std::string rotate = "rotate(" + Num(-run.angle) + " " + Num(p.x) + " " + Num(p.y) + ")";
+    if (transform.empty()) {
+      transform = " transform=\"" + rotate + "\"";
+    } else {
+      transform.insert(transform.size() - 1, " " + rotate);
+    }
+  }
+  t += transform + " xml:space=\"preserve\">";
+  for (size_t i = 0; i < run.lines.size(); ++i) {
+    t += "<tspan x=\"" + Num(p.x) + "\" y=\"" + Num(p.y + lead * double(i)) + "\">";
+    for (const TextSpan& span : run.lines[i]) {
+      t += "<tspan font-size=\"" + Num(span.size) + "\" fill=\"" + Colour(span.colour) + "\"";
+      t += std::string(" font-weight=\"") + (span.bold || run.weight >= 600 ? "bold" : "normal") +
+           "\"";
+      if (span.italic) t += " font-style=\"italic\"";
+      if (span.underline || span.double_underline) t += " text-decoration=\"underline\"";
+      if (span.double_underline) t += " style=\"text-decoration-style:double\"";
+      if (span.subscript) t += " baseline-shift=\"sub\"";
+      if (span.superscript) t += " baseline-shift=\"super\"";
+      t += ">" + Escape(span.utf8) + "</tspan>";
+    }
+    t += "</tspan>";
+  }
+  body_ += t + "</text>\n";
+}
+
+std::string Writer::ImageData(int bitmap_index) {
+  auto it = image_data_.find(bitmap_index);
+  if (it != image_data_.end()) return it->second;
+  const Bitmap& b =
+      bitmap_index < 0 ? scene_.own_bitmap : scene_.bitmaps[static_cast<size_t>(bitmap_index)];
+  std::vector<uint8_t> png;
+  std::string error;
+  std::string data;
+  if (EncodePng(b, png, error)) data = "data:image/png;base64," + Base64(png);
+  image_data_[bitmap_index] = data;
+  return data;
+}
+
+void Writer::WriteImage(const ImageItem& image) {
+  if (image.bitmap < 0) return;
+  const std::string data = ImageData(image.bitmap);
+  if (data.empty()) return;
+  body_ += "<image x=\"" + Num(image.top_left.x) + "\" y=\"" + Num(image.top_left.y) +
+           "\" width=\"" + Num(image.width) + "\" height=\"" + Num(image.height) +
+           "\" preserveAspectRatio=\"none\"" + TransformAttribute(image.transform) +
+           " xlink:href=\"" + data + "\"/>\n";
+}
+
+std::string Writer::Write() {
+  double width = scene_.width, height = scene_.height;
+  std::string size_attributes;
+  if (scene_.drawing) {
+    size_attributes =
+        "width=\"" + Num(width / 1200) + "in\" height=\"" + Num(height / 1200) + "in\"";
+    if (!options_.transparent) {
+      body_ += "<rect width=\"" + Num(width) + "\" height=\"" + Num(height) + "\" fill=\"" +
+               FillAttribute(PageFill(scene_)) + "\"/>\n";
+    }
+    for (const Item& item : scene_.items) {
+      if (const auto* s = std::get_if<Shape>(&item)) WriteShape(*s);
+      if (const auto* t = std::get_if<TextRun>(&item)) WriteText(*t);
+      if (const auto* i = std::get_if<ImageItem>(&item)) WriteImage(*i);
+    }
+  } else {
+    width = scene_.own_bitmap.width;
+    height = scene_.own_bitmap.height;
+    size_attributes = "width=\"" + Num(width) + "\" height=\"" + Num(height) + "\"";
+    if (scene_.own_bitmap.usable()) {
+      const std::string data = ImageData(-1);
+      if (!data.empty()) {
+        body_ += "<image x=\"0\" y=\"0\" width=\"" + Num(width) + "\" height=\"" + Num(height) +
+                 "\" xlink:href=\"" + data + "\"/>\n";
+      }
+    }
+  }
+  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  out +=
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+      "xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" " +
+      size_attributes + " viewBox=\"0 0 " + Num(width) + " " + Num(height) + "\">\n";
+  if (!defs_.empty()) out += "<defs>\n" + defs_ + "</defs>\n";
+  out += body_;
+  out += "</svg>\n";
+  return out;
+}
+
+}  // namespace
+
+std::string WriteSvg(const Scene& scene, const SvgOptions& options) {
+  return Writer(scene, options).Write();
+}
+
+}  // namespace wpgconv

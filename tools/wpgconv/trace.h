@@ -1,0 +1,28 @@
+// The trace subcommand: every SO call of an input and of the bitmaps it embeds, one canonical
+// line each, between the lines of the host procedure.
+#ifndef WPGCONV_TRACE_H
+#define WPGCONV_TRACE_H
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "wpgkit/driver.h"
+
+namespace wpgconv {
+
+struct TraceOptions {
+  uint16_t file_id = 0;      // 0: chosen from the input's first bytes
+  bool break_every = false;  // the break routine answers 1 instead of 0
+};
+
+// Runs the input and hands every line to `out` as it is made.
+void RunTrace(const wpgkit::Module& module, wpgkit::Source& source, const TraceOptions& options,
+              const std::function<void(const std::string& line)>& out);
+
+// The file id for an input: the one given, or the one its first bytes call for.
+uint16_t InputFileId(wpgkit::Source& source, uint16_t given);
+
+}  // namespace wpgconv
+
+#endif
