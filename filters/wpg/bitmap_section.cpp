@@ -1,9 +1,151 @@
-// Bitmap section header (id 5010). Not translated yet, apart from the scanline buffer's release.
+// Bitmap section header (id 5010): announces a bitmap section, reads the header of the one
+// bitmap record the stream holds, prepares the scanline buffer, and sends the bitmap header and
+// the palette. The scanlines follow through WpgReadBitmap.
+#include <algorithm>
+#include <array>
+
+#include "reader.h"
 #include "records.h"
+#include "so_call.h"
 #include "stream.h"
 #include "vs/vs_host.h"
 
-int32_t WpgBitmapSection(WpgFile*, WpgProc*) { return 0; }
+namespace {
+
+constexpr uint8_t kBitmapRecord = 11;
+constexpr uint8_t kPlacedBitmapRecord = 20;  // with word A and a placement rectangle
+constexpr uint16_t kWordAFlagBit = 0x8000;
+
+// What the section announces for a depth as the record stores it.
+struct DepthRule {
+  uint16_t bits_per_pixel;
+  uint32_t flag;
+  uint16_t palette_entries;
+};
+
+// Depths 0 to 8 by index; the last entry stands for every depth from 9 on (24 among them).
+constexpr std::array<DepthRule, 10> kDepthRules = {{
+    {0, VW_BITMAP_FLAG_COLOUR, 0},  // reported as error 9
+    {1, VW_BITMAP_FLAG_MONO, 0},
+    {4, VW_BITMAP_FLAG_COLOUR, 16},  // 2-bit pixels, widened to half bytes by the reader
+    {3, VW_BITMAP_FLAG_COLOUR, 0},
+    {4, VW_BITMAP_FLAG_COLOUR, 16},
+    {5, VW_BITMAP_FLAG_COLOUR, 0},
+    {6, VW_BITMAP_FLAG_COLOUR, 0},
+    {7, VW_BITMAP_FLAG_COLOUR, 0},
+    {8, VW_BITMAP_FLAG_COLOUR, 256},
+    {4, VW_BITMAP_FLAG_COLOUR, 16},
+}};
+
+constexpr const DepthRule& RuleOf(uint16_t depth) {
+  return kDepthRules[std::min<size_t>(depth, kDepthRules.size() - 1)];
+}
+
+static_assert(RuleOf(2).bits_per_pixel == 4 && RuleOf(24).bits_per_pixel == 4 &&
+                  RuleOf(65535).palette_entries == 16,
+              "depth 2 and depths above 8 are announced as 4 bits per pixel");
+
+// Bytes of one scanline, ceil(width * bits / 8). At most 65535 * 8 bits, so it fits 16 bits.
+constexpr uint16_t LineBytes(uint16_t width, uint16_t bits_per_pixel) {
+  return static_cast<uint16_t>((uint32_t{width} * bits_per_pixel + 7) / 8);
+}
+static_assert(LineBytes(65535, 8) == 65535 && LineBytes(100, 1) == 13 && LineBytes(5, 4) == 3);
+
+void ForgetLineBuffer(WpgProc* proc) {
+  proc->line_buffer_handle = 0;
+  proc->line_buffer = nullptr;
+  proc->line_buffer_size = 0;
+}
+
+// Locks a block of `size` bytes as the scanline buffer; a block that cannot be locked is
+// released, and the instance then holds no buffer.
+bool AdoptLineBuffer(WpgProc* proc, SysHandle handle, uint32_t size) {
+  auto* data = static_cast<uint8_t*>(SYSNativeLock(handle));
+  if (data == nullptr) {
+    SYSNativeFree(handle);
+    ForgetLineBuffer(proc);
+    return false;
+  }
+  proc->line_buffer_handle = handle;
+  proc->line_buffer = data;
+  proc->line_buffer_size = size;
+  return true;
+}
+
+// Grows the scanline buffer to `size` bytes. When the host cannot grow it, it keeps the old
+// block: that block is released, so that nothing leaks and no pointer to it remains.
+bool GrowLineBuffer(WpgProc* proc, uint32_t size) {
+  const SysHandle old = proc->line_buffer_handle;
+  if (proc->line_buffer != nullptr) SYSNativeUnlock(old);
+  proc->line_buffer = nullptr;
+  const SysHandle grown = SYSNativeReAlloc(old, size);
+  if (grown == 0) {
+    SYSNativeFree(old);
+    ForgetLineBuffer(proc);
+    return false;
+  }
+  return AdoptLineBuffer(proc, grown, size);
+}
+
+// Makes the scanline buffer hold at least `size` bytes. A buffer from an earlier section is
+// kept when it is large enough. Returns false when there is no buffer afterwards.
+bool PrepareLineBuffer(WpgProc* proc, uint32_t size) {
+  if (proc->line_buffer_handle == 0) {
+    const SysHandle handle = SYSNativeAlloc(size);
+    return handle != 0 && AdoptLineBuffer(proc, handle, size);
+  }
+  if (proc->line_buffer_size >= size) return true;
+  return GrowLineBuffer(proc, size);
+}
+
+// Reads the header words of a bitmap record of `type` into the bitmap header block, the depth
+// as stored and the scanline size.
+void ReadBitmapHeader(WpgFile* file, WpgProc* proc, uint8_t type) {
+  VwBitmapHeader& header = proc->bitmap_header;
+  // The flags describe this record alone, also when a section is set up again before the close.
+  header.flags = 0;
+  if (type == kPlacedBitmapRecord) {
+    if ((WpgReadWord(file, proc) & kWordAFlagBit) != 0) header.flags = VW_BITMAP_FLAG_A;
+    for (int corner_word = 0; corner_word < 4; ++corner_word) WpgReadWord(file, proc);
+  }
+  const uint16_t width = WpgReadWord(file, proc);
+  header.width = width;
+  header.line_width = width;
+  header.height = WpgReadWord(file, proc);
+  const uint16_t depth = WpgReadWord(file, proc);
+  proc->bitmap_depth = depth;
+  const DepthRule& rule = RuleOf(depth);
+  header.flags |= rule.flag;
+  header.bits_per_pixel = rule.bits_per_pixel;
+  header.x_resolution = WpgReadWord(file, proc);
+  header.y_resolution = WpgReadWord(file, proc);
+  proc->line_bytes = LineBytes(width, rule.bits_per_pixel);
+}
+
+}  // namespace
+
+int32_t WpgBitmapSection(WpgFile* file, WpgProc* proc) {
+  WpgSendSectionKind(proc, VW_SECTION_BITMAP);
+  VwBitmapHeader& header = proc->bitmap_header;
+  header.size = sizeof header;
+  header.one_1 = 1;
+  header.one_2 = 1;
+
+  const uint8_t type = WpgReadByte(file, proc);
+  proc->resume.record_length = WpgReadRecordLength(file, proc);
+  if (type != kBitmapRecord && type != kPlacedBitmapRecord) return VW_SECTION_NOT_BITMAP;
+
+  ReadBitmapHeader(file, proc, type);
+  if (header.width == 0 || header.height == 0 || header.bits_per_pixel == 0) {
+    WpgSendError(proc, VW_ERROR_BAD_BITMAP);
+  }
+  if (!PrepareLineBuffer(proc, proc->line_bytes)) WpgSendError(proc, VW_ERROR_NO_MEMORY);
+  WpgSendBitmapHeader(proc);
+
+  const uint16_t entries = RuleOf(proc->bitmap_depth).palette_entries;
+  if (entries != 0) WpgSendPalette(proc, entries);
+  return 0;
+}
 
 void WpgReleaseLineBuffer(WpgProc* proc) {
   const SysHandle handle = proc->line_buffer_handle;
@@ -11,7 +153,5 @@ void WpgReleaseLineBuffer(WpgProc* proc) {
   SYSNativeUnlock(handle);
   SYSNativeFree(handle);
   // Forget the block, so that a later close cannot release it a second time.
-  proc->line_buffer_handle = 0;
-  proc->line_buffer = nullptr;
-  proc->line_buffer_size = 0;
+  ForgetLineBuffer(proc);
 }

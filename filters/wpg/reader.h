@@ -4,7 +4,9 @@
 #ifndef WPG_READER_H
 #define WPG_READER_H
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "wpg_proc.h"
 
@@ -34,6 +36,25 @@ inline uint32_t WpgReadDword(WpgFile* file, WpgProc* proc) {
 // Skips n bytes by reading them; for short distances where a seek would cost more.
 inline void WpgSkipBytes(WpgFile* file, WpgProc* proc, uint32_t n) {
   while (n-- > 0) WpgReadByte(file, proc);
+}
+
+// Reads n bytes into dest, as n calls of WpgReadByte would: what the buffer still holds is
+// copied in one step, and a refill (or the end of the input, which delivers 0xFF) goes through
+// WpgReadByte.
+inline void WpgReadBytes(WpgFile* file, WpgProc* proc, uint8_t* dest, uint32_t n) {
+  while (n > 0) {
+    if (proc->buffer_left <= 0) {
+      *dest++ = WpgReadByte(file, proc);
+      --n;
+      continue;
+    }
+    const uint32_t chunk = std::min(n, static_cast<uint32_t>(proc->buffer_left));
+    std::memcpy(dest, proc->buffer_next, chunk);
+    proc->buffer_next += chunk;
+    proc->buffer_left = static_cast<int16_t>(proc->buffer_left - static_cast<int16_t>(chunk));
+    dest += chunk;
+    n -= chunk;
+  }
 }
 
 // The input position of the next byte to be delivered.

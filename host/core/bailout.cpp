@@ -9,6 +9,8 @@
 
 #include "vs_host_control.h"
 
+extern "C" int64_t vs_host_sections_held_by_this_thread();
+
 namespace {
 
 struct Frame {
@@ -20,6 +22,8 @@ struct Frame {
 thread_local std::vector<Frame> t_frames;
 std::atomic<uint64_t> g_traps{0};
 std::atomic<uint64_t> g_bail_at_trap{0};
+std::atomic<bool> g_require_section{false};
+std::atomic<uint64_t> g_trap_violations{0};
 
 [[noreturn]] void JumpToInnermost() {
   if (t_frames.empty()) {
@@ -76,6 +80,9 @@ QuorExceptionTrap::QuorExceptionTrap(int16_t push_result, const char* source_pat
     std::abort();
   }
   frame_ = &t_frames.back();
+  if (g_require_section.load() && vs_host_sections_held_by_this_thread() == 0) {
+    g_trap_violations.fetch_add(1);
+  }
   if (TrapChosen()) JumpToInnermost();
 }
 

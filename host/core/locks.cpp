@@ -31,6 +31,7 @@ LockRegistry& Registry() {
 }
 
 std::atomic<int64_t> g_sections_held{0};
+thread_local int64_t t_sections_held = 0;
 std::atomic<uint64_t> g_section_entries{0};
 
 VwLockHandle AcquireLock(const char* name) {
@@ -78,6 +79,7 @@ void SPEnterCriticalSection(VwLockHandle handle) {
   lock->section.lock();
   lock->holder.store(std::this_thread::get_id(), std::memory_order_relaxed);
   g_sections_held.fetch_add(1, std::memory_order_relaxed);
+  ++t_sections_held;
   g_section_entries.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -90,6 +92,7 @@ void SPLeaveCriticalSection(VwLockHandle handle) {
   }
   lock->holder.store(std::thread::id{}, std::memory_order_relaxed);
   g_sections_held.fetch_sub(1, std::memory_order_relaxed);
+  --t_sections_held;
   lock->section.unlock();
 }
 
@@ -117,6 +120,9 @@ uint64_t vs_host_lock_acquisitions(void) {
   std::lock_guard<std::mutex> guard(r.mutex);
   return r.acquisitions;
 }
+
+// Critical sections the calling thread holds; the bail-out frames check it.
+int64_t vs_host_sections_held_by_this_thread() { return t_sections_held; }
 
 int64_t vs_host_critical_sections_held(void) {
   return g_sections_held.load();

@@ -56,6 +56,10 @@ VS_HOST_API int64_t vs_host_bail_out_depth(void);
 VS_HOST_API void vs_host_bail_out(void);
 /* Makes the Nth trap constructed from now bail out at once, counting from 1; 0 turns it off. */
 VS_HOST_API void vs_host_bail_out_at_trap(uint64_t n);
+/* When set, a trap constructed by a thread that holds no critical section is counted as a
+ * violation: the guarded work of a module must run inside the lock's critical section. */
+VS_HOST_API void vs_host_require_section_for_traps(int enabled);
+VS_HOST_API uint64_t vs_host_trap_violations(void);
 /* Number of traps constructed since the start of the process. */
 VS_HOST_API uint64_t vs_host_traps_constructed(void);
 
