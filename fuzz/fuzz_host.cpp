@@ -10,6 +10,7 @@
 #include "vs/vs_so.h"
 #include "vs_host_control.h"
 #include "wpgkit/io.h"
+#include "wpgkit/routine_table.h"
 
 namespace {
 
@@ -30,6 +31,9 @@ static_assert(kOptionBytes == 8);
 constexpr int kMaxDrawingReads = 4000;
 constexpr int kMaxBitmapReads = 70000;
 constexpr size_t kMaxEmbeds = 4;
+// Scanline bytes a run may receive before the host stops reading: a header may announce
+// 65535 x 65535 pixels from a few bytes, and decoding all of it is correct but slow to fuzz.
+constexpr uint64_t kScanlineBudget = uint64_t{4} << 20;
 
 struct Context {
   HostBehaviour how{};
@@ -37,7 +41,11 @@ struct Context {
   uint32_t patterns = 0;
   uint64_t touched = 0;  // a sum of payload bytes, so the payloads are really read
   bool section_ended = false;
+  uint64_t line_bytes = 0;
+  uint64_t scanline_bytes = 0;
   std::vector<VwEmbedInfo> embeds;
+
+  bool OverBudget() const { return scanline_bytes > kScanlineBudget; }
 };
 
 Context* Ctx(void* user_1) {
@@ -66,13 +74,13 @@ int32_t BreakAnswer(Context* c) {
 
 int32_t Break(uint32_t code, uint32_t, void* u1, void*) {
   if (code == VW_BREAK_SECTION_END) Ctx(u1)->section_ended = true;
+  if (code == VW_BREAK_SCANLINE && Ctx(u1)->OverBudget()) return 1;
   return BreakAnswer(Ctx(u1));
 }
-int32_t Numbers(void*, void*) {
-  return 0;
-}
-int32_t Block72(const void* p, void* u1, void*) {
-  Touch(Ctx(u1), p, 72);
+int32_t BitmapHeader(const void* p, void* u1, void*) {
+  VwBitmapHeader header;
+  std::memcpy(&header, p, sizeof header);
+  Ctx(u1)->line_bytes = (uint64_t{header.width} * header.bits_per_pixel + 7) / 8;
   return 0;
 }
 int32_t Block48(const void* p, void* u1, void*) {
@@ -80,7 +88,9 @@ int32_t Block48(const void* p, void* u1, void*) {
   return 0;
 }
 int32_t Scanline(const void* p, void* u1, void*) {
-  Touch(Ctx(u1), p, 1);
+  Context* c = Ctx(u1);
+  if (c->line_bytes > 0) Touch(c, p, static_cast<size_t>(c->line_bytes));
+  c->scanline_bytes += c->line_bytes + 1;
   return 0;
 }
 int32_t Item(uint32_t, uint32_t size, const void* p, void* u1, void*) {
@@ -109,29 +119,25 @@ int32_t Gradient(uint32_t, const void* gradient, uint32_t* place, void* u1, void
   return 0;
 }
 
-template <class F>
-VwRtn R(F* f) {
-  return reinterpret_cast<VwRtn>(f);
-}
-
-void Register(WpgProc* proc) {
-  // Routines whose arguments are only numbers go to SODummy (through VwLocalUp); the others
-  // look at their payloads.
-  VwSetSoRtn(SO_BREAK, R(Break), proc);
-  VwSetSoRtn(SO_BITMAP_HEADER, R(Block72), proc);
-  VwSetSoRtn(SO_DRAW_HEADER, R(Block48), proc);
-  VwSetSoRtn(SO_SCANLINE, R(Scanline), proc);
-  VwSetSoRtn(SO_DRAW_ITEM, R(Item), proc);
-  VwSetSoRtn(SO_DRAW_ATTR, R(Item), proc);
-  VwSetSoRtn(SO_EMBED_INFO, R(EmbedInfo), proc);
-  VwSetSoRtn(SO_EMBED_PLACE, R(EmbedPlace), proc);
-  VwSetSoRtn(SO_PATTERN, R(Pattern), proc);
-  VwSetSoRtn(SO_GRADIENT, R(Gradient), proc);
-  (void)Numbers;
-}
+// Routines whose arguments are only numbers stay SODummy (set by VwLocalUp); these look at
+// their payloads or answer.
+const wpgkit::RoutineEntry kRoutines[] = {
+    {SO_BREAK, wpgkit::AsRoutine(Break)},
+    {SO_BITMAP_HEADER, wpgkit::AsRoutine(BitmapHeader)},
+    {SO_DRAW_HEADER, wpgkit::AsRoutine(Block48)},
+    {SO_SCANLINE, wpgkit::AsRoutine(Scanline)},
+    {SO_DRAW_ITEM, wpgkit::AsRoutine(Item)},
+    {SO_DRAW_ATTR, wpgkit::AsRoutine(Item)},
+    {SO_EMBED_INFO, wpgkit::AsRoutine(EmbedInfo)},
+    {SO_EMBED_PLACE, wpgkit::AsRoutine(EmbedPlace)},
+    {SO_PATTERN, wpgkit::AsRoutine(Pattern)},
+    {SO_GRADIENT, wpgkit::AsRoutine(Gradient)},
+};
 
 bool MoreReads(uint16_t file_id, int32_t result, const Context& c, int reads) {
-  if (file_id == VW_ID_WPG_BITMAP) return !c.section_ended && reads < kMaxBitmapReads;
+  if (file_id == VW_ID_WPG_BITMAP) {
+    return !c.section_ended && !c.OverBudget() && reads < kMaxBitmapReads;
+  }
   return result != -1 && reads < kMaxDrawingReads;
 }
 
@@ -172,7 +178,7 @@ void RunStream(uint16_t file_id, const uint8_t* data, size_t size, Context& c) {
     VwFreeProc(proc);
     return;
   }
-  Register(proc);
+  wpgkit::RegisterRoutines(kRoutines, VwSetSoRtn, proc);
   VwSetUser(&c, nullptr, proc);
   const int opens = c.how.second_open % 3 == 0 ? 1 : 2;
   bool open = false;
