@@ -11,8 +11,6 @@ namespace wpgconv {
 
 namespace {
 
-constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
-
 class NullRoutines : public wpgkit::Routines {
  public:
   void Attach(const wpgkit::Module& module, WpgProc* proc) override;
@@ -24,22 +22,23 @@ class NullRoutines : public wpgkit::Routines {
   std::vector<wpgkit::EmbedRange> Embeds() const override { return embeds_; }
   NullResult result() const { return {calls_, hash_}; }
 
+  // The checksum adds what the routines receive: cheap beside the filter, and enough that no
+  // payload can be left unread.
   void Word(uint64_t v) {
     ++calls_;
-    hash_ = (hash_ ^ v) * kMix;
+    hash_ += v;
   }
   void Bytes(const void* p, size_t n) {
     const auto* b = static_cast<const uint8_t*>(p);
-    uint64_t h = hash_;
+    uint64_t sum = n;
     size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-      uint64_t w;
-      std::memcpy(&w, b + i, 8);
-      h = (h ^ w) * kMix;
+    for (; i + 4 <= n; i += 4) {
+      uint32_t w;
+      std::memcpy(&w, b + i, 4);
+      sum += w;
     }
-    uint64_t tail = 0;
-    std::memcpy(&tail, b + i, n - i);
-    hash_ = (h ^ tail ^ n) * kMix;
+    for (; i < n; ++i) sum += b[i];
+    hash_ += sum;
   }
 
   bool section_ended_ = false;
