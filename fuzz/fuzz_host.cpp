@@ -10,6 +10,7 @@
 #include "vs/vs_so.h"
 #include "vs_host_control.h"
 #include "wpgkit/io.h"
+#include "wpgkit/routine_table.h"
 
 namespace {
 
@@ -76,9 +77,6 @@ int32_t Break(uint32_t code, uint32_t, void* u1, void*) {
   if (code == VW_BREAK_SCANLINE && Ctx(u1)->OverBudget()) return 1;
   return BreakAnswer(Ctx(u1));
 }
-int32_t Numbers(void*, void*) {
-  return 0;
-}
 int32_t BitmapHeader(const void* p, void* u1, void*) {
   VwBitmapHeader header;
   std::memcpy(&header, p, sizeof header);
@@ -121,26 +119,20 @@ int32_t Gradient(uint32_t, const void* gradient, uint32_t* place, void* u1, void
   return 0;
 }
 
-template <class F>
-VwRtn R(F* f) {
-  return reinterpret_cast<VwRtn>(f);
-}
-
-void Register(WpgProc* proc) {
-  // Routines whose arguments are only numbers go to SODummy (through VwLocalUp); the others
-  // look at their payloads.
-  VwSetSoRtn(SO_BREAK, R(Break), proc);
-  VwSetSoRtn(SO_BITMAP_HEADER, R(BitmapHeader), proc);
-  VwSetSoRtn(SO_DRAW_HEADER, R(Block48), proc);
-  VwSetSoRtn(SO_SCANLINE, R(Scanline), proc);
-  VwSetSoRtn(SO_DRAW_ITEM, R(Item), proc);
-  VwSetSoRtn(SO_DRAW_ATTR, R(Item), proc);
-  VwSetSoRtn(SO_EMBED_INFO, R(EmbedInfo), proc);
-  VwSetSoRtn(SO_EMBED_PLACE, R(EmbedPlace), proc);
-  VwSetSoRtn(SO_PATTERN, R(Pattern), proc);
-  VwSetSoRtn(SO_GRADIENT, R(Gradient), proc);
-  (void)Numbers;
-}
+// Routines whose arguments are only numbers stay SODummy (set by VwLocalUp); these look at
+// their payloads or answer.
+const wpgkit::RoutineEntry kRoutines[] = {
+    {SO_BREAK, wpgkit::AsRoutine(Break)},
+    {SO_BITMAP_HEADER, wpgkit::AsRoutine(BitmapHeader)},
+    {SO_DRAW_HEADER, wpgkit::AsRoutine(Block48)},
+    {SO_SCANLINE, wpgkit::AsRoutine(Scanline)},
+    {SO_DRAW_ITEM, wpgkit::AsRoutine(Item)},
+    {SO_DRAW_ATTR, wpgkit::AsRoutine(Item)},
+    {SO_EMBED_INFO, wpgkit::AsRoutine(EmbedInfo)},
+    {SO_EMBED_PLACE, wpgkit::AsRoutine(EmbedPlace)},
+    {SO_PATTERN, wpgkit::AsRoutine(Pattern)},
+    {SO_GRADIENT, wpgkit::AsRoutine(Gradient)},
+};
 
 bool MoreReads(uint16_t file_id, int32_t result, const Context& c, int reads) {
   if (file_id == VW_ID_WPG_BITMAP) {
@@ -186,7 +178,7 @@ void RunStream(uint16_t file_id, const uint8_t* data, size_t size, Context& c) {
     VwFreeProc(proc);
     return;
   }
-  Register(proc);
+  wpgkit::RegisterRoutines(kRoutines, VwSetSoRtn, proc);
   VwSetUser(&c, nullptr, proc);
   const int opens = c.how.second_open % 3 == 0 ? 1 : 2;
   bool open = false;

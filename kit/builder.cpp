@@ -9,9 +9,13 @@ Bytes& Bytes::u8(uint32_t v) {
   return *this;
 }
 
-Bytes& Bytes::u16(uint32_t v) { return u8(v & 0xFF).u8((v >> 8) & 0xFF); }
+Bytes& Bytes::u16(uint32_t v) {
+  return u8(v & 0xFF).u8((v >> 8) & 0xFF);
+}
 
-Bytes& Bytes::u32(uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
+Bytes& Bytes::u32(uint32_t v) {
+  return u16(v & 0xFFFF).u16(v >> 16);
+}
 
 Bytes& Bytes::fixed(double v) {
   const double whole = std::floor(v);
@@ -36,14 +40,21 @@ Bytes& Bytes::fill(size_t n, uint8_t v) {
 
 std::vector<uint8_t> EncodeLength(uint32_t length, LengthForm form) {
   if (form == LengthForm::kAuto) {
-    form = length < 0xFF ? LengthForm::kByte : length <= 0x7FFF ? LengthForm::kWord
-                                                                : LengthForm::kLong;
+    form = length < 0xFF      ? LengthForm::kByte
+           : length <= 0x7FFF ? LengthForm::kWord
+                              : LengthForm::kLong;
   }
   Bytes b;
   switch (form) {
-    case LengthForm::kByte: b.u8(length); break;
-    case LengthForm::kWord: b.u8(0xFF).u16(length & 0x7FFF); break;
-    default: b.u8(0xFF).u16(0x8000 | ((length >> 16) & 0x7FFF)).u16(length & 0xFFFF); break;
+    case LengthForm::kByte:
+      b.u8(length);
+      break;
+    case LengthForm::kWord:
+      b.u8(0xFF).u16(length & 0x7FFF);
+      break;
+    default:
+      b.u8(0xFF).u16(0x8000 | ((length >> 16) & 0x7FFF)).u16(length & 0xFFFF);
+      break;
   }
   return b.data();
 }
@@ -77,7 +88,9 @@ WpgBuilder& WpgBuilder::Start(uint16_t width, uint16_t height) {
   return Record(15, Bytes{}.u8(1).u8(0).u16(width).u16(height));
 }
 
-WpgBuilder& WpgBuilder::End() { return Record(16, Bytes{}); }
+WpgBuilder& WpgBuilder::End() {
+  return Record(16, Bytes{});
+}
 
 WpgBuilder& WpgBuilder::FillAttributes(uint8_t style, uint8_t colour) {
   return Record(1, Bytes{}.u8(style).u8(colour));
@@ -118,8 +131,8 @@ WpgBuilder& WpgBuilder::CurvedPolyline(std::span<const Point> points) {
 
 WpgBuilder& WpgBuilder::Ellipse(uint16_t cx, uint16_t cy, uint16_t rx, uint16_t ry,
                                 int16_t rotation, int16_t start, int16_t end, uint16_t flags) {
-  return Record(9,
-                Bytes{}.u16(cx).u16(cy).u16(rx).u16(ry).i16(rotation).i16(start).i16(end).u16(flags));
+  return Record(
+      9, Bytes{}.u16(cx).u16(cy).u16(rx).u16(ry).i16(rotation).i16(start).i16(end).u16(flags));
 }
 
 WpgBuilder& WpgBuilder::ThreePoint(Point a, Point b, Point c) {

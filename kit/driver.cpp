@@ -37,11 +37,20 @@ std::string Number(int64_t v) {
 
 // "open <id> -> <result>", and for an open stream the kind, the character set and the name.
 std::string OpenLine(uint16_t file_id, int32_t result, const VwFileInfo& info) {
-  std::string line = "open " + Number(file_id) + " -> " + Number(result);
+  std::string line = "open ";
+  line += Number(file_id);
+  line += " -> ";
+  line += Number(result);
   if (result != 0) return line;
-  line += " " + Number(info.kind) + " " + Number(info.charset);
+  line += ' ';
+  line += Number(info.kind);
+  line += ' ';
+  line += Number(info.charset);
   const size_t n = strnlen(info.name, sizeof info.name);
-  if (n > 0) line += " " + std::string(info.name, n);
+  if (n > 0) {
+    line += ' ';
+    line.append(info.name, n);
+  }
   return line;
 }
 

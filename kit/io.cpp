@@ -48,7 +48,7 @@ int32_t MemoryIo::Seek(VwIo* io, uint32_t mode, uint32_t position) {
 
 FileIo::FileIo(int fd, uint64_t offset, uint64_t length)
     : ops_{}, fd_(fd), offset_(offset), length_(length) {
-  struct stat st{};
+  struct stat st {};
   if (fstat(fd, &st) == 0) {
     const uint64_t size = static_cast<uint64_t>(st.st_size);
     offset_ = std::min(offset_, size);

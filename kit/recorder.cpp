@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "vs/vs_so.h"
+#include "wpgkit/routine_table.h"
 
 namespace wpgkit {
 
@@ -166,37 +167,29 @@ int32_t CharAttr(uint32_t kind, uint32_t a, uint32_t b, uint32_t c, void* u1, vo
   return 0;
 }
 
-struct Entry {
-  int routine;
-  VwRtn function;
-};
-template <class F>
-VwRtn R(F* f) {
-  return reinterpret_cast<VwRtn>(f);
-}
-const Entry kRoutines[] = {
-    {SO_CHAR, R(Char)},
-    {SO_SPECIAL, R(Special)},
-    {SO_BREAK, R(Break)},
-    {SO_SECTION_KIND, R(SectionKind)},
-    {SO_ERROR, R(Error)},
-    {SO_BITMAP_HEADER, R(BitmapHeader)},
-    {SO_PALETTE_BEGIN, R(PaletteBegin)},
-    {SO_PALETTE_ENTRY, R(PaletteEntry)},
-    {SO_PALETTE_END, R(PaletteEnd)},
-    {SO_SCANLINE, R(Scanline)},
-    {SO_DRAW_HEADER, R(DrawHeader)},
-    {SO_DRAW_ITEM, R(DrawItem)},
-    {SO_DRAW_ATTR, R(DrawAttr)},
-    {SO_EMBED_INFO, R(EmbedInfo)},
-    {SO_EMBED_START, R(EmbedStart)},
-    {SO_EMBED_END, R(EmbedEnd)},
-    {SO_EMBED_PLACE, R(EmbedPlace)},
-    {SO_TEXT_COLOUR, R(TextColour)},
-    {SO_CHAR_SET, R(CharSet)},
-    {SO_PATTERN, R(Pattern)},
-    {SO_GRADIENT, R(Gradient)},
-    {SO_CHAR_ATTR, R(CharAttr)},
+const wpgkit::RoutineEntry kRoutines[] = {
+    {SO_CHAR, wpgkit::AsRoutine(Char)},
+    {SO_SPECIAL, wpgkit::AsRoutine(Special)},
+    {SO_BREAK, wpgkit::AsRoutine(Break)},
+    {SO_SECTION_KIND, wpgkit::AsRoutine(SectionKind)},
+    {SO_ERROR, wpgkit::AsRoutine(Error)},
+    {SO_BITMAP_HEADER, wpgkit::AsRoutine(BitmapHeader)},
+    {SO_PALETTE_BEGIN, wpgkit::AsRoutine(PaletteBegin)},
+    {SO_PALETTE_ENTRY, wpgkit::AsRoutine(PaletteEntry)},
+    {SO_PALETTE_END, wpgkit::AsRoutine(PaletteEnd)},
+    {SO_SCANLINE, wpgkit::AsRoutine(Scanline)},
+    {SO_DRAW_HEADER, wpgkit::AsRoutine(DrawHeader)},
+    {SO_DRAW_ITEM, wpgkit::AsRoutine(DrawItem)},
+    {SO_DRAW_ATTR, wpgkit::AsRoutine(DrawAttr)},
+    {SO_EMBED_INFO, wpgkit::AsRoutine(EmbedInfo)},
+    {SO_EMBED_START, wpgkit::AsRoutine(EmbedStart)},
+    {SO_EMBED_END, wpgkit::AsRoutine(EmbedEnd)},
+    {SO_EMBED_PLACE, wpgkit::AsRoutine(EmbedPlace)},
+    {SO_TEXT_COLOUR, wpgkit::AsRoutine(TextColour)},
+    {SO_CHAR_SET, wpgkit::AsRoutine(CharSet)},
+    {SO_PATTERN, wpgkit::AsRoutine(Pattern)},
+    {SO_GRADIENT, wpgkit::AsRoutine(Gradient)},
+    {SO_CHAR_ATTR, wpgkit::AsRoutine(CharAttr)},
 };
 static_assert(sizeof kRoutines / sizeof kRoutines[0] ==
               sizeof kRecordedRoutines / sizeof kRecordedRoutines[0]);
@@ -225,7 +218,7 @@ std::string FormatPayload(const void* payload, size_t size) {
 Recorder::Recorder() = default;
 
 void Recorder::Attach(VwSetSoRtnFn set_so_rtn, VwSetUserFn set_user, WpgProc* proc) {
-  for (const Entry& e : kRoutines) set_so_rtn(static_cast<int16_t>(e.routine), e.function, proc);
+  wpgkit::RegisterRoutines(kRoutines, set_so_rtn, proc);
   set_user(this, &g_user_2_tag, proc);
 }
 

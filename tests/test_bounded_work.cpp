@@ -113,8 +113,7 @@ TEST_F(BoundedWork, ReadingALongDrawingReadsItsInputOnce) {
 constexpr uint64_t kBitmapSectionCalls = 260;
 
 // A bitmap record 11 of `width` x `height` at depth 8 whose length field claims `length`.
-std::vector<uint8_t> Bitmap(uint16_t width, uint16_t height, uint32_t length,
-                            const Bytes& data) {
+std::vector<uint8_t> Bitmap(uint16_t width, uint16_t height, uint32_t length, const Bytes& data) {
   WpgBuilder b;
   b.RecordWithLength(11, length, Bytes{}.u16(width).u16(height).u16(8).u16(75).u16(75).raw(data),
                      LengthForm::kLong);

@@ -9,9 +9,7 @@
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint8_t kWhiteFillStyle = 255;
-constexpr int32_t kPatternBrush = 3;
 constexpr uint32_t kFillRecordBytes = 2;
 constexpr uint32_t kLineRecordBytes = 4;
 
@@ -65,7 +63,7 @@ int32_t PenStyleOf(uint8_t line_style) {
 
 void WpgReportBrush(WpgProc* proc) {
   VwBrush& brush = proc->resume.brush;
-  if (brush.style == kPatternBrush) {
+  if (brush.style == VW_BRUSH_PATTERN) {
     WpgSendAttr(proc, VW_ATTR_COLOUR, sizeof brush.colour, &brush.colour);
   }
   WpgSendAttr(proc, VW_ATTR_BRUSH, sizeof brush, &brush);
@@ -83,7 +81,7 @@ uint32_t WpgFillAttributes(WpgDrawCall& call) {
   brush.style = fill.style;
   if (fill.hatch != kKeepHatch) brush.hatch = static_cast<uint32_t>(fill.hatch);
   const uint8_t colour = WpgReadByte(call.file, proc);
-  brush.colour = style == kWhiteFillStyle ? kWhite : WpgPaletteColour(proc, colour);
+  brush.colour = style == kWhiteFillStyle ? VW_COLOUR_WHITE : WpgPaletteColour(proc, colour);
   WpgReportBrush(proc);  // never a pattern here: item 258 alone
   WpgSendMode(proc, 2);
   return kFillRecordBytes;
@@ -94,7 +92,7 @@ uint32_t WpgLineAttributes(WpgDrawCall& call) {
   VwPen& pen = proc->pen;
   pen.style = PenStyleOf(WpgReadByte(call.file, proc));
   pen.colour = WpgPaletteColour(proc, WpgReadByte(call.file, proc));
-  const auto width = static_cast<int16_t>(WpgReadWord(call.file, proc));
+  const auto width = WpgReadSignedWord(call.file, proc);
   pen.width_x = width;
   pen.width_y = width;
   WpgReportPen(proc);

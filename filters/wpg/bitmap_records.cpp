@@ -29,10 +29,10 @@ struct Placement {
 // Record 20 carries its rectangle; it goes from the lower left corner (x1, y2).
 Placement ReadPlacement(WpgFile* file, WpgProc* proc) {
   WpgReadWord(file, proc);  // word A
-  const int32_t x1 = static_cast<int16_t>(WpgReadWord(file, proc));
-  const int32_t y1 = static_cast<int16_t>(WpgReadWord(file, proc));
-  const int32_t x2 = static_cast<int16_t>(WpgReadWord(file, proc));
-  const int32_t y2 = static_cast<int16_t>(WpgReadWord(file, proc));
+  const int32_t x1 = WpgReadSignedWord(file, proc);
+  const int32_t y1 = WpgReadSignedWord(file, proc);
+  const int32_t x2 = WpgReadSignedWord(file, proc);
+  const int32_t y2 = WpgReadSignedWord(file, proc);
   return {x1, y2, x2 - x1, y2 - y1};
 }
 

@@ -12,11 +12,8 @@
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kHeaderFlags = 0x10000006;
 constexpr uint32_t kUnitsPerInch = 1200;
-constexpr int32_t kSolidBrush = 0;
-constexpr uint32_t kGradientStyle = 6;
 constexpr uint32_t kRightAngle = 90;
 
 constexpr uint8_t kBackgroundRecord = 25;
@@ -74,9 +71,9 @@ void ReadStartRecord(WpgFile* file, WpgProc* proc) {
   header.units_x = kUnitsPerInch;
   header.units_y = kUnitsPerInch;
   header.flags = kHeaderFlags;
-  header.second_colour = kWhite;
+  header.second_colour = VW_COLOUR_WHITE;
   header.background_style = 0;
-  header.background_colour = kWhite;
+  header.background_colour = VW_COLOUR_WHITE;
   // background_gradient is the host's place for the background gradient; it is not set here.
 }
 
@@ -89,7 +86,7 @@ void ReadDirectColours(WpgFile* file, WpgProc* proc) {
     WpgSkipBytes(file, proc, kUnreadGradientBytes);
     return;
   }
-  header.background_style = kGradientStyle;
+  header.background_style = VW_BRUSH_GRADIENT;
   VwGradient& gradient = proc->gradient;
   gradient.kind = BackgroundGradientKind(WpgReadByte(file, proc));
   WpgReadByte(file, proc);  // not examined
@@ -144,9 +141,9 @@ void ScanForBackground(WpgFile* file, WpgProc* proc) {
 int32_t WpgDrawingSection(WpgFile* file, WpgProc* proc) {
   WpgResetTextSize(proc);
   WpgSendSectionKind(proc, VW_SECTION_DRAWING);
-  proc->resume.brush.style = kSolidBrush;
-  proc->resume.brush.colour = kWhite;
-  proc->back_colour = kWhite;
+  proc->resume.brush.style = VW_BRUSH_SOLID;
+  proc->resume.brush.colour = VW_COLOUR_WHITE;
+  proc->back_colour = VW_COLOUR_WHITE;
   WpgSendAttr(proc, VW_ATTR_BACK_COLOUR, sizeof proc->back_colour, &proc->back_colour);
   WpgResetTextCharset(proc);
 

@@ -13,11 +13,6 @@
 namespace {
 
 // Brush styles (the fill codes of the pen and brush blocks).
-constexpr int32_t kSolidBrush = 0;
-constexpr int32_t kHollowBrush = 1;
-constexpr int32_t kHatchedBrush = 2;
-constexpr int32_t kPatternBrush = 3;
-constexpr int32_t kGradientBrush = 6;
 
 // Flag groups whose presence triggers a report or a request.
 constexpr uint16_t kPenBits = 0x5800;       // line style, widths, line colour
@@ -147,17 +142,17 @@ uint8_t PatternOfNumber(uint16_t number) {
 uint32_t ReadFillPattern(WpgFile* file, WpgProc* proc) {
   VwBrush& brush = proc->resume.brush;
   const uint16_t number = WpgReadWord(file, proc);
-  const bool hollow = brush.style == kHollowBrush;
+  const bool hollow = brush.style == VW_BRUSH_HOLLOW;
   if (number < kFirstHatchNumber) {
-    if (!hollow) brush.style = kSolidBrush;
+    if (!hollow) brush.style = VW_BRUSH_SOLID;
   } else if (number < kFirstPatternNumber) {
-    if (!hollow) brush.style = kHatchedBrush;
+    if (!hollow) brush.style = VW_BRUSH_HATCHED;
     brush.hatch = WpgFillHatch[number - kFirstHatchNumber];
   } else if (!hollow) {
     // Without memory for the record no pattern exists: the brush stays as it was.
     uint32_t handle = 0;
     if (CreateHostPattern(proc, PatternOfNumber(number), &handle)) {
-      brush.style = kPatternBrush;
+      brush.style = VW_BRUSH_PATTERN;
       brush.hatch = handle;
     }
   }
@@ -165,7 +160,7 @@ uint32_t ReadFillPattern(WpgFile* file, WpgProc* proc) {
 }
 
 uint32_t ReadGradientKind(WpgFile* file, WpgProc* proc) {
-  if (proc->resume.brush.style == kSolidBrush) proc->resume.brush.style = kGradientBrush;
+  if (proc->resume.brush.style == VW_BRUSH_SOLID) proc->resume.brush.style = VW_BRUSH_GRADIENT;
   const uint8_t kind = WpgReadByte(file, proc);
   proc->gradient.kind = kind < std::size(kGradientKinds) ? kGradientKinds[kind] : kAngledGradient;
   WpgReadByte(file, proc);
@@ -197,7 +192,7 @@ uint32_t ReadFillColours(WpgFile* file, WpgProc* proc) {
     return 4 + 4 * uint32_t{count};
   }
   if (signed_count >= 0) {
-    if (brush.style == kGradientBrush) brush.style = kSolidBrush;
+    if (brush.style == VW_BRUSH_GRADIENT) brush.style = VW_BRUSH_SOLID;
     return 6;
   }
   WpgReadWord(file, proc);
@@ -257,7 +252,7 @@ void RequestGradient(WpgProc* proc) {
     gradient.value_1 = x_offset;
     gradient.value_2 = y_offset;
   }
-  proc->resume.brush.style = kGradientBrush;
+  proc->resume.brush.style = VW_BRUSH_GRADIENT;
 }
 
 }  // namespace
@@ -279,7 +274,7 @@ uint32_t WpgExtendedAttributes(WpgDrawCall& call) {
   consumed += ReadGroups(kPenGroups, flags, file, proc);
   if ((flags & kPenBits) != 0) WpgReportPen(proc);
   consumed += ReadGroups(kFillGroups, flags, file, proc);
-  if ((flags & kGradientBits) != 0 && proc->resume.brush.style == kGradientBrush) {
+  if ((flags & kGradientBits) != 0 && proc->resume.brush.style == VW_BRUSH_GRADIENT) {
     RequestGradient(proc);
   }
   consumed += ReadGroups(kColourGroups, flags, file, proc);

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr uint32_t kInitialCharset = 0x30100;
 constexpr uint8_t kRefusedFileType = 0x30;
 constexpr uint32_t kEncryptionKeyOffset = 12;
 
@@ -29,7 +28,7 @@ void PrepareInstance(void* context) {
   std::memset(proc, 0, kWpgOwnedSize);
   proc->file_id = work->file_id;
   WpgResetReader(proc);
-  work->info->charset = kInitialCharset;
+  work->info->charset = VW_CHARSET_INITIAL;
   std::memcpy(proc->palette, WpgConst, sizeof proc->palette);
 }
 

@@ -26,6 +26,11 @@ inline uint16_t WpgReadWord(WpgFile* file, WpgProc* proc) {
   return static_cast<uint16_t>(low | (high << 8));
 }
 
+// Two bytes, little-endian, as a signed 16-bit value.
+inline int16_t WpgReadSignedWord(WpgFile* file, WpgProc* proc) {
+  return static_cast<int16_t>(WpgReadWord(file, proc));
+}
+
 // Four bytes, little-endian.
 inline uint32_t WpgReadDword(WpgFile* file, WpgProc* proc) {
   const uint32_t low = WpgReadWord(file, proc);

@@ -1,5 +1,6 @@
 // Shapes: lines, rectangles, point paths, ellipses and arcs, three-point items, and the
 // whole-degree cosine and sine lookup the gradient fills use.
+#include <algorithm>
 #include <array>
 
 #include "reader.h"
@@ -31,7 +32,7 @@ enum PathKind : int32_t {
 
 // Coordinates of every shape record but the ellipse are signed words.
 int32_t ReadSigned(WpgDrawCall& call) {
-  return static_cast<int16_t>(WpgReadWord(call.file, call.proc));
+  return WpgReadSignedWord(call.file, call.proc);
 }
 
 // The ellipse's centre and radii are unsigned words.
@@ -59,15 +60,20 @@ int32_t SendPointPath(WpgDrawCall& call, PathKind kind) {
   proc->shape.count = ReadSigned(call);
   WpgSendItem(proc, VW_ITEM_PATH_BEGIN, sizeof proc->shape, &proc->shape);
   const int32_t count = proc->shape.count;
-  uint32_t staged = 0;
-  for (int32_t read = 0; read < count; ++read) {
-    proc->shape_points[staged++] = ReadPoint(call);
-    if (staged == VW_PATH_BATCH) {
-      SendStaged(proc, VW_ITEM_PATH_POINTS, staged);
-      staged = 0;
+  // A batch's words are taken from the buffer in one step and widened in place: fetching them
+  // byte by byte would make every byte wait for the reader's state stored by the one before.
+  uint8_t words[VW_PATH_BATCH * 4];
+  for (int32_t read = 0; read < count;) {
+    const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(count - read), VW_PATH_BATCH);
+    WpgReadBytes(call.file, proc, words, 4 * n);
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint8_t* w = words + 4 * i;
+      proc->shape_points[i] = {static_cast<int16_t>(w[0] | w[1] << 8),
+                               static_cast<int16_t>(w[2] | w[3] << 8)};
     }
+    SendStaged(proc, VW_ITEM_PATH_POINTS, n);
+    read += static_cast<int32_t>(n);
   }
-  if (staged > 0) SendStaged(proc, VW_ITEM_PATH_POINTS, staged);
   WpgSendItem(proc, VW_ITEM_PATH_END, 0, nullptr);
   return count;
 }

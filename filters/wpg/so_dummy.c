@@ -3,4 +3,6 @@
  * is used. */
 #include "vs/vs_filter.h"
 
-VW_EXPORT int32_t SODummy(void) { return 0; }
+VW_EXPORT int32_t SODummy(void) {
+  return 0;
+}

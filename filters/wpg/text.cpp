@@ -12,14 +12,12 @@
 
 namespace {
 
-constexpr uint32_t kInitialCharset = 0x30100;
 constexpr uint16_t kPlainSizeFactor = 10;  // tenths: the size of text_font.height itself
 constexpr uint32_t kWordPerfectSetBase = 0x70300;
 constexpr uint32_t kSetA = 0x13a40000;
 constexpr uint32_t kSetB = 0x13a80000;
 constexpr uint32_t kSetC = 0x13b60000;
 constexpr uint8_t kLastWordPerfectSet = 14;
-constexpr int32_t kPatternBrush = 3;
 
 // Kinds of SO routine 141.
 constexpr uint32_t kCharAttrOnOff = 8;
@@ -316,10 +314,32 @@ uint32_t FunctionCode(uint8_t c, WpgFile* file, WpgProc* proc) {
 
 }  // namespace
 
+namespace {
+
+// Sends the printable bytes that stand next in the buffer, at most `limit` of them, and takes
+// them from the buffer in one step; returns how many were sent. The reader's state is kept in
+// locals meanwhile: no routine looks at it during a character call, since the host drives an
+// instance one call at a time.
+uint32_t SendPrintableStretch(WpgProc* proc, uint64_t limit) {
+  if (proc->buffer_left <= 0) return 0;
+  const uint8_t* p = proc->buffer_next;
+  const uint32_t available = static_cast<uint32_t>(proc->buffer_left);
+  const uint32_t n = limit < available ? static_cast<uint32_t>(limit) : available;
+  uint32_t i = 0;
+  while (i < n && kCodeKinds[p[i]].code_class == CodeClass::kCharacter) WpgSendChar(proc, p[i++]);
+  proc->buffer_next += i;
+  proc->buffer_left = static_cast<int16_t>(proc->buffer_left - static_cast<int16_t>(i));
+  return i;
+}
+
+}  // namespace
+
 void WpgPutText(uint32_t count, WpgFile* file, WpgProc* proc) {
   // 64 bits: a last code that reaches past a count near 2^32 ends the loop instead of wrapping.
   uint64_t done = 0;
   while (done < count) {
+    done += SendPrintableStretch(proc, count - done);
+    if (done >= count) break;
     const uint8_t c = WpgReadByte(file, proc);
     if (kCodeKinds[c].code_class == CodeClass::kCharacter) {
       WpgSendChar(proc, c);
@@ -328,12 +348,13 @@ void WpgPutText(uint32_t count, WpgFile* file, WpgProc* proc) {
     }
     done += FunctionCode(c, file, proc);
   }
-  if (proc->resume.brush.style == kPatternBrush) WpgSendTextColour(proc, proc->resume.brush.colour);
+  if (proc->resume.brush.style == VW_BRUSH_PATTERN)
+    WpgSendTextColour(proc, proc->resume.brush.colour);
 }
 
 void WpgResetTextSize(WpgProc* proc) {
   proc->size_factor = kPlainSizeFactor;
 }
 void WpgResetTextCharset(WpgProc* proc) {
-  proc->current_charset = kInitialCharset;
+  proc->current_charset = VW_CHARSET_INITIAL;
 }

@@ -34,7 +34,7 @@ const Typeface& FindTypeface(uint16_t number) {
 }
 
 int32_t SignedWord(WpgFile* file, WpgProc* proc) {
-  return static_cast<int16_t>(WpgReadWord(file, proc));
+  return WpgReadSignedWord(file, proc);
 }
 
 // A count with bit 15 set would ask the decoder for billions of bytes: the run is empty.

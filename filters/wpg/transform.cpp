@@ -44,7 +44,7 @@ uint32_t PackRatio(uint32_t numerator, uint32_t denominator) {
 // Reads one translation group (three words, the middle one used).
 void TakeTranslation(WpgDrawCall& call, uint32_t flag, int32_t& field) {
   WpgReadWord(call.file, call.proc);
-  const auto value = static_cast<int16_t>(WpgReadWord(call.file, call.proc));
+  const auto value = WpgReadSignedWord(call.file, call.proc);
   WpgReadWord(call.file, call.proc);
   if (value == 0) return;
   field = value;
@@ -92,7 +92,7 @@ uint32_t WpgTransformRecord(WpgDrawCall& call) {
   uint32_t consumed = 2;
   const uint16_t f = WpgReadWord(call.file, call.proc);
   if (f & 0x10) {
-    xf.angle = static_cast<int16_t>(WpgReadWord(call.file, call.proc)) * 10;
+    xf.angle = WpgReadSignedWord(call.file, call.proc) * 10;
     consumed += 2;
   }
   if (f & 0x18) {

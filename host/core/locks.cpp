@@ -122,7 +122,9 @@ uint64_t vs_host_lock_acquisitions(void) {
 }
 
 // Critical sections the calling thread holds; the bail-out frames check it.
-int64_t vs_host_sections_held_by_this_thread() { return t_sections_held; }
+int64_t vs_host_sections_held_by_this_thread() {
+  return t_sections_held;
+}
 
 int64_t vs_host_critical_sections_held(void) {
   return g_sections_held.load();

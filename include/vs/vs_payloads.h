@@ -49,6 +49,21 @@ typedef struct VwPen {
   uint32_t colour;
 } VwPen;
 
+/* Brush styles of item 258. */
+enum VwBrushStyle {
+  VW_BRUSH_SOLID = 0,
+  VW_BRUSH_HOLLOW = 1,
+  VW_BRUSH_HATCHED = 2,
+  VW_BRUSH_PATTERN = 3, /* hatch holds the host's pattern handle */
+  VW_BRUSH_GRADIENT = 6 /* described by the gradient block */
+};
+
+/* Colour values hold red in the low byte, green in the second and blue in the third. */
+#define VW_COLOUR_WHITE 0xFFFFFFu
+
+/* The character set text output of a drawing starts with. */
+#define VW_CHARSET_INITIAL 0x30100u
+
 /* Item 258: the brush. */
 typedef struct VwBrush {
   int32_t style;

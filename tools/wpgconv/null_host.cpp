@@ -5,12 +5,11 @@
 
 #include "vs/vs_payloads.h"
 #include "vs/vs_so.h"
+#include "wpgkit/routine_table.h"
 
 namespace wpgconv {
 
 namespace {
-
-constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
 
 class NullRoutines : public wpgkit::Routines {
  public:
@@ -23,22 +22,23 @@ class NullRoutines : public wpgkit::Routines {
   std::vector<wpgkit::EmbedRange> Embeds() const override { return embeds_; }
   NullResult result() const { return {calls_, hash_}; }
 
+  // The checksum adds what the routines receive: cheap beside the filter, and enough that no
+  // payload can be left unread.
   void Word(uint64_t v) {
     ++calls_;
-    hash_ = (hash_ ^ v) * kMix;
+    hash_ += v;
   }
   void Bytes(const void* p, size_t n) {
     const auto* b = static_cast<const uint8_t*>(p);
-    uint64_t h = hash_;
+    uint64_t sum = n;
     size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-      uint64_t w;
-      std::memcpy(&w, b + i, 8);
-      h = (h ^ w) * kMix;
+    for (; i + 4 <= n; i += 4) {
+      uint32_t w;
+      std::memcpy(&w, b + i, 4);
+      sum += w;
     }
-    uint64_t tail = 0;
-    std::memcpy(&tail, b + i, n - i);
-    hash_ = (h ^ tail ^ n) * kMix;
+    for (; i < n; ++i) sum += b[i];
+    hash_ += sum;
   }
 
   bool section_ended_ = false;
@@ -125,46 +125,35 @@ int32_t Gradient(uint32_t code, const void* gradient, uint32_t*, void* u, void*)
   return 0;
 }
 
-template <class F>
-VwRtn R(F* f) {
-  return reinterpret_cast<VwRtn>(f);
-}
-
-struct Entry {
-  int routine;
-  VwRtn function;
-};
-const Entry kRoutines[] = {
-    {SO_CHAR, R(One)},
-    {SO_SPECIAL, R(One)},
-    {SO_BREAK, R(Break)},
-    {SO_SECTION_KIND, R(Three)},
-    {SO_ERROR, R(One)},
-    {SO_BITMAP_HEADER, R(BitmapHeader)},
-    {SO_PALETTE_BEGIN, R(None)},
-    {SO_PALETTE_ENTRY, R(Three)},
-    {SO_PALETTE_END, R(None)},
-    {SO_SCANLINE, R(Scanline)},
-    {SO_DRAW_HEADER, R(Block<sizeof(VwVectorHeader)>)},
-    {SO_DRAW_ITEM, R(Item)},
-    {SO_DRAW_ATTR, R(Item)},
-    {SO_EMBED_INFO, R(EmbedInfo)},
-    {SO_EMBED_START, R(Three)},
-    {SO_EMBED_END, R(Two)},
-    {SO_EMBED_PLACE, R(EmbedPlace)},
-    {SO_TEXT_COLOUR, R(Two)},
-    {SO_CHAR_SET, R(One)},
-    {SO_PATTERN, R(Pattern)},
-    {SO_GRADIENT, R(Gradient)},
-    {SO_CHAR_ATTR, R(Four)},
+const wpgkit::RoutineEntry kRoutines[] = {
+    {SO_CHAR, wpgkit::AsRoutine(One)},
+    {SO_SPECIAL, wpgkit::AsRoutine(One)},
+    {SO_BREAK, wpgkit::AsRoutine(Break)},
+    {SO_SECTION_KIND, wpgkit::AsRoutine(Three)},
+    {SO_ERROR, wpgkit::AsRoutine(One)},
+    {SO_BITMAP_HEADER, wpgkit::AsRoutine(BitmapHeader)},
+    {SO_PALETTE_BEGIN, wpgkit::AsRoutine(None)},
+    {SO_PALETTE_ENTRY, wpgkit::AsRoutine(Three)},
+    {SO_PALETTE_END, wpgkit::AsRoutine(None)},
+    {SO_SCANLINE, wpgkit::AsRoutine(Scanline)},
+    {SO_DRAW_HEADER, wpgkit::AsRoutine(Block<sizeof(VwVectorHeader)>)},
+    {SO_DRAW_ITEM, wpgkit::AsRoutine(Item)},
+    {SO_DRAW_ATTR, wpgkit::AsRoutine(Item)},
+    {SO_EMBED_INFO, wpgkit::AsRoutine(EmbedInfo)},
+    {SO_EMBED_START, wpgkit::AsRoutine(Three)},
+    {SO_EMBED_END, wpgkit::AsRoutine(Two)},
+    {SO_EMBED_PLACE, wpgkit::AsRoutine(EmbedPlace)},
+    {SO_TEXT_COLOUR, wpgkit::AsRoutine(Two)},
+    {SO_CHAR_SET, wpgkit::AsRoutine(One)},
+    {SO_PATTERN, wpgkit::AsRoutine(Pattern)},
+    {SO_GRADIENT, wpgkit::AsRoutine(Gradient)},
+    {SO_CHAR_ATTR, wpgkit::AsRoutine(Four)},
 };
 
 char g_user_2;
 
 void NullRoutines::Attach(const wpgkit::Module& module, WpgProc* proc) {
-  for (const Entry& e : kRoutines) {
-    module.set_so_rtn(static_cast<int16_t>(e.routine), e.function, proc);
-  }
+  wpgkit::RegisterRoutines(kRoutines, module.set_so_rtn, proc);
   module.set_user(this, &g_user_2, proc);
 }
 

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "vs/vs_so.h"
+#include "wpgkit/routine_table.h"
 
 namespace wpgconv {
 
@@ -123,37 +124,29 @@ int32_t CharAttr(uint32_t kind, uint32_t a, uint32_t b, uint32_t, void* u, void*
   return 0;
 }
 
-template <class F>
-VwRtn R(F* f) {
-  return reinterpret_cast<VwRtn>(f);
-}
-struct Entry {
-  int routine;
-  VwRtn function;
-};
-const Entry kRoutines[] = {
-    {SO_CHAR, R(Char)},
-    {SO_SPECIAL, R(Special)},
-    {SO_BREAK, R(Break)},
-    {SO_SECTION_KIND, R(SectionKind)},
-    {SO_ERROR, R(Error)},
-    {SO_BITMAP_HEADER, R(BitmapHeader)},
-    {SO_PALETTE_BEGIN, R(PaletteBegin)},
-    {SO_PALETTE_ENTRY, R(PaletteEntry)},
-    {SO_PALETTE_END, R(PaletteEnd)},
-    {SO_SCANLINE, R(Scanline)},
-    {SO_DRAW_HEADER, R(DrawHeader)},
-    {SO_DRAW_ITEM, R(DrawItem)},
-    {SO_DRAW_ATTR, R(DrawAttr)},
-    {SO_EMBED_INFO, R(EmbedInfo)},
-    {SO_EMBED_START, R(EmbedStart)},
-    {SO_EMBED_END, R(EmbedEnd)},
-    {SO_EMBED_PLACE, R(EmbedPlace)},
-    {SO_TEXT_COLOUR, R(TextColour)},
-    {SO_CHAR_SET, R(CharSet)},
-    {SO_PATTERN, R(Pattern)},
-    {SO_GRADIENT, R(Gradient)},
-    {SO_CHAR_ATTR, R(CharAttr)},
+const wpgkit::RoutineEntry kRoutines[] = {
+    {SO_CHAR, wpgkit::AsRoutine(Char)},
+    {SO_SPECIAL, wpgkit::AsRoutine(Special)},
+    {SO_BREAK, wpgkit::AsRoutine(Break)},
+    {SO_SECTION_KIND, wpgkit::AsRoutine(SectionKind)},
+    {SO_ERROR, wpgkit::AsRoutine(Error)},
+    {SO_BITMAP_HEADER, wpgkit::AsRoutine(BitmapHeader)},
+    {SO_PALETTE_BEGIN, wpgkit::AsRoutine(PaletteBegin)},
+    {SO_PALETTE_ENTRY, wpgkit::AsRoutine(PaletteEntry)},
+    {SO_PALETTE_END, wpgkit::AsRoutine(PaletteEnd)},
+    {SO_SCANLINE, wpgkit::AsRoutine(Scanline)},
+    {SO_DRAW_HEADER, wpgkit::AsRoutine(DrawHeader)},
+    {SO_DRAW_ITEM, wpgkit::AsRoutine(DrawItem)},
+    {SO_DRAW_ATTR, wpgkit::AsRoutine(DrawAttr)},
+    {SO_EMBED_INFO, wpgkit::AsRoutine(EmbedInfo)},
+    {SO_EMBED_START, wpgkit::AsRoutine(EmbedStart)},
+    {SO_EMBED_END, wpgkit::AsRoutine(EmbedEnd)},
+    {SO_EMBED_PLACE, wpgkit::AsRoutine(EmbedPlace)},
+    {SO_TEXT_COLOUR, wpgkit::AsRoutine(TextColour)},
+    {SO_CHAR_SET, wpgkit::AsRoutine(CharSet)},
+    {SO_PATTERN, wpgkit::AsRoutine(Pattern)},
+    {SO_GRADIENT, wpgkit::AsRoutine(Gradient)},
+    {SO_CHAR_ATTR, wpgkit::AsRoutine(CharAttr)},
 };
 
 char g_user_2;
@@ -191,9 +184,7 @@ SceneBuilder::SceneBuilder(Scene& scene, Limits limits) : scene_(scene), limits_
 SceneBuilder::~SceneBuilder() = default;
 
 void SceneBuilder::Attach(const wpgkit::Module& module, WpgProc* proc) {
-  for (const Entry& e : kRoutines) {
-    module.set_so_rtn(static_cast<int16_t>(e.routine), e.function, proc);
-  }
+  wpgkit::RegisterRoutines(kRoutines, module.set_so_rtn, proc);
   module.set_user(this, &g_user_2, proc);
 }
 

@@ -68,10 +68,10 @@ class WpgBuilder {
   WpgBuilder& Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
   WpgBuilder& Rectangle(int16_t x, int16_t y, int16_t width, int16_t height);
   WpgBuilder& Path(uint8_t type, std::span<const Point> points);  // records 6, 8, 31
-  WpgBuilder& CurvedPolyline(std::span<const Point> points);     // record 19
+  WpgBuilder& CurvedPolyline(std::span<const Point> points);      // record 19
   WpgBuilder& Ellipse(uint16_t cx, uint16_t cy, uint16_t rx, uint16_t ry, int16_t rotation = 0,
                       int16_t start = 0, int16_t end = 360, uint16_t flags = 0);
-  WpgBuilder& ThreePoint(Point a, Point b, Point c);  // record 32
+  WpgBuilder& ThreePoint(Point a, Point b, Point c);                        // record 32
   WpgBuilder& Text(int16_t x, int16_t y, std::span<const uint8_t> stream);  // record 12
   WpgBuilder& TextAttributes(int16_t width, int16_t height, uint16_t typeface, uint8_t colour,
                              int16_t rotation);  // record 13

@@ -1,0 +1,94 @@
+// Writes the inputs of the comparison into a directory:
+//   wpg_bench_gen OUTDIR [--scale F] [NAME...]
+// NAME is small, vector-40, vector-400 or bitmaps (all four when none is given). --scale
+// multiplies the sizes, so that a quick run can use smaller files of the same kind. For each
+// file it prints its path and the bytes of decoded rows of the bitmaps it holds.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "inputs.h"
+
+namespace {
+
+constexpr uint64_t kVectorSeed = 0x5EED0040;
+
+struct Output {
+  const char* name;
+  bool (*write)(const std::string& path, double scale, std::string& error);
+  uint64_t (*decoded_bytes)(double scale);
+};
+
+uint64_t NoBitmaps(double) {
+  return 0;
+}
+
+bool Small(const std::string& path, double, std::string& error) {
+  return wpgbench::WriteSmallDrawing(path, error);
+}
+bool Vector40(const std::string& path, double scale, std::string& error) {
+  return wpgbench::WriteVectorDrawing(path, static_cast<uint64_t>(40e6 * scale), kVectorSeed,
+                                      error);
+}
+bool Vector400(const std::string& path, double scale, std::string& error) {
+  return wpgbench::WriteVectorDrawing(path, static_cast<uint64_t>(400e6 * scale), kVectorSeed,
+                                      error);
+}
+bool Bitmaps(const std::string& path, double scale, std::string& error) {
+  return wpgbench::WriteBitmapDrawing(path, scale, error);
+}
+
+constexpr Output kOutputs[] = {{"small", Small, NoBitmaps},
+                               {"vector-40", Vector40, NoBitmaps},
+                               {"vector-400", Vector400, NoBitmaps},
+                               {"bitmaps", Bitmaps, wpgbench::BitmapDrawingDecodedBytes}};
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: wpg_bench_gen OUTDIR [--scale F] [small|vector-40|vector-400|bitmaps...]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const std::string dir = argv[1];
+  double scale = 1.0;
+  std::vector<std::string> names;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
+      scale = std::strtod(argv[++i], nullptr);
+      if (!(scale > 0 && scale <= 1)) return Usage();
+    } else {
+      names.emplace_back(argv[i]);
+    }
+  }
+  if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
+    std::fprintf(stderr, "wpg_bench_gen: %s: %s\n", dir.c_str(), std::strerror(errno));
+    return 1;
+  }
+  for (const std::string& name : names) {
+    bool known = false;
+    for (const Output& o : kOutputs) known = known || name == o.name;
+    if (!known) return Usage();
+  }
+  for (const Output& o : kOutputs) {
+    bool wanted = names.empty();
+    for (const std::string& name : names) wanted = wanted || name == o.name;
+    if (!wanted) continue;
+    const std::string path = dir + "/" + o.name + ".wpg";
+    std::string error;
+    if (!o.write(path, scale, error)) {
+      std::fprintf(stderr, "wpg_bench_gen: %s: %s\n", path.c_str(), error.c_str());
+      return 1;
+    }
+    std::printf("%s %llu\n", path.c_str(), static_cast<unsigned long long>(o.decoded_bytes(scale)));
+  }
+  return 0;
+}
