@@ -728,7 +728,7 @@ void WalkWithRestores(const GeneratedDrawing& d, const std::vector<Call>& calls,
 }
 
 TEST_F(ResumptionProperty, DrawingsReadAsIfNeverStopped) {
-  constexpr int kDrawings = 240;
+  constexpr int kDrawings = 300;
   int leftovers = 0;
   size_t quiet = 0;
   size_t calls_read = 0;
@@ -935,7 +935,7 @@ void WalkScanlines(const GeneratedBitmap& g, const Lines& whole, bool pause_alwa
 }
 
 TEST_F(ResumptionProperty, BitmapsReadAsIfNeverPaused) {
-  constexpr int kBitmapsPerDepth = 40;
+  constexpr int kBitmapsPerDepth = 50;
   for (uint16_t depth : {1, 2, 4, 8}) {
     BitmapStats stats;
     for (int i = 0; i < kBitmapsPerDepth; ++i) {
