@@ -1,11 +1,12 @@
 /* A plain C host: the interface headers compile as C, and the module's entry points and data
- * are reachable through them. */
+ * are reachable through them. Like every test, it ends with nothing of the host's held. */
 #include <stdio.h>
 #include <string.h>
 
 #include "vs/vs_filter.h"
 #include "vs/vs_payloads.h"
 #include "vs/vs_so.h"
+#include "vs_host_control.h"
 
 int main(void) {
   VwRtn table[VW_RTN_TABLE_SIZE];
@@ -22,6 +23,11 @@ int main(void) {
   WpgProc* proc = VwAllocProc();
   if (proc == NULL) return 7;
   VwFreeProc(proc);
+  char held[256];
+  if (!vs_host_check_clean(held, sizeof held)) {
+    puts(held);
+    return 8;
+  }
   puts("C interface ok");
   return 0;
 }

@@ -233,9 +233,7 @@ TEST_F(EmbeddedBitmap, RestoringASavedPointReplaysTheSameScanlines) {
         PauseAfterEveryScanline(inst);
         for (uint16_t call = 0; call < k; ++call) inst.Read();
         inst.TakeLines();
-        inst.Tell();
-        uint8_t saved[32];
-        VwGetData(saved, inst.proc());
+        const SavedPoint saved = inst.Save();
         if (pause_on_replay) {
           inside_repeat += inst.proc()->resume.pending_repeats > 0;
           const uint32_t at = inst.proc()->resume.position;
@@ -245,8 +243,7 @@ TEST_F(EmbeddedBitmap, RestoringASavedPointReplaysTheSameScanlines) {
         EXPECT_EQ(ReadToSectionEnd(inst), tail);
 
         if (!pause_on_replay) inst.rec().on_break = nullptr;
-        VwSetData(saved, inst.proc());
-        VwStreamSeek(inst.file(), inst.proc());
+        inst.Restore(saved);
         EXPECT_EQ(ReadToSectionEnd(inst), tail);
       }
     }
@@ -269,9 +266,7 @@ TEST_F(EmbeddedBitmap, GoingBackAtEveryPauseKeepsTheScanlines) {
       PauseAfterEveryScanline(inst);
       Lines all;
       for (uint16_t line = 0; line < c.height; ++line) {
-        inst.Tell();
-        uint8_t saved[32];
-        VwGetData(saved, inst.proc());
+        const SavedPoint saved = inst.Save();
         Lines read_ahead;
         for (int call = 0; call < ahead; ++call) {
           inst.Read();
@@ -279,8 +274,7 @@ TEST_F(EmbeddedBitmap, GoingBackAtEveryPauseKeepsTheScanlines) {
           read_ahead.insert(read_ahead.end(), got.begin(), got.end());
           if (got.back() == kEndLine) break;
         }
-        VwSetData(saved, inst.proc());
-        VwStreamSeek(inst.file(), inst.proc());
+        inst.Restore(saved);
         EXPECT_EQ(inst.Read(), 0);
         const Lines again = inst.TakeLines();
         ASSERT_EQ(again.size(), 2u);

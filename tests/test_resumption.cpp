@@ -45,11 +45,6 @@ WpgBuilder MixedDrawing() {
   return b;
 }
 
-struct SavedPoint {
-  uint32_t position;
-  WpgResumeData data;
-};
-
 class SteppedRead {
  public:
   explicit SteppedRead(const std::vector<uint8_t>& input) : inst_(input) {
@@ -59,17 +54,8 @@ class SteppedRead {
     inst_.rec().on_break = [](uint32_t code) { return code == VW_BREAK_OBJECT ? 1 : 0; };
   }
 
-  SavedPoint Save() {
-    SavedPoint p;
-    p.position = inst_.Tell();
-    VwGetData(&p.data, inst_.proc());
-    return p;
-  }
-
-  void Restore(const SavedPoint& p) {
-    VwSetData(&p.data, inst_.proc());
-    VwStreamSeek(inst_.file(), inst_.proc());
-  }
+  SavedPoint Save() { return inst_.Save(); }
+  void Restore(const SavedPoint& p) { inst_.Restore(p); }
 
   // One read call and its lines.
   Lines ReadOnce(int32_t& result) {

@@ -73,6 +73,9 @@ class Cli : public HostTest {
     r.err = Slurp(err);
     unlink(out.c_str());
     unlink(err.c_str());
+    // The program checks the stand-in host after a trace or a conversion and says so on
+    // standard error when the filter left anything held.
+    EXPECT_EQ(r.err.find("left host resources held"), std::string::npos) << args << ": " << r.err;
     return r;
   }
   std::string dir_;

@@ -69,6 +69,14 @@ uint64_t vs_host_traps_constructed(void) {
   return g_traps.load();
 }
 
+void vs_host_require_section_for_traps(int enabled) {
+  g_require_section.store(enabled != 0);
+}
+
+uint64_t vs_host_trap_violations(void) {
+  return g_trap_violations.load();
+}
+
 }  // extern "C"
 
 QuorExceptionTrap::QuorExceptionTrap(int16_t push_result, const char* source_path, int32_t line)

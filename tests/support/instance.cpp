@@ -55,6 +55,18 @@ void Instance::Seek(uint32_t position) {
   VwStreamSeek(file_, proc_);
 }
 
+SavedPoint Instance::Save() {
+  SavedPoint at;
+  at.position = Tell();
+  VwGetData(&at.data, proc_);
+  return at;
+}
+
+void Instance::Restore(const SavedPoint& at) {
+  VwSetData(&at.data, proc_);
+  VwStreamSeek(file_, proc_);
+}
+
 int Instance::ReadDrawingToEnd(int max_calls) {
   int calls = 0;
   while (calls < max_calls) {

@@ -22,6 +22,12 @@ using wpgkit::LengthForm;
 using wpgkit::WpgBuilder;
 using Lines = std::vector<std::string>;
 
+// A reading position a host saved between two read calls.
+struct SavedPoint {
+  uint32_t position;   // what VwStreamTell stored
+  WpgResumeData data;  // what VwGetData copied out
+};
+
 // An instance over some input: VwAllocProc, VwLocalUp, every routine registered, host values
 // set. The destructor closes an open stream, then VwLocalDown and VwFreeProc.
 class Instance {
@@ -36,8 +42,10 @@ class Instance {
   int32_t Section() { return VwStreamSection(file_, proc_); }
   int32_t Read() { return VwStreamRead(file_, proc_); }
   void Close();
-  uint32_t Tell();               // VwStreamTell, then the position it stored
-  void Seek(uint32_t position);  // sets position, then VwStreamSeek
+  uint32_t Tell();                     // VwStreamTell, then the position it stored
+  void Seek(uint32_t position);        // sets position, then VwStreamSeek
+  SavedPoint Save();                   // VwStreamTell, then VwGetData
+  void Restore(const SavedPoint& at);  // VwSetData, then VwStreamSeek
 
   // Reads until the drawing's input ends (-1) or `max_calls` read calls; returns the calls.
   int ReadDrawingToEnd(int max_calls = 1000);
