@@ -246,6 +246,7 @@ int Null(const Arguments& a) {
   if (!LoadModule(a, module)) return kExitFilter;
   const NullResult r = RunNull(module.module(), source, InputFileId(source, a.file_id));
   std::printf("calls %" PRIu64 " checksum %016" PRIx64 "\n", r.calls, r.checksum);
+  CheckHostClean();
   return kExitOk;
 }
 
