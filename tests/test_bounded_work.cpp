@@ -103,7 +103,10 @@ TEST_F(BoundedWork, ReadingALongDrawingReadsItsInputOnce) {
     records.Record(3, Bytes{}.fill(i % 50, 0));
   }
   const std::vector<uint8_t> input = DrawingInput(records);
+  const uint64_t allocations = vs_host_memory_stats().allocations;
   const Work run = CountDrawing(input);
+  // The instance block is the only host memory: no record takes any.
+  EXPECT_EQ(vs_host_memory_stats().allocations - allocations, 1u);
   EXPECT_LE(run.host_reads, input.size() / 4096 + 4);
   // Linear in the records: per record group, a line, a path, a bitmap's four calls and breaks.
   EXPECT_LE(run.calls, kSectionCalls + 4000u * 12 + 10);
