@@ -19,30 +19,26 @@ struct Work {
   int read_calls = 0;
 };
 
-// Runs a drawing (id 5001) to its end with a host that only counts.
-Work CountDrawing(const std::vector<uint8_t>& input) {
+// Runs a stream to its end (a drawing to -1, a bitmap to its section-end report) with a host
+// that only counts.
+Work Count(const std::vector<uint8_t>& input, uint16_t file_id) {
   Instance inst(input);
   inst.rec().keep_lines = false;
-  EXPECT_EQ(inst.Open(VW_ID_WPG_RECORDS), 0);
+  EXPECT_EQ(inst.Open(file_id), 0);
   EXPECT_EQ(inst.Section(), 0);
   Work run;
-  run.read_calls = inst.ReadDrawingToEnd(10);
+  run.read_calls =
+      file_id == VW_ID_WPG_BITMAP ? inst.ReadBitmapToEnd(10) : inst.ReadDrawingToEnd(10);
   run.calls = inst.rec().calls();
   run.host_reads = inst.io().reads();
   return run;
 }
 
-// Runs a bitmap stream (id 5010) to its end with a host that only counts.
+Work CountDrawing(const std::vector<uint8_t>& input) {
+  return Count(input, VW_ID_WPG_RECORDS);
+}
 Work CountBitmap(const std::vector<uint8_t>& input) {
-  Instance inst(input);
-  inst.rec().keep_lines = false;
-  EXPECT_EQ(inst.Open(VW_ID_WPG_BITMAP), 0);
-  EXPECT_EQ(inst.Section(), 0);
-  Work run;
-  run.read_calls = inst.ReadBitmapToEnd(10);
-  run.calls = inst.rec().calls();
-  run.host_reads = inst.io().reads();
-  return run;
+  return Count(input, VW_ID_WPG_BITMAP);
 }
 
 // The calls of a drawing section: kind, colour, mode, header, palette (258).

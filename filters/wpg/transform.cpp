@@ -18,16 +18,13 @@ Fixed ReadFixed(WpgDrawCall& call) {
   return {fraction, integer_part};
 }
 
-bool IsOne(Fixed v) {
-  return v.fraction == 0 && v.integer_part == 1;
-}
-bool IsZero(Fixed v) {
-  return v.fraction == 0 && v.integer_part == 0;
-}
+constexpr Fixed kOne{0, 1};
+constexpr Fixed kZero{0, 0};
 
-// Stores a fixed-point term unless it is the neutral value, and sets its flag.
-void TakeTerm(WpgDrawCall& call, Fixed v, bool neutral, uint32_t flag, uint32_t& field) {
-  if (neutral) return;
+// Reads a fixed-point term and stores it unless it is the neutral value, setting its flag.
+void TakeTerm(WpgDrawCall& call, Fixed neutral, uint32_t flag, uint32_t& field) {
+  const Fixed v = ReadFixed(call);
+  if (v.fraction == neutral.fraction && v.integer_part == neutral.integer_part) return;
   field = WpgFixedToRatio(v.integer_part, v.fraction);
   call.transform.flags |= flag;
 }
@@ -96,17 +93,13 @@ uint32_t WpgTransformRecord(WpgDrawCall& call) {
     consumed += 2;
   }
   if (f & 0x18) {
-    const Fixed sx = ReadFixed(call);
-    TakeTerm(call, sx, IsOne(sx), VW_XF_SCALE_X, xf.scale_x);
-    const Fixed sy = ReadFixed(call);
-    TakeTerm(call, sy, IsOne(sy), VW_XF_SCALE_Y, xf.scale_y);
+    TakeTerm(call, kOne, VW_XF_SCALE_X, xf.scale_x);
+    TakeTerm(call, kOne, VW_XF_SCALE_Y, xf.scale_y);
     consumed += 8;
   }
   if (f & 0x14) {
-    const Fixed k1 = ReadFixed(call);
-    TakeTerm(call, k1, IsZero(k1), VW_XF_SKEW_1, xf.skew_1);
-    const Fixed k2 = ReadFixed(call);
-    TakeTerm(call, k2, IsZero(k2), VW_XF_SKEW_2, xf.skew_2);
+    TakeTerm(call, kZero, VW_XF_SKEW_1, xf.skew_1);
+    TakeTerm(call, kZero, VW_XF_SKEW_2, xf.skew_2);
     consumed += 8;
   }
   if (f & 0x02) {
