@@ -33,9 +33,8 @@ using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 using Context = std::unique_ptr<cairo_t, ContextDeleter>;
 using PatternPtr = std::unique_ptr<cairo_pattern_t, PatternDeleter>;
 
-cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
-  auto* out = static_cast<std::vector<uint8_t>*>(closure);
-  out->insert(out->end(), data, data + length);
+cairo_status_t WriteBytes(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<Output*>(closure)->Write(data, length);
   return CAIRO_STATUS_SUCCESS;
 }
 
@@ -66,18 +65,17 @@ class Renderer {
       : scene_(scene), cr_(cr), image_dpi_(image_dpi), warnings_(warnings), limits_(limits) {}
 
   void Page(bool transparent);
-  void Items();
   void OwnBitmap();
+  void DrawShape(const Shape& s);
+  void DrawText(const TextRun& run);
+  void DrawImage(const Bitmap& bitmap, Point2 top_left, double width, double height,
+                 const Affine& transform);
 
  private:
   void SourceForFill(const Fill& fill);
   void FillCurrentPath(const Fill& fill);
   void Stroke(const VwPen& pen);
   bool ShapePath(const Shape& s);
-  void DrawShape(const Shape& s);
-  void DrawText(const TextRun& run);
-  void DrawImage(const Bitmap& bitmap, Point2 top_left, double width, double height,
-                 const Affine& transform);
   void EllipsePath(double cx, double cy, double rx, double ry, double from, double to);
 
   const Scene& scene_;
@@ -351,19 +349,6 @@ void Renderer::Page(bool transparent) {
   cairo_fill(cr_);
 }
 
-void Renderer::Items() {
-  for (const Item& item : scene_.items) {
-    if (const auto* s = std::get_if<Shape>(&item)) DrawShape(*s);
-    if (const auto* t = std::get_if<TextRun>(&item)) DrawText(*t);
-    if (const auto* i = std::get_if<ImageItem>(&item)) {
-      if (i->bitmap >= 0) {
-        DrawImage(scene_.bitmaps[static_cast<size_t>(i->bitmap)], i->top_left, i->width, i->height,
-                  i->transform);
-      }
-    }
-  }
-}
-
 void Renderer::OwnBitmap() {
   const Bitmap& b = scene_.own_bitmap;
   DrawImage(b, {0, 0}, b.width, b.height, Affine{});
@@ -371,79 +356,131 @@ void Renderer::OwnBitmap() {
 
 }  // namespace
 
-bool RenderCairo(const Scene& scene, RasterFormat format, const RenderOptions& options,
-                 std::vector<uint8_t>& out, std::vector<std::string>& warnings,
-                 std::string& error) {
+struct CairoSink::Page {
+  Surface surface;
+  Context cr;
+  std::unique_ptr<Renderer> renderer;
+};
+
+CairoSink::CairoSink(RasterFormat format, const RenderOptions& options, Output& out,
+                     std::vector<std::string>& warnings)
+    : format_(format), options_(options), out_(out), warnings_(warnings) {}
+
+CairoSink::~CairoSink() = default;
+
+bool CairoSink::Open(const Scene& scene) {
   // A drawing's page is its header's size in drawing units; a bitmap's page is its pixels,
   // one unit each.
   const bool drawing = scene.drawing;
   const double units_w = drawing ? scene.width : scene.own_bitmap.width;
   const double units_h = drawing ? scene.height : scene.own_bitmap.height;
   const double page_w = std::max(units_w, 1.0), page_h = std::max(units_h, 1.0);
-  double scale = drawing ? options.dpi / kUnitsPerInch : 1.0;
-  if (format == RasterFormat::kPdf) scale = drawing ? kPointsPerInch / kUnitsPerInch : 1.0;
-  if (format == RasterFormat::kPng) {
+  double scale = drawing ? options_.dpi / kUnitsPerInch : 1.0;
+  if (format_ == RasterFormat::kPdf) scale = drawing ? kPointsPerInch / kUnitsPerInch : 1.0;
+  if (format_ == RasterFormat::kPng) {
     const double pixels = std::ceil(page_w * scale) * std::ceil(page_h * scale);
-    if (pixels > double(options.limits.max_pixels)) {
-      scale *= std::sqrt(double(options.limits.max_pixels) / pixels) * 0.999;
-      warnings.push_back("the page is over the limit of " +
-                         std::to_string(options.limits.max_pixels) +
-                         " pixels; rendered at a lower resolution");
+    if (pixels > double(options_.limits.max_pixels)) {
+      scale *= std::sqrt(double(options_.limits.max_pixels) / pixels) * 0.999;
+      warnings_.push_back("the page is over the limit of " +
+                          std::to_string(options_.limits.max_pixels) +
+                          " pixels; rendered at a lower resolution");
     }
   }
   const int width_px = std::max(1, int(std::ceil(page_w * scale)));
   const int height_px = std::max(1, int(std::ceil(page_h * scale)));
 
-  out.clear();
-  Surface surface;
-  if (format == RasterFormat::kPng) {
-    surface.reset(cairo_image_surface_create(
-        options.transparent ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width_px, height_px));
+  auto page = std::make_unique<Page>();
+  if (format_ == RasterFormat::kPng) {
+    page->surface.reset(cairo_image_surface_create(
+        options_.transparent ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width_px, height_px));
   } else {
-    surface.reset(
-        cairo_pdf_surface_create_for_stream(AppendBytes, &out, page_w * scale, page_h * scale));
+    page->surface.reset(
+        cairo_pdf_surface_create_for_stream(WriteBytes, &out_, page_w * scale, page_h * scale));
     // A fixed creation date, so that the same input always gives the same bytes.
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATE_DATE,
+    cairo_pdf_surface_set_metadata(page->surface.get(), CAIRO_PDF_METADATA_CREATE_DATE,
                                    "2000-01-01T00:00:00Z");
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "wpgconv");
+    cairo_pdf_surface_set_metadata(page->surface.get(), CAIRO_PDF_METADATA_CREATOR, "wpgconv");
   }
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-    error = std::string("cannot create the output surface: ") +
-            cairo_status_to_string(cairo_surface_status(surface.get()));
+  if (cairo_surface_status(page->surface.get()) != CAIRO_STATUS_SUCCESS) {
+    error_ = std::string("cannot create the output surface: ") +
+             cairo_status_to_string(cairo_surface_status(page->surface.get()));
     return false;
   }
-  {
-    Context cr(cairo_create(surface.get()));
-    cairo_scale(cr.get(), scale, scale);
-    const double image_dpi = format == RasterFormat::kPng ? scale * kUnitsPerInch : kPdfImageDpi;
-    Renderer renderer(scene, cr.get(), drawing ? image_dpi : scale * kUnitsPerInch, warnings,
-                      options.limits);
-    if (drawing) {
-      renderer.Page(options.transparent);
-      renderer.Items();
-    } else {
-      renderer.OwnBitmap();
-    }
-    if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
-      error = std::string("rendering failed: ") + cairo_status_to_string(cairo_status(cr.get()));
-      return false;
-    }
+  page->cr.reset(cairo_create(page->surface.get()));
+  cairo_scale(page->cr.get(), scale, scale);
+  const double image_dpi = format_ == RasterFormat::kPng ? scale * kUnitsPerInch : kPdfImageDpi;
+  page->renderer =
+      std::make_unique<Renderer>(scene, page->cr.get(), drawing ? image_dpi : scale * kUnitsPerInch,
+                                 warnings_, options_.limits);
+  page_ = std::move(page);
+  return true;
+}
+
+void CairoSink::BeginPage(const Scene& scene) {
+  if (page_ == nullptr && Open(scene)) page_->renderer->Page(options_.transparent);
+}
+
+void CairoSink::OnShape(const Shape& shape) {
+  if (page_ != nullptr) page_->renderer->DrawShape(shape);
+}
+
+void CairoSink::OnText(const TextRun& run) {
+  if (page_ != nullptr) page_->renderer->DrawText(run);
+}
+
+void CairoSink::OnImage(const ImageItem& image, const Bitmap& bitmap) {
+  if (page_ != nullptr) {
+    page_->renderer->DrawImage(bitmap, image.top_left, image.width, image.height, image.transform);
   }
-  if (format == RasterFormat::kPng) {
-    cairo_surface_flush(surface.get());
-    const cairo_status_t s = cairo_surface_write_to_png_stream(surface.get(), AppendBytes, &out);
+}
+
+void CairoSink::BitmapPage(const Scene& scene) {
+  if (page_ == nullptr && Open(scene)) page_->renderer->OwnBitmap();
+}
+
+bool CairoSink::Finish(std::string& error) {
+  if (page_ == nullptr) {
+    error = error_.empty() ? "nothing was drawn" : error_;
+    return false;
+  }
+  const std::unique_ptr<Page> page = std::move(page_);
+  if (cairo_status(page->cr.get()) != CAIRO_STATUS_SUCCESS) {
+    error =
+        std::string("rendering failed: ") + cairo_status_to_string(cairo_status(page->cr.get()));
+    return false;
+  }
+  page->renderer.reset();
+  page->cr.reset();
+  if (format_ == RasterFormat::kPng) {
+    cairo_surface_flush(page->surface.get());
+    const cairo_status_t s =
+        cairo_surface_write_to_png_stream(page->surface.get(), WriteBytes, &out_);
     if (s != CAIRO_STATUS_SUCCESS) {
       error = std::string("cannot write the PNG: ") + cairo_status_to_string(s);
       return false;
     }
   } else {
-    cairo_surface_finish(surface.get());
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_finish(page->surface.get());
+    if (cairo_surface_status(page->surface.get()) != CAIRO_STATUS_SUCCESS) {
       error = "cannot write the PDF";
       return false;
     }
   }
   return true;
+}
+
+bool RenderCairo(const Scene& scene, RasterFormat format, const RenderOptions& options,
+                 std::vector<uint8_t>& out, std::vector<std::string>& warnings,
+                 std::string& error) {
+  out.clear();
+  MemoryOutput output(out);
+  CairoSink sink(format, options, output, warnings);
+  if (scene.drawing) {
+    Replay(scene, sink);
+  } else {
+    sink.BitmapPage(scene);
+  }
+  return sink.Finish(error);
 }
 
 }  // namespace wpgconv

@@ -1,16 +1,15 @@
 #include "convert.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include <memory>
+
 #include "bitmap.h"
+#include "output.h"
 #include "scene.h"
 #include "svg_writer.h"
 #include "trace.h"
@@ -121,38 +120,69 @@ const char* ExtensionOf(OutputFormat format) {
   }
 }
 
+namespace {
+
+// The writer of one output format: a sink for a drawing's items as they come, and the page of a
+// bitmap stream once its pixels are in.
+class FormatWriter {
+ public:
+  FormatWriter(const ConvertOptions& options, Output& out, std::vector<std::string>& warnings)
+      : format_(options.format), out_(out) {
+    SvgOptions svg;
+    svg.transparent = options.render.transparent;
+    if (format_ == OutputFormat::kSvg) {
+      svg_ = std::make_unique<SvgWriter>(out, svg);
+    } else {
+      cairo_ = std::make_unique<CairoSink>(
+          format_ == OutputFormat::kPng ? RasterFormat::kPng : RasterFormat::kPdf, options.render,
+          out, warnings);
+    }
+  }
+  SceneSink& sink() { return svg_ ? static_cast<SceneSink&>(*svg_) : *cairo_; }
+
+  // Ends a drawing, or writes a bitmap stream's page.
+  bool Finish(const Scene& scene, std::string& error) {
+    if (svg_) {
+      if (!scene.drawing) svg_->BitmapPage(scene);
+      svg_->Finish();
+      return true;
+    }
+    // A bitmap on its own is written line by line, never held as a page.
+    if (!scene.drawing && format_ == OutputFormat::kPng) {
+      std::vector<uint8_t> png;
+      if (!EncodePng(scene.own_bitmap, png, error)) return false;
+      out_.Write(png.data(), png.size());
+      return true;
+    }
+    if (!scene.drawing) cairo_->BitmapPage(scene);
+    return cairo_->Finish(error);
+  }
+
+ private:
+  OutputFormat format_;
+  Output& out_;
+  std::unique_ptr<SvgWriter> svg_;
+  std::unique_ptr<CairoSink> cairo_;
+};
+
+}  // namespace
+
 ConvertResult ConvertSource(const wpgkit::Module& module, wpgkit::Source& source,
-                            const std::string& name, const ConvertOptions& options,
-                            std::vector<uint8_t>& out) {
+                            const std::string& name, const ConvertOptions& options, Output& out) {
   const uint16_t file_id = InputFileId(source, options.file_id);
   if (auto refused = CheckInput(source, name, file_id, options.file_id != 0)) return *refused;
   Scene scene;
-  const SceneResult built = BuildScene(module, source, file_id, scene, options.render.limits);
-  if (auto failed = CheckOutcome(built.outcome, scene, name, file_id)) return *failed;
+  std::vector<std::string> render_warnings;
+  FormatWriter writer(options, out, render_warnings);
+  const SceneResult run =
+      RunScene(module, source, file_id, scene, writer.sink(), options.render.limits);
+  if (auto failed = CheckOutcome(run.outcome, scene, name, file_id)) return *failed;
 
   ConvertResult result;
-  result.warnings = scene.warnings;
   std::string error;
-  bool ok = true;
-  switch (options.format) {
-    case OutputFormat::kSvg: {
-      SvgOptions svg;
-      svg.transparent = options.render.transparent;
-      const std::string text = WriteSvg(scene, svg);
-      out.assign(text.begin(), text.end());
-      break;
-    }
-    case OutputFormat::kPng:
-      // A bitmap on its own is written line by line, never held as a page.
-      ok = scene.drawing
-               ? RenderCairo(scene, RasterFormat::kPng, options.render, out, result.warnings, error)
-               : EncodePng(scene.own_bitmap, out, error);
-      break;
-    case OutputFormat::kPdf:
-      ok = RenderCairo(scene, RasterFormat::kPdf, options.render, out, result.warnings, error);
-      break;
-  }
-  if (!ok) return Fail(kExitFilter, name + ": " + error);
+  if (!writer.Finish(scene, error)) return Fail(kExitFilter, name + ": " + error);
+  result.warnings = scene.warnings;
+  result.warnings.insert(result.warnings.end(), render_warnings.begin(), render_warnings.end());
   if (scene.unmapped_characters > 0) {
     result.warnings.push_back(std::to_string(scene.unmapped_characters) +
                               " characters could not be mapped to Unicode and were replaced "
@@ -161,58 +191,28 @@ ConvertResult ConvertSource(const wpgkit::Module& module, wpgkit::Source& source
   return result;
 }
 
+ConvertResult ConvertSource(const wpgkit::Module& module, wpgkit::Source& source,
+                            const std::string& name, const ConvertOptions& options,
+                            std::vector<uint8_t>& out) {
+  out.clear();
+  MemoryOutput output(out);
+  ConvertResult result = ConvertSource(module, source, name, options, output);
+  if (result.exit_code != kExitOk) out.clear();
+  return result;
+}
+
 ConvertResult ConvertFile(const wpgkit::Module& module, const std::string& input,
                           const std::string& output, const ConvertOptions& options) {
   wpgkit::FileSource source;
   std::string error;
   if (!source.OpenFile(input, error)) return Fail(kExitIo, "cannot read " + input + ": " + error);
-  std::vector<uint8_t> bytes;
-  ConvertResult result = ConvertSource(module, source, input, options, bytes);
+  // The output is streamed into a temporary file, which becomes the output only when the
+  // conversion has succeeded.
+  FileOutput file(output);
+  ConvertResult result = ConvertSource(module, source, input, options, file);
   if (result.exit_code != kExitOk) return result;
-  if (!WriteFileAtomically(output, bytes, error)) {
-    return Fail(kExitIo, "cannot write " + output + ": " + error);
-  }
+  if (!file.Commit(error)) return Fail(kExitIo, "cannot write " + output + ": " + error);
   return result;
-}
-
-bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
-                         std::string& error) {
-  const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string temp = (slash == std::string::npos ? "" : dir) + "." + base + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  auto fail = [&](int e) {
-    error = std::strerror(e);
-    close(fd);
-    unlink(temp.c_str());
-    return false;
-  };
-  const mode_t mask = umask(0);
-  umask(mask);
-  if (fchmod(fd, 0666 & ~mask) != 0) return fail(errno);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail(n < 0 ? errno : EIO);
-    done += static_cast<size_t>(n);
-  }
-  if (close(fd) != 0) {
-    error = std::strerror(errno);
-    unlink(temp.c_str());
-    return false;
-  }
-  if (rename(temp.c_str(), path.c_str()) != 0) {
-    error = std::strerror(errno);
-    unlink(temp.c_str());
-    return false;
-  }
-  return true;
 }
 
 }  // namespace wpgconv

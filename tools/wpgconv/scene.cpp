@@ -180,7 +180,29 @@ std::string FamilyOfFaceCode(int32_t face_code) {
   }
 }
 
-SceneBuilder::SceneBuilder(Scene& scene, Limits limits) : scene_(scene), limits_(limits) {}
+void CollectingSink::OnImage(const ImageItem& image, const Bitmap& bitmap) {
+  ImageItem kept = image;
+  if (bitmap.usable()) {
+    kept.bitmap = static_cast<int>(scene_.bitmaps.size());
+    scene_.bitmaps.push_back(bitmap);
+  }
+  scene_.items.emplace_back(kept);
+}
+
+void Replay(const Scene& scene, SceneSink& sink) {
+  static const Bitmap kNone;
+  sink.BeginPage(scene);
+  for (const Item& item : scene.items) {
+    if (const auto* s = std::get_if<Shape>(&item)) sink.OnShape(*s);
+    if (const auto* t = std::get_if<TextRun>(&item)) sink.OnText(*t);
+    if (const auto* i = std::get_if<ImageItem>(&item)) {
+      sink.OnImage(*i, i->bitmap >= 0 ? scene.bitmaps[static_cast<size_t>(i->bitmap)] : kNone);
+    }
+  }
+}
+
+SceneBuilder::SceneBuilder(Scene& scene, SceneSink& sink, Limits limits, EmbedDecoder decode)
+    : scene_(scene), sink_(sink), limits_(limits), decode_(std::move(decode)) {}
 SceneBuilder::~SceneBuilder() = default;
 
 void SceneBuilder::Attach(const wpgkit::Module& module, WpgProc* proc) {
@@ -195,31 +217,12 @@ void SceneBuilder::BeginStream() {
   transform_ = {};
 }
 
-void SceneBuilder::BeginEmbed(size_t index, const wpgkit::EmbedRange&) {
-  embed_index_ = static_cast<int>(index);
-  if (scene_.bitmaps.size() <= index) scene_.bitmaps.resize(index + 1);
-}
-
 void SceneBuilder::Finish() {
   scene_.unmapped_characters = charset_mapper_.unmapped();
-  for (Item& item : scene_.items) {
-    auto* image = std::get_if<ImageItem>(&item);
-    if (image == nullptr) continue;
-    for (size_t k = 0; k < embeds_.size() && k < scene_.bitmaps.size(); ++k) {
-      if (embeds_[k].offset == image->offset && scene_.bitmaps[k].usable()) {
-        image->bitmap = static_cast<int>(k);
-      }
-    }
-  }
-}
-
-Bitmap& SceneBuilder::TargetBitmap() {
-  if (embed_index_ >= 0) return scene_.bitmaps[static_cast<size_t>(embed_index_)];
-  return scene_.own_bitmap;
 }
 
 void SceneBuilder::OnSectionKind(uint32_t kind) {
-  if (embed_index_ < 0) scene_.drawing = kind == VW_SECTION_DRAWING;
+  scene_.drawing = kind == VW_SECTION_DRAWING;
 }
 
 void SceneBuilder::OnError(uint32_t code) {
@@ -235,7 +238,7 @@ int32_t SceneBuilder::OnBreak(uint32_t code) {
 }
 
 void SceneBuilder::OnBitmapHeader(const VwBitmapHeader& header) {
-  Bitmap& b = TargetBitmap();
+  Bitmap& b = scene_.own_bitmap;
   b = Bitmap{};
   b.have_header = true;
   b.width = header.width;
@@ -252,25 +255,25 @@ void SceneBuilder::OnBitmapHeader(const VwBitmapHeader& header) {
 }
 
 void SceneBuilder::OnPaletteBegin() {
-  TargetBitmap().palette.clear();
+  scene_.own_bitmap.palette.clear();
 }
 
 void SceneBuilder::OnPaletteEntry(uint32_t r, uint32_t g, uint32_t b) {
-  Bitmap& bitmap = TargetBitmap();
+  Bitmap& bitmap = scene_.own_bitmap;
   if (bitmap.palette.size() < 256) {
     bitmap.palette.push_back((r & 0xFF) | (g & 0xFF) << 8 | (b & 0xFF) << 16);
   }
 }
 
 void SceneBuilder::OnScanline(const uint8_t* line) {
-  Bitmap& b = TargetBitmap();
+  Bitmap& b = scene_.own_bitmap;
   if (!b.have_header || b.skipped || b.rows_received >= b.height || line == nullptr) return;
   b.rows.insert(b.rows.end(), line, line + b.line_bytes);
   ++b.rows_received;
 }
 
 void SceneBuilder::OnDrawHeader(const VwVectorHeader& header) {
-  if (embed_index_ >= 0) return;
+  if (page_begun_) return;
   scene_.have_header = true;
   scene_.width = header.width;
   scene_.height = header.height;
@@ -281,13 +284,20 @@ void SceneBuilder::OnDrawHeader(const VwVectorHeader& header) {
     scene_.background_gradient = true;
     scene_.page_gradient = scene_.gradients[id - 1];
   }
+  page_begun_ = true;
+  sink_.BeginPage(scene_);
 }
 
-void SceneBuilder::AddShape(Shape shape) {
-  shape.style = style_;
+Affine SceneBuilder::PageTransform() const {
   const Affine flip = Flip(scene_.height);
-  shape.transform = transform_.identity() ? Affine{} : flip.Then(transform_).Then(flip);
-  scene_.items.emplace_back(std::move(shape));
+  return transform_.identity() ? Affine{} : flip.Then(transform_).Then(flip);
+}
+
+void SceneBuilder::AddShape(Shape&& shape) {
+  if (!page_begun_) return;
+  shape.style = style_;
+  shape.transform = PageTransform();
+  sink_.OnShape(shape);
 }
 
 void SceneBuilder::AddBox(ShapeKind kind, const int32_t* v) {
@@ -316,12 +326,13 @@ void SceneBuilder::EndPath() {
       break;
   }
   s.points = std::move(path_points_);
-  path_points_.clear();
   if (!s.points.empty()) AddShape(std::move(s));
+  // The point buffer is kept for the next path.
+  path_points_ = std::move(s.points);
+  path_points_.clear();
 }
 
 void SceneBuilder::OnDrawItem(uint32_t item, uint32_t size, const void* payload) {
-  if (embed_index_ >= 0) return;
   const auto v = CopyPayload<std::array<int32_t, 6>>(payload, size);
   switch (item) {
     case VW_ITEM_ELLIPSE:
@@ -387,8 +398,7 @@ void SceneBuilder::OnDrawItem(uint32_t item, uint32_t size, const void* payload)
       run_.angle = font_.angle / 10.0;
       run_.weight = font_.weight;
       run_.family = FamilyOfFaceCode(font_.face_code);
-      const Affine flip = Flip(scene_.height);
-      run_.transform = transform_.identity() ? Affine{} : flip.Then(transform_).Then(flip);
+      run_.transform = PageTransform();
       run_.lines.emplace_back();
       attributes_ = TextSpan{};
       attributes_.size = std::abs(font_.height);
@@ -398,7 +408,7 @@ void SceneBuilder::OnDrawItem(uint32_t item, uint32_t size, const void* payload)
     case VW_ITEM_TEXT_END:
       if (in_text_) {
         in_text_ = false;
-        scene_.items.emplace_back(std::move(run_));
+        if (page_begun_) sink_.OnText(run_);
         run_ = TextRun{};
       }
       break;
@@ -437,7 +447,6 @@ void SceneBuilder::ApplyTransform(const VwTransform& t) {
 }
 
 void SceneBuilder::OnDrawAttr(uint32_t item, uint32_t size, const void* payload) {
-  if (embed_index_ >= 0) return;
   switch (item) {
     case VW_ATTR_FONT:
       font_ = CopyPayload<VwTextFont>(payload, size);
@@ -463,17 +472,14 @@ void SceneBuilder::OnDrawAttr(uint32_t item, uint32_t size, const void* payload)
 }
 
 void SceneBuilder::OnEmbedInfo(const VwEmbedInfo& info) {
-  if (embed_index_ >= 0) return;
-  embeds_.push_back({info.offset, info.length});
+  last_embed_ = wpgkit::EmbedRange{info.offset, info.length};
 }
 
 void SceneBuilder::OnEmbedPlace(uint32_t offset, const VwEmbedPlace& place) {
-  if (embed_index_ >= 0) return;
+  if (!page_begun_) return;
   ImageItem image;
   image.offset = offset;
-  for (const wpgkit::EmbedRange& e : embeds_) {
-    if (e.offset == offset) image.length = e.length;
-  }
+  if (last_embed_ && last_embed_->offset == offset) image.length = last_embed_->length;
   double x = place.x, w = place.width;
   if (w < 0) {
     x += w;
@@ -484,9 +490,13 @@ void SceneBuilder::OnEmbedPlace(uint32_t offset, const VwEmbedPlace& place) {
   image.top_left = Page(x, top);
   image.width = w;
   image.height = std::abs(double(place.height));
-  const Affine flip = Flip(scene_.height);
-  image.transform = transform_.identity() ? Affine{} : flip.Then(transform_).Then(flip);
-  scene_.items.emplace_back(image);
+  image.transform = PageTransform();
+  // Only a range the drawing announced is decoded, as a stream of its own, here and now.
+  Bitmap bitmap;
+  if (last_embed_ && last_embed_->offset == offset && decode_) {
+    decode_(*last_embed_, bitmap, scene_.warnings);
+  }
+  sink_.OnImage(image, bitmap);
 }
 
 void SceneBuilder::OnTextColour(uint32_t colour) {
@@ -562,13 +572,28 @@ void SceneBuilder::OnCharAttr(uint32_t kind, uint32_t a, uint32_t b) {
   }
 }
 
-SceneResult BuildScene(const wpgkit::Module& module, wpgkit::Source& source, uint16_t file_id,
-                       Scene& scene, Limits limits) {
-  SceneBuilder builder(scene, limits);
+SceneResult RunScene(const wpgkit::Module& module, wpgkit::Source& source, uint16_t file_id,
+                     Scene& scene, SceneSink& sink, Limits limits) {
+  EmbedDecoder decode = [&module, &source, limits](const wpgkit::EmbedRange& range, Bitmap& bitmap,
+                                                   std::vector<std::string>& warnings) {
+    Scene embedded;
+    CollectingSink none(embedded);
+    SceneBuilder builder(embedded, none, limits);
+    wpgkit::RunEmbedded(module, source, range, builder);
+    bitmap = std::move(embedded.own_bitmap);
+    warnings.insert(warnings.end(), embedded.warnings.begin(), embedded.warnings.end());
+  };
+  SceneBuilder builder(scene, sink, limits, std::move(decode));
   SceneResult result;
   result.outcome = wpgkit::RunInput(module, source, file_id, builder);
   builder.Finish();
   return result;
+}
+
+SceneResult BuildScene(const wpgkit::Module& module, wpgkit::Source& source, uint16_t file_id,
+                       Scene& scene, Limits limits) {
+  CollectingSink collect(scene);
+  return RunScene(module, source, file_id, scene, collect, limits);
 }
 
 }  // namespace wpgconv

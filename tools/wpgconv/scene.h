@@ -1,13 +1,17 @@
-// The scene: what a module reports for one input, gathered from its SO calls into shapes, text
-// runs and images on a page, ready for the SVG writer and the cairo renderer. Geometry is kept
-// in page coordinates: drawing units (1200 per inch) with y growing downwards from the top of
-// the page, so the writers need no flip of their own.
+// The scene: what a module reports for one input, turned from its SO calls into shapes, text
+// runs and images on a page. The scene builder hands each completed item to a sink as the
+// module reports it, so that a writer can write or draw it at once; a collecting sink keeps
+// them all in a Scene instead. Geometry is kept in page coordinates: drawing units (1200 per
+// inch) with y growing downwards from the top of the page, so the writers need no flip of
+// their own.
 #ifndef WPGCONV_SCENE_H
 #define WPGCONV_SCENE_H
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -94,7 +98,7 @@ struct ImageItem {
   Point2 top_left;  // page coordinates
   double width = 0, height = 0;
   Affine transform;
-  int bitmap = -1;  // index into Scene::bitmaps once decoded
+  int bitmap = -1;  // index into Scene::bitmaps, in a collected scene
 };
 
 using Item = std::variant<Shape, TextRun, ImageItem>;
@@ -107,6 +111,10 @@ struct Limits {
   uint64_t max_pixels = uint64_t{256} << 20;  // per bitmap and per output page
 };
 
+// The page and what its items refer to: the header's size and background, the pattern and
+// gradient definitions, and the warnings so far. While a drawing streams, a writer reads the
+// definitions from here as its items come; `items` and `bitmaps` are filled only by a
+// collecting sink.
 struct Scene {
   bool drawing = false;  // a drawing section; otherwise a bitmap stream
   bool have_header = false;
@@ -118,25 +126,61 @@ struct Scene {
   std::vector<Item> items;
   std::map<uint32_t, Pattern8> patterns;  // by the handle the pattern routine returned
   std::vector<VwGradient> gradients;      // gradient id n is gradients[n - 1]
-  std::vector<Bitmap> bitmaps;            // decoded embedded bitmaps, by embed index
+  std::vector<Bitmap> bitmaps;            // the bitmaps of the image items, in a collected scene
   Bitmap own_bitmap;                      // the input itself, when it is a bitmap stream
   std::vector<std::string> warnings;
   uint64_t unmapped_characters = 0;
 };
 
-// The SO routines of the converter: they build a Scene. The top-level stream gives the page
-// and its items; each embedded stream fills the bitmap of its embed.
+// Where the scene builder hands a drawing's page and each of its items, in the order the
+// module reports them.
+class SceneSink {
+ public:
+  virtual ~SceneSink() = default;
+  // The drawing header has come: the page's size and background are known. Comes once,
+  // before any item.
+  virtual void BeginPage(const Scene& scene) = 0;
+  virtual void OnShape(const Shape& shape) = 0;
+  virtual void OnText(const TextRun& run) = 0;
+  // An embedded bitmap in its placement, decoded at the point of the drawing where it stands.
+  virtual void OnImage(const ImageItem& image, const Bitmap& bitmap) = 0;
+};
+
+// Keeps every item in the scene (and each image's bitmap in scene.bitmaps), for the writers'
+// scene-based entry points.
+class CollectingSink : public SceneSink {
+ public:
+  explicit CollectingSink(Scene& scene) : scene_(scene) {}
+  void BeginPage(const Scene&) override {}
+  void OnShape(const Shape& shape) override { scene_.items.emplace_back(shape); }
+  void OnText(const TextRun& run) override { scene_.items.emplace_back(run); }
+  void OnImage(const ImageItem& image, const Bitmap& bitmap) override;
+
+ private:
+  Scene& scene_;
+};
+
+// Hands a collected drawing to a sink: its page, then every item in order.
+void Replay(const Scene& scene, SceneSink& sink);
+
+// Decodes the embedded range of an image as a bitmap stream of its own, appending what it
+// warns about.
+using EmbedDecoder = std::function<void(const wpgkit::EmbedRange& range, Bitmap& bitmap,
+                                        std::vector<std::string>& warnings)>;
+
+// The SO routines of the converter. The top-level stream gives the page and its items, which
+// go to the sink as they complete; a bitmap stream fills the scene's own bitmap. An embedded
+// bitmap is decoded by `decode` when the drawing places it, so that it takes its place among
+// the items and the colours in force there.
 class SceneBuilder : public wpgkit::Routines {
  public:
-  explicit SceneBuilder(Scene& scene, Limits limits = {});
+  SceneBuilder(Scene& scene, SceneSink& sink, Limits limits = {}, EmbedDecoder decode = {});
   ~SceneBuilder() override;
 
   void Attach(const wpgkit::Module& module, WpgProc* proc) override;
   void BeginStream() override;
   bool SectionEnded() const override { return section_ended_; }
-  std::vector<wpgkit::EmbedRange> Embeds() const override { return embeds_; }
-  void BeginEmbed(size_t index, const wpgkit::EmbedRange& range) override;
-  // Ends the scene: places decoded bitmaps, counts what could not be mapped.
+  // Ends the scene: counts what could not be mapped.
   void Finish();
 
   // The routines, callable directly.
@@ -163,21 +207,24 @@ class SceneBuilder : public wpgkit::Routines {
 
  private:
   Point2 Page(double x, double y) const { return {x, scene_.height - y}; }
-  void AddShape(Shape shape);
+  // The transform of an item in page coordinates.
+  Affine PageTransform() const;
+  void AddShape(Shape&& shape);
   void AddBox(ShapeKind kind, const int32_t* v);
   void EndPath();
   TextSpan& Span();
   void ApplyTransform(const VwTransform& t);
-  Bitmap& TargetBitmap();
 
   Scene& scene_;
+  SceneSink& sink_;
   Limits limits_;
+  EmbedDecoder decode_;
   CharsetMapper charset_mapper_;
   Style style_;
   Affine transform_;  // drawing coordinates to drawing coordinates
   bool section_ended_ = false;
-  int embed_index_ = -1;  // the embedded stream running, or -1 for the top-level stream
-  std::vector<wpgkit::EmbedRange> embeds_;
+  bool page_begun_ = false;
+  std::optional<wpgkit::EmbedRange> last_embed_;  // the range the last embed information gave
   uint32_t pattern_counter_ = 0;
 
   // A path being received.
@@ -195,10 +242,15 @@ class SceneBuilder : public wpgkit::Routines {
   TextSpan attributes_;  // the attributes the next span starts with
 };
 
-// Runs an input through the module into a scene.
+// Runs an input through the module: its page and items go to `sink` as they come, each
+// embedded bitmap decoded where the drawing places it; a bitmap stream's pixels go into
+// scene.own_bitmap.
 struct SceneResult {
   wpgkit::InputOutcome outcome;
 };
+SceneResult RunScene(const wpgkit::Module& module, wpgkit::Source& source, uint16_t file_id,
+                     Scene& scene, SceneSink& sink, Limits limits = {});
+// The same, with every item kept in the scene.
 SceneResult BuildScene(const wpgkit::Module& module, wpgkit::Source& source, uint16_t file_id,
                        Scene& scene, Limits limits = {});
 

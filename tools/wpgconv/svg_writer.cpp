@@ -87,29 +87,13 @@ Point2 OnEllipse(const Shape& s, double degrees) {
   return {cx + rx * std::cos(r), cy - ry * std::sin(r)};
 }
 
-class Writer {
- public:
-  Writer(const Scene& scene, const SvgOptions& options) : scene_(scene), options_(options) {}
-  std::string Write();
+// Past this many remembered definitions the memory is cleared, so that a long drawing of ever
+// new fills keeps no more than this; a fill used again after that is defined again.
+constexpr size_t kRememberedFills = 4096;
 
- private:
-  std::string FillAttribute(const Fill& f);
-  std::string StrokeAttributes(const VwPen& pen);
-  std::string PaintAttributes(const Shape& s);
-  void WriteShape(const Shape& s);
-  void WriteText(const TextRun& run);
-  void WriteImage(const ImageItem& image);
-  std::string ImageData(int bitmap_index);
+}  // namespace
 
-  const Scene& scene_;
-  SvgOptions options_;
-  std::string defs_;
-  std::string body_;
-  std::map<std::string, std::string> fill_ids_;  // definition to id
-  std::map<int, std::string> image_data_;
-};
-
-std::string Writer::FillAttribute(const Fill& f) {
+std::string SvgWriter::FillAttribute(const Fill& f) {
   switch (f.kind) {
     case FillKind::kNone:
       return "none";
@@ -152,18 +136,21 @@ std::string Writer::FillAttribute(const Fill& f) {
             "\" r=\"0.75\">" + stops + "</radialGradient>";
     }
   }
+  if (fill_ids_.size() >= kRememberedFills && fill_ids_.find(def) == fill_ids_.end()) {
+    fill_ids_.clear();
+  }
   auto [it, added] = fill_ids_.try_emplace(def, "");
   if (added) {
     it->second =
-        (f.kind == FillKind::kPattern ? "pattern" : "gradient") + std::to_string(fill_ids_.size());
+        (f.kind == FillKind::kPattern ? "pattern" : "gradient") + std::to_string(++fill_count_);
     std::string text = def;
     text.replace(text.find('@'), 1, it->second);
-    defs_ += text + "\n";
+    out_.Write("<defs>\n" + text + "\n</defs>\n");
   }
   return "url(#" + it->second + ")";
 }
 
-std::string Writer::StrokeAttributes(const VwPen& pen) {
+std::string SvgWriter::StrokeAttributes(const VwPen& pen) {
   if (!PenVisible(pen)) return " stroke=\"none\"";
   std::string a = " stroke=\"" + Colour(pen.colour & 0xFFFFFF) + "\"";
   if (pen.width_x == 0) {
@@ -180,13 +167,13 @@ std::string Writer::StrokeAttributes(const VwPen& pen) {
   return a;
 }
 
-std::string Writer::PaintAttributes(const Shape& s) {
+std::string SvgWriter::PaintAttributes(const Shape& s) {
   const std::string fill =
-      s.closed() ? FillAttribute(FillOf(scene_, s.style)) : std::string("none");
+      s.closed() ? FillAttribute(FillOf(*scene_, s.style)) : std::string("none");
   return " fill=\"" + fill + "\"" + StrokeAttributes(s.style.pen) + TransformAttribute(s.transform);
 }
 
-void Writer::WriteShape(const Shape& s) {
+void SvgWriter::WriteShape(const Shape& s) {
   const std::string paint = PaintAttributes(s);
   const double cx = (s.box_min.x + s.box_max.x) / 2, cy = (s.box_min.y + s.box_max.y) / 2;
   const double rx = (s.box_max.x - s.box_min.x) / 2, ry = (s.box_max.y - s.box_min.y) / 2;
@@ -257,7 +244,7 @@ void Writer::WriteShape(const Shape& s) {
   }
 }
 
-void Writer::WriteText(const TextRun& run) {
+void SvgWriter::WriteText(const TextRun& run) {
   const double lead = std::abs(run.height) * 1.2;
   const Point2 p = run.position;
   std::string t = "<text x=\"" + Num(p.x) + "\" y=\"" + Num(p.y) + "\" font-family=\"" +
@@ -291,71 +278,88 @@ void Writer::WriteText(const TextRun& run) {
   body_ += t + "</text>\n";
 }
 
-std::string Writer::ImageData(int bitmap_index) {
-  auto it = image_data_.find(bitmap_index);
-  if (it != image_data_.end()) return it->second;
-  const Bitmap& b =
-      bitmap_index < 0 ? scene_.own_bitmap : scene_.bitmaps[static_cast<size_t>(bitmap_index)];
+std::string SvgWriter::ImageData(const Bitmap& bitmap) {
   std::vector<uint8_t> png;
   std::string error;
-  std::string data;
-  if (EncodePng(b, png, error)) data = "data:image/png;base64," + Base64(png);
-  image_data_[bitmap_index] = data;
-  return data;
+  if (!EncodePng(bitmap, png, error)) return "";
+  return "data:image/png;base64," + Base64(png);
 }
 
-void Writer::WriteImage(const ImageItem& image) {
-  if (image.bitmap < 0) return;
-  const std::string data = ImageData(image.bitmap);
-  if (data.empty()) return;
-  body_ += "<image x=\"" + Num(image.top_left.x) + "\" y=\"" + Num(image.top_left.y) +
-           "\" width=\"" + Num(image.width) + "\" height=\"" + Num(image.height) +
-           "\" preserveAspectRatio=\"none\"" + TransformAttribute(image.transform) +
-           " xlink:href=\"" + data + "\"/>\n";
+void SvgWriter::FlushBody() {
+  out_.Write(body_);
+  body_.clear();
 }
 
-std::string Writer::Write() {
-  double width = scene_.width, height = scene_.height;
-  std::string size_attributes;
-  if (scene_.drawing) {
-    size_attributes =
-        "width=\"" + Num(width / 1200) + "in\" height=\"" + Num(height / 1200) + "in\"";
-    if (!options_.transparent) {
-      body_ += "<rect width=\"" + Num(width) + "\" height=\"" + Num(height) + "\" fill=\"" +
-               FillAttribute(PageFill(scene_)) + "\"/>\n";
-    }
-    for (const Item& item : scene_.items) {
-      if (const auto* s = std::get_if<Shape>(&item)) WriteShape(*s);
-      if (const auto* t = std::get_if<TextRun>(&item)) WriteText(*t);
-      if (const auto* i = std::get_if<ImageItem>(&item)) WriteImage(*i);
-    }
-  } else {
-    width = scene_.own_bitmap.width;
-    height = scene_.own_bitmap.height;
-    size_attributes = "width=\"" + Num(width) + "\" height=\"" + Num(height) + "\"";
-    if (scene_.own_bitmap.usable()) {
-      const std::string data = ImageData(-1);
-      if (!data.empty()) {
-        body_ += "<image x=\"0\" y=\"0\" width=\"" + Num(width) + "\" height=\"" + Num(height) +
-                 "\" xlink:href=\"" + data + "\"/>\n";
-      }
-    }
-  }
+void SvgWriter::Header(const std::string& size_attributes, double width, double height) {
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out +=
       "<svg xmlns=\"http://www.w3.org/2000/svg\" "
       "xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" " +
       size_attributes + " viewBox=\"0 0 " + Num(width) + " " + Num(height) + "\">\n";
-  if (!defs_.empty()) out += "<defs>\n" + defs_ + "</defs>\n";
-  out += body_;
-  out += "</svg>\n";
-  return out;
+  out_.Write(out);
 }
 
-}  // namespace
+void SvgWriter::BeginPage(const Scene& scene) {
+  scene_ = &scene;
+  const double width = scene.width, height = scene.height;
+  Header("width=\"" + Num(width / 1200) + "in\" height=\"" + Num(height / 1200) + "in\"", width,
+         height);
+  if (!options_.transparent) {
+    body_ += "<rect width=\"" + Num(width) + "\" height=\"" + Num(height) + "\" fill=\"" +
+             FillAttribute(PageFill(scene)) + "\"/>\n";
+    FlushBody();
+  }
+}
+
+void SvgWriter::OnShape(const Shape& shape) {
+  WriteShape(shape);
+  FlushBody();
+}
+
+void SvgWriter::OnText(const TextRun& run) {
+  WriteText(run);
+  FlushBody();
+}
+
+void SvgWriter::OnImage(const ImageItem& image, const Bitmap& bitmap) {
+  if (!bitmap.usable()) return;
+  const std::string data = ImageData(bitmap);
+  if (data.empty()) return;
+  body_ += "<image x=\"" + Num(image.top_left.x) + "\" y=\"" + Num(image.top_left.y) +
+           "\" width=\"" + Num(image.width) + "\" height=\"" + Num(image.height) +
+           "\" preserveAspectRatio=\"none\"" + TransformAttribute(image.transform) +
+           " xlink:href=\"" + data + "\"/>\n";
+  FlushBody();
+}
+
+void SvgWriter::BitmapPage(const Scene& scene) {
+  scene_ = &scene;
+  const Bitmap& b = scene.own_bitmap;
+  const double width = b.width, height = b.height;
+  Header("width=\"" + Num(width) + "\" height=\"" + Num(height) + "\"", width, height);
+  if (!b.usable()) return;
+  const std::string data = ImageData(b);
+  if (data.empty()) return;
+  body_ += "<image x=\"0\" y=\"0\" width=\"" + Num(width) + "\" height=\"" + Num(height) +
+           "\" xlink:href=\"" + data + "\"/>\n";
+  FlushBody();
+}
+
+void SvgWriter::Finish() {
+  out_.Write("</svg>\n");
+}
 
 std::string WriteSvg(const Scene& scene, const SvgOptions& options) {
-  return Writer(scene, options).Write();
+  std::vector<uint8_t> bytes;
+  MemoryOutput out(bytes);
+  SvgWriter writer(out, options);
+  if (scene.drawing) {
+    Replay(scene, writer);
+  } else {
+    writer.BitmapPage(scene);
+  }
+  writer.Finish();
+  return std::string(bytes.begin(), bytes.end());
 }
 
 }  // namespace wpgconv

@@ -1,10 +1,14 @@
-// Writes a scene as SVG: one element per shape, <text> for text, fills in <defs>, bitmaps as
-// embedded PNG images.
+// Writes a drawing as SVG while its items come: one element per shape, <text> for text, each
+// fill's definition in a <defs> of its own where it is first used, bitmaps as embedded PNG
+// images in their place.
 #ifndef WPGCONV_SVG_WRITER_H
 #define WPGCONV_SVG_WRITER_H
 
+#include <map>
 #include <string>
 
+#include "output.h"
+#include "paint.h"
 #include "scene.h"
 
 namespace wpgconv {
@@ -13,6 +17,40 @@ struct SvgOptions {
   bool transparent = false;  // no page background
 };
 
+class SvgWriter : public SceneSink {
+ public:
+  SvgWriter(Output& out, const SvgOptions& options) : out_(out), options_(options) {}
+
+  // A drawing's page: the header and the background.
+  void BeginPage(const Scene& scene) override;
+  void OnShape(const Shape& shape) override;
+  void OnText(const TextRun& run) override;
+  void OnImage(const ImageItem& image, const Bitmap& bitmap) override;
+  // A bitmap stream's page: the header and the bitmap.
+  void BitmapPage(const Scene& scene);
+  // The end of the document.
+  void Finish();
+
+ private:
+  void Header(const std::string& size_attributes, double width, double height);
+  std::string FillAttribute(const Fill& f);
+  std::string StrokeAttributes(const VwPen& pen);
+  std::string PaintAttributes(const Shape& s);
+  void WriteShape(const Shape& s);
+  void WriteText(const TextRun& run);
+  std::string ImageData(const Bitmap& bitmap);
+  // Writes out what the item functions put in body_.
+  void FlushBody();
+
+  Output& out_;
+  SvgOptions options_;
+  const Scene* scene_ = nullptr;
+  std::string body_;
+  std::map<std::string, std::string> fill_ids_;  // definition to id, of the recent ones
+  size_t fill_count_ = 0;                        // definitions written
+};
+
+// The SVG of a collected scene.
 std::string WriteSvg(const Scene& scene, const SvgOptions& options);
 
 }  // namespace wpgconv
