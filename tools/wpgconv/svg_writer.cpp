@@ -1,5 +1,6 @@
 #include "svg_writer.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -12,19 +13,35 @@ namespace wpgconv {
 
 namespace {
 
-std::string Num(double v) {
+// Appends a number as printf's %.9g writes it: nine significant digits, no trailing zeros.
+void AppendNum(std::string& out, double v) {
   if (!std::isfinite(v)) v = 0;
   if (std::abs(v) < 1e-9) v = 0;
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.9g", v);
-  return buffer;
+  // Whole numbers below 10^9, most coordinates, are their digits.
+  const bool whole = std::abs(v) < 1e9 && std::trunc(v) == v;
+  const auto [end, ec] =
+      whole ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(v))
+            : std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 9);
+  out.append(buffer, ec == std::errc() ? end : buffer);
 }
 
+std::string Num(double v) {
+  std::string out;
+  AppendNum(out, v);
+  return out;
+}
+
+// "#rrggbb" of a colour value with red in the low byte.
 std::string Colour(uint32_t c) {
-  char buffer[8];
-  std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x", c & 0xFF, (c >> 8) & 0xFF,
-                (c >> 16) & 0xFF);
-  return buffer;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "#000000";
+  for (int i = 0; i < 3; ++i) {
+    const uint32_t v = (c >> (8 * i)) & 0xFF;
+    out[1 + 2 * i] = kHex[v >> 4];
+    out[2 + 2 * i] = kHex[v & 0xF];
+  }
+  return out;
 }
 
 std::string Escape(const std::string& text) {
@@ -69,8 +86,16 @@ std::string Base64(const std::vector<uint8_t>& bytes) {
   return out;
 }
 
+void AppendPoint(std::string& out, Point2 p) {
+  AppendNum(out, p.x);
+  out.push_back(',');
+  AppendNum(out, p.y);
+}
+
 std::string PointText(Point2 p) {
-  return Num(p.x) + "," + Num(p.y);
+  std::string out;
+  AppendPoint(out, p);
+  return out;
 }
 
 std::string TransformAttribute(const Affine& t) {
@@ -195,20 +220,24 @@ void SvgWriter::WriteShape(const Shape& s) {
     }
     case ShapeKind::kPolyline:
     case ShapeKind::kPolygon: {
-      std::string points;
-      for (size_t i = 0; i < s.points.size(); ++i)
-        points += (i ? " " : "") + PointText(s.points[i]);
-      const char* tag = s.kind == ShapeKind::kPolygon ? "polygon" : "polyline";
-      body_ += std::string("<") + tag + " points=\"" + points + "\"" + paint + "/>\n";
+      body_ += s.kind == ShapeKind::kPolygon ? "<polygon points=\"" : "<polyline points=\"";
+      for (size_t i = 0; i < s.points.size(); ++i) {
+        if (i) body_.push_back(' ');
+        AppendPoint(body_, s.points[i]);
+      }
+      body_ += "\"" + paint + "/>\n";
       return;
     }
     case ShapeKind::kBezier: {
-      std::string d = "M" + PointText(s.points[0]);
+      body_ += "<path d=\"M";
+      AppendPoint(body_, s.points[0]);
       for (size_t i = 1; i + 2 < s.points.size(); i += 3) {
-        d += " C" + PointText(s.points[i]) + " " + PointText(s.points[i + 1]) + " " +
-             PointText(s.points[i + 2]);
+        for (size_t k = 0; k < 3; ++k) {
+          body_ += k == 0 ? " C" : " ";
+          AppendPoint(body_, s.points[i + k]);
+        }
       }
-      body_ += "<path d=\"" + d + "\"" + paint + "/>\n";
+      body_ += "\"" + paint + "/>\n";
       return;
     }
     case ShapeKind::kArc:
