@@ -1,14 +1,17 @@
 // Streaming conversion through the module: the bytes written as the items come are the bytes of
-// the collected scene written at once, for the showcase, a drawing of every record kind and the
-// corpus; an embedded bitmap is drawn in its place among the items, with the colours in force
-// where the drawing places it.
+// the collected scene written at once, and a PNG drawn in bands side by side is the PNG of one
+// surface, for the showcase, a drawing of every record kind and the corpus; an embedded bitmap
+// is drawn in its place among the items, with the colours in force where the drawing places it.
 #include <cairo.h>
+
+#include <cmath>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 #include <string>
 
 #include "cairo_renderer.h"
@@ -48,6 +51,18 @@ std::vector<uint8_t> Streamed(const std::vector<uint8_t>& input, OutputFormat fo
   return out;
 }
 
+// The PNG of one surface drawing every item, against which the bands are held.
+std::vector<uint8_t> OneSurfacePng(const std::vector<uint8_t>& input) {
+  ResetPalette();
+  wpgkit::MemorySource source(input);
+  wpgconv::ConvertOptions options;
+  options.format = OutputFormat::kPng;
+  options.render.bands = 1;
+  std::vector<uint8_t> out;
+  wpgconv::ConvertSource(TheModule(), source, "input", options, out);
+  return out;
+}
+
 std::vector<uint8_t> Collected(const std::vector<uint8_t>& input, OutputFormat format) {
   ResetPalette();
   wpgkit::MemorySource source(input);
@@ -67,10 +82,12 @@ std::vector<uint8_t> Collected(const std::vector<uint8_t>& input, OutputFormat f
         EXPECT_TRUE(wpgconv::EncodePng(scene.own_bitmap, out, error)) << error;
         break;
       }
-      EXPECT_TRUE(wpgconv::RenderCairo(scene, wpgconv::RasterFormat::kPng, {}, out, warnings, error));
+      EXPECT_TRUE(
+          wpgconv::RenderCairo(scene, wpgconv::RasterFormat::kPng, {}, out, warnings, error));
       break;
     case OutputFormat::kPdf:
-      EXPECT_TRUE(wpgconv::RenderCairo(scene, wpgconv::RasterFormat::kPdf, {}, out, warnings, error));
+      EXPECT_TRUE(
+          wpgconv::RenderCairo(scene, wpgconv::RasterFormat::kPdf, {}, out, warnings, error));
       break;
   }
   return out;
@@ -84,6 +101,10 @@ void ExpectStreamedAsCollected(const std::vector<uint8_t>& input, const std::str
     EXPECT_FALSE(streamed.empty()) << name;
     EXPECT_TRUE(streamed == Collected(input, format))
         << name << " as " << wpgconv::ExtensionOf(format);
+    if (format == OutputFormat::kPng) {
+      EXPECT_TRUE(streamed == OneSurfacePng(input))
+          << name << ": the bands differ from one surface";
+    }
   }
 }
 
@@ -104,6 +125,17 @@ std::vector<uint8_t> EveryRecordKind() {
   b.TextAttributes(0, 200, 3408, 2, 0).Text(300, 3000, text);
   const wpgkit::Point path[] = {{100, 100}, {900, 300}, {1500, 100}, {2100, 900}};
   b.Path(8, path).CurvedPolyline(path);
+  // Rectangles turned across the page: under a rotation the two corners not given reach
+  // furthest up and down.
+  b.LineAttributes(1, 2, 1).FillAttributes(1, 4);
+  for (const double degrees : {30.0, 60.0, 120.0}) {
+    const double r = degrees * std::numbers::pi / 180;
+    wpgkit::Bytes turn;  // scale and skew terms of the rotation, and a translation
+    turn.u16(0x10 | 0x02).i16(static_cast<int16_t>(degrees));
+    turn.fixed(std::cos(r)).fixed(std::cos(r)).fixed(-std::sin(r)).fixed(std::sin(r));
+    turn.u16(0).i16(2400).u16(0).u16(0).i16(1800).u16(0);
+    b.Record(46, turn).Rectangle(-1200, -600, 2400, 1200);
+  }
   return b.End().Take();
 }
 
@@ -144,8 +176,8 @@ uint32_t PixelAt(const std::vector<uint8_t>& png, int x, int y) {
       },
       &reader);
   const auto* data = cairo_image_surface_get_data(surface);
-  const uint32_t argb = reinterpret_cast<const uint32_t*>(
-      data + y * cairo_image_surface_get_stride(surface))[x];
+  const uint32_t argb =
+      reinterpret_cast<const uint32_t*>(data + y * cairo_image_surface_get_stride(surface))[x];
   cairo_surface_destroy(surface);
   return (argb >> 16 & 0xFF) | (argb & 0xFF00) | (argb & 0xFF) << 16;
 }

@@ -5,8 +5,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <limits>
 #include <memory>
+#include <mutex>
 #include <numbers>
+#include <thread>
+#include <utility>
+#include <variant>
 
 #include "bitmap.h"
 #include "paint.h"
@@ -66,7 +73,9 @@ class Renderer {
 
   void Page(bool transparent);
   void OwnBitmap();
-  void DrawShape(const Shape& s);
+  void DrawShape(const Shape& s) { DrawShape(s, FillOf(scene_, s.style)); }
+  // The shape with the fill its brush asked for when it came.
+  void DrawShape(const Shape& s, const Fill& fill);
   void DrawText(const TextRun& run);
   void DrawImage(const Bitmap& bitmap, Point2 top_left, double width, double height,
                  const Affine& transform);
@@ -236,7 +245,7 @@ bool Renderer::ShapePath(const Shape& s) {
   return false;
 }
 
-void Renderer::DrawShape(const Shape& s) {
+void Renderer::DrawShape(const Shape& s, const Fill& fill) {
   if (!Usable(s.transform)) {
     if (!warned_transform_)
       warnings_.push_back("skipped items under a transform that collapses them");
@@ -248,7 +257,7 @@ void Renderer::DrawShape(const Shape& s) {
   cairo_transform(cr_, &m);
   cairo_new_path(cr_);
   if (ShapePath(s)) {
-    if (s.closed()) FillCurrentPath(FillOf(scene_, s.style));
+    if (s.closed()) FillCurrentPath(fill);
     Stroke(s.style.pen);
   }
   cairo_new_path(cr_);
@@ -354,13 +363,284 @@ void Renderer::OwnBitmap() {
   DrawImage(b, {0, 0}, b.width, b.height, Affine{});
 }
 
+// The rows of the device a shape can reach: its points or box through its transform and the
+// page scale, widened by the pen (a miter reaches five widths out at cairo's limit of 10) and
+// two pixels. Everything when its transform is not one it can be drawn under.
+std::pair<double, double> ShapeRows(const Shape& s, double scale) {
+  constexpr double kEverywhere = std::numeric_limits<double>::infinity();
+  if (!Usable(s.transform) || s.kind == ShapeKind::kCircleArc) return {-kEverywhere, kEverywhere};
+  double lo = kEverywhere, hi = -kEverywhere;
+  auto reach = [&](Point2 p) {
+    const double y = s.transform.Apply(p).y;
+    lo = std::min(lo, y);
+    hi = std::max(hi, y);
+  };
+  // A box, and a rectangle given by two corners, reach through all four corners.
+  auto corners = [&](Point2 a, Point2 b) {
+    reach(a);
+    reach(b);
+    reach({a.x, b.y});
+    reach({b.x, a.y});
+  };
+  if (s.points.empty()) {
+    corners(s.box_min, s.box_max);
+  } else if (s.kind == ShapeKind::kRectangle) {
+    corners(s.points[0], s.points[1]);
+  } else {
+    for (const Point2& p : s.points) reach(p);
+  }
+  const Affine& t = s.transform;
+  const double stretch = std::sqrt(t.a * t.a + t.b * t.b + t.c * t.c + t.d * t.d);
+  const double pen = PenVisible(s.style.pen) ? 5 * std::abs(double(s.style.pen.width_x)) : 0;
+  const double margin = pen * stretch * scale + 2;
+  if (!std::isfinite(lo) || !std::isfinite(hi)) return {-kEverywhere, kEverywhere};
+  return {lo * scale - margin, hi * scale + margin};
+}
+
+// The rows a text run can reach: its lines and two of its largest sizes above and below them;
+// everything for a rotated or transformed run.
+std::pair<double, double> TextRows(const TextRun& run, double scale) {
+  constexpr double kEverywhere = std::numeric_limits<double>::infinity();
+  if (!run.transform.identity() || run.angle != 0) return {-kEverywhere, kEverywhere};
+  double size = std::abs(run.height);
+  for (const auto& line : run.lines) {
+    for (const TextSpan& span : line) size = std::max(size, span.size);
+  }
+  const double lead = std::abs(run.height) * 1.2;
+  const double lines = run.lines.empty() ? 0 : double(run.lines.size() - 1);
+  const double lo = run.position.y - 2 * size, hi = run.position.y + lead * lines + 2 * size;
+  if (!std::isfinite(lo) || !std::isfinite(hi)) return {-kEverywhere, kEverywhere};
+  return {lo * scale - 2, hi * scale + 2};
+}
+
+// Whether a fill paints the same pixels whatever part of it a band composites: a solid colour,
+// or a pattern cell shown at one pixel a cell pixel, unscaled and unrotated. cairo samples any
+// other source through a transform it fixes at the centre of the area it composites.
+bool BandSafe(const Fill& fill, const Affine& t, double scale) {
+  switch (fill.kind) {
+    case FillKind::kNone:
+    case FillKind::kSolid:
+      return true;
+    case FillKind::kPattern:
+      return t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 &&
+             std::abs(scale * kPatternCell / 8 - 1) < 1e-9;
+    default:
+      return false;
+  }
+}
+
+// An item waiting for the bands, with all a band needs to draw it away from the scene, which
+// goes on changing: the fill its brush asked for, an image's bitmap, and the rows it can reach.
+struct QueuedItem {
+  std::variant<Shape, TextRun, ImageItem> item;
+  Fill fill;
+  std::shared_ptr<const Bitmap> bitmap;
+  double top = 0, bottom = 0;
+  // Drawn on the whole page once every band has drawn what came before: cairo fixes how it
+  // samples a scaled source (an image, a gradient) at the centre of the area it composites,
+  // so a source cut by a band's rows could take other samples at the band's edge.
+  bool whole = false;
+};
+using Batch = std::vector<QueuedItem>;
+
+// A page drawn in horizontal bands, one thread each. Every band has a cairo surface of its own
+// over the page's pixels, clipped to its rows, and draws the items that reach them in the order
+// they came, so that each pixel gets what one surface drawing everything would give it. Items
+// go to the bands in batches; a band that falls behind holds the producer back.
+class Bands {
+ public:
+  Bands(cairo_surface_t* page, int count, double scale, double image_dpi, const Scene& scene,
+        const Limits& limits, bool transparent)
+      : scale_(scale), page_(page) {
+    whole_cr_.reset(cairo_create(page));
+    cairo_scale(whole_cr_.get(), scale, scale);
+    whole_ = std::make_unique<Renderer>(scene, whole_cr_.get(), image_dpi, whole_warnings_, limits);
+    const int height = cairo_image_surface_get_height(page);
+    for (int i = 0; i < count; ++i) {
+      auto band = std::make_unique<Band>();
+      band->top = height * i / count;
+      band->bottom = height * (i + 1) / count;
+      band->surface.reset(cairo_image_surface_create_for_data(
+          cairo_image_surface_get_data(page), cairo_image_surface_get_format(page),
+          cairo_image_surface_get_width(page), height, cairo_image_surface_get_stride(page)));
+      band->cr.reset(cairo_create(band->surface.get()));
+      cairo_rectangle(band->cr.get(), 0, band->top, cairo_image_surface_get_width(page),
+                      band->bottom - band->top);
+      cairo_clip(band->cr.get());
+      cairo_scale(band->cr.get(), scale, scale);
+      band->renderer =
+          std::make_unique<Renderer>(scene, band->cr.get(), image_dpi, band->warnings, limits);
+      band->renderer->Page(transparent);
+      bands_.push_back(std::move(band));
+    }
+    for (auto& band : bands_) band->thread = std::thread([this, b = band.get()] { Run(*b); });
+  }
+  ~Bands() { Finish(); }
+  Bands(const Bands&) = delete;
+  Bands& operator=(const Bands&) = delete;
+
+  void Add(QueuedItem item) {
+    if (item.whole) {
+      DrawWhole(item);
+      return;
+    }
+    if (!batch_) batch_ = std::make_shared<Batch>();
+    batch_->push_back(std::move(item));
+    if (batch_->size() >= kBatchItems) Push();
+  }
+
+  // Draws what is left, waits for every band, and hands over what they warned about, each
+  // warning once.
+  void Finish(std::vector<std::string>* warnings = nullptr) {
+    if (batch_) Push();
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    changed_.notify_all();
+    for (auto& band : bands_) {
+      if (band->thread.joinable()) band->thread.join();
+    }
+    if (warnings == nullptr) return;
+    std::vector<const std::vector<std::string>*> sources = {&whole_warnings_};
+    for (auto& band : bands_) sources.push_back(&band->warnings);
+    for (const auto* source : sources) {
+      for (const std::string& w : *source) {
+        if (std::find(warnings->begin(), warnings->end(), w) == warnings->end()) {
+          warnings->push_back(w);
+        }
+      }
+    }
+  }
+
+  // The first failure of a band's context, or success.
+  cairo_status_t status() const {
+    if (cairo_status(whole_cr_.get()) != CAIRO_STATUS_SUCCESS) return cairo_status(whole_cr_.get());
+    for (const auto& band : bands_) {
+      const cairo_status_t s = cairo_status(band->cr.get());
+      if (s != CAIRO_STATUS_SUCCESS) return s;
+    }
+    return CAIRO_STATUS_SUCCESS;
+  }
+
+  double scale() const { return scale_; }
+
+ private:
+  static constexpr size_t kBatchItems = 256;
+  static constexpr size_t kQueuedBatches = 16;
+
+  struct Band {
+    std::thread thread;
+    Surface surface;
+    Context cr;
+    std::vector<std::string> warnings;
+    std::unique_ptr<Renderer> renderer;
+    double top = 0, bottom = 0;
+    std::deque<std::shared_ptr<const Batch>> queue;
+    bool busy = false;  // drawing a batch taken from the queue
+  };
+
+  // Waits until every band has drawn all it was given, then draws the item on the page.
+  void DrawWhole(const QueuedItem& item) {
+    if (batch_) Push();
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] {
+        for (const auto& band : bands_) {
+          if (band->busy || !band->queue.empty()) return false;
+        }
+        return true;
+      });
+    }
+    cairo_surface_mark_dirty(page_);
+    Draw(*whole_, item);
+    cairo_surface_flush(page_);
+  }
+
+  void Push() {
+    std::shared_ptr<const Batch> batch = std::move(batch_);
+    batch_.reset();
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] {
+      for (const auto& band : bands_) {
+        if (band->queue.size() >= kQueuedBatches) return false;
+      }
+      return true;
+    });
+    for (auto& band : bands_) band->queue.push_back(batch);
+    lock.unlock();
+    changed_.notify_all();
+  }
+
+  void Run(Band& band) {
+    for (;;) {
+      std::shared_ptr<const Batch> batch;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !band.queue.empty() || done_; });
+        if (band.queue.empty()) return;
+        batch = std::move(band.queue.front());
+        band.queue.pop_front();
+        band.busy = true;
+      }
+      changed_.notify_all();
+      for (const QueuedItem& q : *batch) {
+        if (q.bottom < band.top || q.top > band.bottom) continue;
+        Draw(*band.renderer, q);
+      }
+      cairo_surface_flush(band.surface.get());
+      {
+        std::lock_guard lock(mutex_);
+        band.busy = false;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  static void Draw(Renderer& renderer, const QueuedItem& q) {
+    if (const auto* s = std::get_if<Shape>(&q.item)) renderer.DrawShape(*s, q.fill);
+    if (const auto* t = std::get_if<TextRun>(&q.item)) renderer.DrawText(*t);
+    if (const auto* i = std::get_if<ImageItem>(&q.item)) {
+      renderer.DrawImage(*q.bitmap, i->top_left, i->width, i->height, i->transform);
+    }
+  }
+
+  double scale_;
+  cairo_surface_t* page_;
+  Context whole_cr_;
+  std::vector<std::string> whole_warnings_;
+  std::unique_ptr<Renderer> whole_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool done_ = false;
+  std::vector<std::unique_ptr<Band>> bands_;
+  std::shared_ptr<Batch> batch_;
+};
+
 }  // namespace
 
 struct CairoSink::Page {
   Surface surface;
   Context cr;
   std::unique_ptr<Renderer> renderer;
+  std::unique_ptr<Bands> bands;  // a PNG page drawn in bands, in place of cr and renderer
+  const Scene* scene = nullptr;
 };
+
+namespace {
+
+// A band is at least this many rows high, and there are no more bands than this. The bands
+// depend on the page alone, not on the machine, so that the same input gives the same pixels
+// everywhere: cairo's rasteriser can give a pixel on a band's first row one level more or
+// less coverage than it would with the band's edge elsewhere.
+constexpr int kBandRows = 48;
+constexpr int kMostBands = 16;
+
+int BandCount(int height_px) {
+  return std::clamp(height_px / kBandRows, 1, kMostBands);
+}
+
+}  // namespace
 
 CairoSink::CairoSink(RasterFormat format, const RenderOptions& options, Output& out,
                      std::vector<std::string>& warnings)
@@ -406,32 +686,70 @@ bool CairoSink::Open(const Scene& scene) {
              cairo_status_to_string(cairo_surface_status(page->surface.get()));
     return false;
   }
-  page->cr.reset(cairo_create(page->surface.get()));
-  cairo_scale(page->cr.get(), scale, scale);
+  page->scene = &scene;
   const double image_dpi = format_ == RasterFormat::kPng ? scale * kUnitsPerInch : kPdfImageDpi;
-  page->renderer =
-      std::make_unique<Renderer>(scene, page->cr.get(), drawing ? image_dpi : scale * kUnitsPerInch,
-                                 warnings_, options_.limits);
+  const int bands = format_ != RasterFormat::kPng || !drawing ? 1
+                    : options_.bands > 0                      ? options_.bands
+                                                              : BandCount(height_px);
+  if (bands > 1) {
+    page->bands = std::make_unique<Bands>(page->surface.get(), bands, scale, image_dpi, scene,
+                                          options_.limits, options_.transparent);
+  } else {
+    page->cr.reset(cairo_create(page->surface.get()));
+    cairo_scale(page->cr.get(), scale, scale);
+    page->renderer = std::make_unique<Renderer>(scene, page->cr.get(),
+                                                drawing ? image_dpi : scale * kUnitsPerInch,
+                                                warnings_, options_.limits);
+  }
   page_ = std::move(page);
   return true;
 }
 
 void CairoSink::BeginPage(const Scene& scene) {
-  if (page_ == nullptr && Open(scene)) page_->renderer->Page(options_.transparent);
+  if (page_ != nullptr || !Open(scene)) return;
+  if (page_->renderer) page_->renderer->Page(options_.transparent);
 }
 
 void CairoSink::OnShape(const Shape& shape) {
-  if (page_ != nullptr) page_->renderer->DrawShape(shape);
+  if (page_ == nullptr) return;
+  if (page_->renderer) {
+    page_->renderer->DrawShape(shape);
+    return;
+  }
+  QueuedItem q{shape, FillOf(*page_->scene, shape.style), nullptr, 0, 0};
+  std::tie(q.top, q.bottom) = ShapeRows(shape, page_->bands->scale());
+  q.whole = shape.closed() && !BandSafe(q.fill, shape.transform, page_->bands->scale());
+  page_->bands->Add(std::move(q));
 }
 
 void CairoSink::OnText(const TextRun& run) {
-  if (page_ != nullptr) page_->renderer->DrawText(run);
+  if (page_ == nullptr) return;
+  if (page_->renderer) {
+    page_->renderer->DrawText(run);
+    return;
+  }
+  QueuedItem q{run, Fill{}, nullptr, 0, 0};
+  std::tie(q.top, q.bottom) = TextRows(run, page_->bands->scale());
+  page_->bands->Add(std::move(q));
 }
 
 void CairoSink::OnImage(const ImageItem& image, const Bitmap& bitmap) {
-  if (page_ != nullptr) {
+  if (page_ == nullptr) return;
+  if (page_->renderer) {
     page_->renderer->DrawImage(bitmap, image.top_left, image.width, image.height, image.transform);
+    return;
   }
+  if (!bitmap.usable()) return;
+  // The rows of the image's rectangle, as a shape's box would reach them.
+  Shape box;
+  box.kind = ShapeKind::kRectangle;
+  box.points = {image.top_left, {image.top_left.x + image.width, image.top_left.y + image.height}};
+  box.transform = image.transform;
+  box.style.pen.style = 5;
+  QueuedItem q{image, Fill{}, std::make_shared<const Bitmap>(bitmap), 0, 0};
+  std::tie(q.top, q.bottom) = ShapeRows(box, page_->bands->scale());
+  q.whole = true;
+  page_->bands->Add(std::move(q));
 }
 
 void CairoSink::BitmapPage(const Scene& scene) {
@@ -444,9 +762,18 @@ bool CairoSink::Finish(std::string& error) {
     return false;
   }
   const std::unique_ptr<Page> page = std::move(page_);
-  if (cairo_status(page->cr.get()) != CAIRO_STATUS_SUCCESS) {
-    error =
-        std::string("rendering failed: ") + cairo_status_to_string(cairo_status(page->cr.get()));
+  cairo_status_t drawn = CAIRO_STATUS_SUCCESS;
+  if (page->bands) {
+    page->bands->Finish(&warnings_);
+    drawn = page->bands->status();
+    page->bands.reset();
+    // The bands drew into the page's pixels behind its back.
+    cairo_surface_mark_dirty(page->surface.get());
+  } else {
+    drawn = cairo_status(page->cr.get());
+  }
+  if (drawn != CAIRO_STATUS_SUCCESS) {
+    error = std::string("rendering failed: ") + cairo_status_to_string(drawn);
     return false;
   }
   page->renderer.reset();

@@ -16,6 +16,9 @@ struct RenderOptions {
   double dpi = 96;           // PNG pixels per inch
   bool transparent = false;  // no page background
   Limits limits;
+  // Horizontal bands a PNG page is drawn in, side by side: 0 for as many as its height asks
+  // for, 1 for one surface.
+  int bands = 0;
 };
 
 enum class RasterFormat { kPng, kPdf };
