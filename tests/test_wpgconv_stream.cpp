@@ -41,11 +41,12 @@ void ResetPalette() {
 }
 
 std::vector<uint8_t> Streamed(const std::vector<uint8_t>& input, OutputFormat format,
-                              int& exit_code) {
+                              int& exit_code, uint64_t pdf_slice_bytes = 0) {
   ResetPalette();
   wpgkit::MemorySource source(input);
   wpgconv::ConvertOptions options;
   options.format = format;
+  options.render.pdf_slice_bytes = pdf_slice_bytes;
   std::vector<uint8_t> out;
   exit_code = wpgconv::ConvertSource(TheModule(), source, "input", options, out).exit_code;
   return out;
@@ -200,6 +201,47 @@ TEST_F(Streaming, BitmapTakesItsPlaceAndTheColoursInForceThere) {
   EXPECT_EQ(PixelAt(png, 20, 20), 0x0000FFu);  // the bitmap, red as colour 1 was where it stands
   EXPECT_EQ(PixelAt(png, 20, 80), 0xFF0000u);  // the rectangle drawn after it, blue
   EXPECT_EQ(PixelAt(png, 80, 20), 0xFFFFFFu);  // the page
+}
+
+// The pixels of a PDF's page as poppler renders them at 48 dots per inch, or nothing when
+// poppler's tools are not installed.
+std::vector<uint8_t> PopplerPixels(const std::vector<uint8_t>& pdf) {
+  char dir[] = "/tmp/wpgconv-join-XXXXXX";
+  if (mkdtemp(dir) == nullptr) return {};
+  const std::string base = dir;
+  std::ofstream(base + "/page.pdf", std::ios::binary)
+      .write(reinterpret_cast<const char*>(pdf.data()), static_cast<std::streamsize>(pdf.size()));
+  const std::string command = "pdftoppm -r 48 -gray " + base + "/page.pdf " + base + "/page";
+  std::vector<uint8_t> pixels;
+  if (std::system((command + " >/dev/null 2>&1").c_str()) == 0) {
+    std::ifstream in(base + "/page-1.pgm", std::ios::binary);
+    pixels.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::filesystem::remove_all(base);
+  return pixels;
+}
+
+TEST_F(Streaming, LongPdfPageIsJoinedFromSlices) {
+  // Every item a slice of its own: the page is the forms of all of them, painted in order.
+  const std::vector<uint8_t> input = EveryRecordKind();
+  int exit_code = 0;
+  const std::vector<uint8_t> whole = Streamed(input, OutputFormat::kPdf, exit_code);
+  ASSERT_EQ(exit_code, wpgconv::kExitOk);
+  const std::vector<uint8_t> joined = Streamed(input, OutputFormat::kPdf, exit_code, 1);
+  ASSERT_EQ(exit_code, wpgconv::kExitOk);
+  const std::string text(joined.begin(), joined.end());
+  EXPECT_EQ(text.rfind("%PDF-1.5\n", 0), 0u);
+  EXPECT_NE(text.find("/Slice12 Do"), std::string::npos);
+  EXPECT_NE(text.find("/FontFile2"), std::string::npos);  // the text's font, embedded
+  EXPECT_NE(text.find("/Subtype /Image"), std::string::npos);
+  const std::vector<uint8_t> a = PopplerPixels(whole), b = PopplerPixels(joined);
+  if (a.empty()) GTEST_SKIP() << "pdftoppm is not installed";
+  // The same page, but where poppler lays an outline on the pixel grid a little differently
+  // inside a form: no pixel is far off.
+  ASSERT_EQ(a.size(), b.size());
+  size_t far = 0;
+  for (size_t i = 0; i < a.size(); ++i) far += std::abs(int(a[i]) - int(b[i])) > 96;
+  EXPECT_LT(far, a.size() / 200);
 }
 
 }  // namespace

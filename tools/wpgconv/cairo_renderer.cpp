@@ -17,6 +17,7 @@
 
 #include "bitmap.h"
 #include "paint.h"
+#include "pdf_join.h"
 
 namespace wpgconv {
 
@@ -597,9 +598,14 @@ class Bands {
     }
   }
 
-  static void Draw(Renderer& renderer, const QueuedItem& q) {
+  void Draw(Renderer& renderer, const QueuedItem& q) {
     if (const auto* s = std::get_if<Shape>(&q.item)) renderer.DrawShape(*s, q.fill);
-    if (const auto* t = std::get_if<TextRun>(&q.item)) renderer.DrawText(*t);
+    if (const auto* t = std::get_if<TextRun>(&q.item)) {
+      // cairo renders the glyphs of every thread with one FreeType library, which is not to be
+      // used by two threads at once: text is drawn one band at a time.
+      std::lock_guard lock(text_mutex_);
+      renderer.DrawText(*t);
+    }
     if (const auto* i = std::get_if<ImageItem>(&q.item)) {
       renderer.DrawImage(*q.bitmap, i->top_left, i->width, i->height, i->transform);
     }
@@ -611,6 +617,7 @@ class Bands {
   std::vector<std::string> whole_warnings_;
   std::unique_ptr<Renderer> whole_;
   std::mutex mutex_;
+  std::mutex text_mutex_;
   std::condition_variable changed_;
   bool done_ = false;
   std::vector<std::unique_ptr<Band>> bands_;
@@ -625,9 +632,36 @@ struct CairoSink::Page {
   std::unique_ptr<Renderer> renderer;
   std::unique_ptr<Bands> bands;  // a PNG page drawn in bands, in place of cr and renderer
   const Scene* scene = nullptr;
+  double scale = 1, width = 1, height = 1, image_dpi = kPdfImageDpi;
+  // A PDF page is drawn in slices: the document of the slice being drawn, what it holds by
+  // the estimate of RecordedBytes, and the join of the slices before it (none while the page
+  // is its first slice, which is then the output as it is).
+  std::vector<uint8_t> slice;
+  std::unique_ptr<MemoryOutput> slice_out;
+  uint64_t recorded = 0;
+  std::unique_ptr<PdfJoin> join;
 };
 
 namespace {
+
+// What cairo holds of an item until the page ends, about: the recording of its drawing
+// operations, with the path's points, the glyphs of a text and the pixels of a sampled image.
+uint64_t RecordedBytes(const Shape& shape) {
+  return 512 + 48 * uint64_t{shape.points.size()};
+}
+uint64_t RecordedBytes(const TextRun& run) {
+  uint64_t bytes = 512;
+  for (const auto& line : run.lines) {
+    for (const TextSpan& span : line) bytes += 256 + 64 * uint64_t{span.utf8.size()};
+  }
+  return bytes;
+}
+uint64_t RecordedBytes(const Bitmap& bitmap) {
+  return 512 + 4 * uint64_t{bitmap.width} * bitmap.height;
+}
+
+// A PDF slice ends once its recording holds about this much.
+constexpr uint64_t kSliceBytes = uint64_t{8} << 20;
 
 // A band is at least this many rows high, and there are no more bands than this. The bands
 // depend on the page alone, not on the machine, so that the same input gives the same pixels
@@ -674,12 +708,9 @@ bool CairoSink::Open(const Scene& scene) {
     page->surface.reset(cairo_image_surface_create(
         options_.transparent ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width_px, height_px));
   } else {
-    page->surface.reset(
-        cairo_pdf_surface_create_for_stream(WriteBytes, &out_, page_w * scale, page_h * scale));
-    // A fixed creation date, so that the same input always gives the same bytes.
-    cairo_pdf_surface_set_metadata(page->surface.get(), CAIRO_PDF_METADATA_CREATE_DATE,
-                                   "2000-01-01T00:00:00Z");
-    cairo_pdf_surface_set_metadata(page->surface.get(), CAIRO_PDF_METADATA_CREATOR, "wpgconv");
+    page->width = page_w * scale;
+    page->height = page_h * scale;
+    OpenPdfSlice(*page);
   }
   if (cairo_surface_status(page->surface.get()) != CAIRO_STATUS_SUCCESS) {
     error_ = std::string("cannot create the output surface: ") +
@@ -687,7 +718,9 @@ bool CairoSink::Open(const Scene& scene) {
     return false;
   }
   page->scene = &scene;
+  page->scale = scale;
   const double image_dpi = format_ == RasterFormat::kPng ? scale * kUnitsPerInch : kPdfImageDpi;
+  page->image_dpi = drawing ? image_dpi : scale * kUnitsPerInch;
   const int bands = format_ != RasterFormat::kPng || !drawing ? 1
                     : options_.bands > 0                      ? options_.bands
                                                               : BandCount(height_px);
@@ -705,6 +738,51 @@ bool CairoSink::Open(const Scene& scene) {
   return true;
 }
 
+void CairoSink::OpenPdfSlice(Page& page) {
+  page.slice.clear();
+  page.slice_out = std::make_unique<MemoryOutput>(page.slice);
+  page.surface.reset(cairo_pdf_surface_create_for_stream(WriteBytes, page.slice_out.get(),
+                                                         page.width, page.height));
+  // A fixed creation date, so that the same input always gives the same bytes.
+  cairo_pdf_surface_set_metadata(page.surface.get(), CAIRO_PDF_METADATA_CREATE_DATE,
+                                 "2000-01-01T00:00:00Z");
+  cairo_pdf_surface_set_metadata(page.surface.get(), CAIRO_PDF_METADATA_CREATOR, "wpgconv");
+  page.recorded = 0;
+}
+
+bool CairoSink::EndPdfSlice(Page& page, std::string& error) {
+  page.renderer.reset();
+  page.cr.reset();
+  cairo_surface_finish(page.surface.get());
+  const cairo_status_t status = cairo_surface_status(page.surface.get());
+  page.surface.reset();
+  if (status != CAIRO_STATUS_SUCCESS) {
+    error = std::string("cannot write the PDF: ") + cairo_status_to_string(status);
+    return false;
+  }
+  if (page.join == nullptr) page.join = std::make_unique<PdfJoin>(out_);
+  return page.join->Add(page.slice, error);
+}
+
+void CairoSink::Recorded(uint64_t bytes) {
+  Page& page = *page_;
+  if (format_ != RasterFormat::kPdf) return;
+  page.recorded += bytes;
+  if (page.recorded < (options_.pdf_slice_bytes > 0 ? options_.pdf_slice_bytes : kSliceBytes)) {
+    return;
+  }
+  // The slice is full: it goes out, and the next one starts where it ended.
+  if (!EndPdfSlice(page, error_)) {
+    page_.reset();
+    return;
+  }
+  OpenPdfSlice(page);
+  page.cr.reset(cairo_create(page.surface.get()));
+  cairo_scale(page.cr.get(), page.scale, page.scale);
+  page.renderer = std::make_unique<Renderer>(*page.scene, page.cr.get(), page.image_dpi, warnings_,
+                                             options_.limits);
+}
+
 void CairoSink::BeginPage(const Scene& scene) {
   if (page_ != nullptr || !Open(scene)) return;
   if (page_->renderer) page_->renderer->Page(options_.transparent);
@@ -714,6 +792,7 @@ void CairoSink::OnShape(const Shape& shape) {
   if (page_ == nullptr) return;
   if (page_->renderer) {
     page_->renderer->DrawShape(shape);
+    Recorded(RecordedBytes(shape));
     return;
   }
   QueuedItem q{shape, FillOf(*page_->scene, shape.style), nullptr, 0, 0};
@@ -726,6 +805,7 @@ void CairoSink::OnText(const TextRun& run) {
   if (page_ == nullptr) return;
   if (page_->renderer) {
     page_->renderer->DrawText(run);
+    Recorded(RecordedBytes(run));
     return;
   }
   QueuedItem q{run, Fill{}, nullptr, 0, 0};
@@ -737,6 +817,7 @@ void CairoSink::OnImage(const ImageItem& image, const Bitmap& bitmap) {
   if (page_ == nullptr) return;
   if (page_->renderer) {
     page_->renderer->DrawImage(bitmap, image.top_left, image.width, image.height, image.transform);
+    Recorded(RecordedBytes(bitmap));
     return;
   }
   if (!bitmap.usable()) return;
@@ -786,12 +867,17 @@ bool CairoSink::Finish(std::string& error) {
       error = std::string("cannot write the PNG: ") + cairo_status_to_string(s);
       return false;
     }
-  } else {
+  } else if (page->join == nullptr) {
+    // One slice: cairo's document is the output.
     cairo_surface_finish(page->surface.get());
     if (cairo_surface_status(page->surface.get()) != CAIRO_STATUS_SUCCESS) {
       error = "cannot write the PDF";
       return false;
     }
+    page->surface.reset();
+    out_.Write(page->slice.data(), page->slice.size());
+  } else if (!EndPdfSlice(*page, error) || !page->join->Finish(error)) {
+    return false;
   }
   return true;
 }

@@ -19,6 +19,9 @@ struct RenderOptions {
   // Horizontal bands a PNG page is drawn in, side by side: 0 for as many as its height asks
   // for, 1 for one surface.
   int bands = 0;
+  // What a PDF page's slice holds before the next one starts, by cairo's recording of it, in
+  // bytes; 0 for the default.
+  uint64_t pdf_slice_bytes = 0;
 };
 
 enum class RasterFormat { kPng, kPdf };
@@ -47,6 +50,12 @@ class CairoSink : public SceneSink {
  private:
   struct Page;
   bool Open(const Scene& scene);
+  // A PDF page's slices: a new document for the next one, and the end of the one drawn, which
+  // joins the others.
+  void OpenPdfSlice(Page& page);
+  bool EndPdfSlice(Page& page, std::string& error);
+  // Counts what cairo holds of the item just drawn, and ends the PDF slice when it is full.
+  void Recorded(uint64_t bytes);
 
   RasterFormat format_;
   RenderOptions options_;
