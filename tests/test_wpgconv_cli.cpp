@@ -48,20 +48,12 @@ std::vector<std::string> Names(const std::string& dir) {
   return names;
 }
 
-class Cli : public HostTest {
+class Cli : public ScratchDirTest {
  protected:
   void SetUp() override {
-    HostTest::SetUp();
+    ScratchDirTest::SetUp();
     setenv("LSAN_OPTIONS", "suppressions=" WPG_TEST_SOURCE_DIR "/lsan_fontconfig.supp", 1);
-    char dir[] = "/tmp/wpgconv-cli-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
   }
-  void TearDown() override {
-    std::system(("rm -rf '" + dir_ + "'").c_str());
-    HostTest::TearDown();
-  }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
   Outcome Wpgconv(const std::string& args) const {
     const std::string out = Path(".stdout"), err = Path(".stderr");
     const std::string command =
@@ -78,7 +70,6 @@ class Cli : public HostTest {
     EXPECT_EQ(r.err.find("left host resources held"), std::string::npos) << args << ": " << r.err;
     return r;
   }
-  std::string dir_;
 };
 
 std::vector<uint8_t> LineDrawing(uint8_t colour_index) {

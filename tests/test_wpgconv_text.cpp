@@ -180,20 +180,8 @@ Image ReadPng(const std::string& path) {
   return image;
 }
 
-class Text : public HostTest {
+class Text : public ScratchDirTest {
  protected:
-  void SetUp() override {
-    HostTest::SetUp();
-    char dir[] = "/tmp/wpgconv-text-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-  }
-  void TearDown() override {
-    std::system(("rm -rf '" + dir_ + "'").c_str());
-    HostTest::TearDown();
-  }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-
   void Write(const std::string& path, const std::string& bytes) const {
     std::ofstream(path, std::ios::binary) << bytes;
   }
@@ -221,8 +209,6 @@ class Text : public HostTest {
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return ReadPng(Path("svg.png"));
   }
-
-  std::string dir_;
 };
 
 bool HaveLibrsvg() {

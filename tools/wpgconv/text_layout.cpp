@@ -1,5 +1,6 @@
 #include "text_layout.h"
 
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -117,12 +118,21 @@ std::vector<std::string> FontFamilies(const std::string& generic, const std::str
   return families;
 }
 
+// Reads the font configuration on the calling thread, before a font map would have a thread
+// of its own read it.
+PangoFontMap* NewFontMap() {
+  FcInit();
+  return pango_cairo_font_map_new();
+}
+
 struct TextSetter::Impl {
+  // A font map of its own, whose font sets go with it.
+  std::unique_ptr<PangoFontMap, GObjectDeleter> font_map{NewFontMap()};
   ContextPtr context;
   std::map<std::tuple<std::string, bool, bool>, FaceMetrics> metrics;
 
   Impl() {
-    context.reset(pango_font_map_create_context(pango_cairo_font_map_get_default()));
+    context.reset(pango_font_map_create_context(font_map.get()));
     // Positions and advances unhinted and unrounded, so that the layout is the same at every
     // resolution and in every output.
     FontOptionsPtr options(cairo_font_options_create());
