@@ -81,15 +81,18 @@ enum : uint8_t {
   kUnderline = 14,
 };
 
-// A drawing of `width` x `height` units with one run at (x, y) in typeface 6480 (monospace,
-// weight 400) or another.
+// Where a run stands and how it is turned, in drawing units and degrees.
+struct RunPlace {
+  int16_t x = 100, y = 2100, rotation = 0;
+};
+
+// A drawing of 4 x 2 inches with one run in typeface 6480 (monospace, weight 400) or another.
 std::vector<uint8_t> RunDrawing(const Stream& text, int16_t cell, uint16_t typeface = 6480,
-                                uint16_t width = 4800, uint16_t height = 2400, int16_t x = 100,
-                                int16_t y = 2100) {
+                                RunPlace at = {}) {
   WpgBuilder w;
-  w.FileHeader().Start(width, height);
-  w.TextAttributes(0, cell, typeface, 0, 0);
-  w.Text(x, y, text.bytes().span());
+  w.FileHeader().Start(4800, 2400);
+  w.TextAttributes(0, cell, typeface, 0, at.rotation);
+  w.Text(at.x, at.y, text.bytes().span());
   w.End();
   return w.Take();
 }
@@ -382,6 +385,30 @@ TEST_F(Text, SizesFromTheStreamSpaceTheLinesOfARunWithoutAHeight) {
   const Box second = Png(Only(scene, [](size_t l, size_t) { return l == 1; }), 150).ink;
   EXPECT_NEAR(second.bottom - first.bottom, 30, 1.0);
   EXPECT_EQ(wpgconv::WriteSvg(scene, {}).find("font-size=\"0\""), std::string::npos);
+  if (HaveLibrsvg()) {
+    const Box from_svg = SvgThroughLibrsvg(scene, page.width, page.height).ink;
+    EXPECT_NEAR(from_svg.top, page.ink.top, 2);
+    EXPECT_NEAR(from_svg.bottom, page.ink.bottom, 2);
+    EXPECT_NEAR(from_svg.left, page.ink.left, 2);
+    EXPECT_NEAR(from_svg.right, page.ink.right, 2);
+  }
+}
+
+// A run turns about its position: turned by 90 degrees its text runs upwards from there, in
+// the PNG and in the SVG.
+TEST_F(Text, TurnedRunTurnsAboutItsPosition) {
+  Stream text;
+  text.Text("HHHHHH");
+  const Scene scene = SceneOf(RunDrawing(text, 240, 6480, {2400, 600, 90}));
+  const Image page = Png(scene, 150);
+  // The position is at pixel (300, 225) of the 600 x 300 page: the letters stand left of it
+  // (their baseline is the vertical through it) and above it, about six advances high.
+  EXPECT_LE(page.ink.bottom, 225);
+  EXPECT_GE(page.ink.bottom, 220);
+  EXPECT_LE(page.ink.right, 300);
+  EXPECT_GE(page.ink.right, 298);
+  EXPECT_LT(page.ink.left, 285);
+  EXPECT_NEAR(page.ink.bottom - page.ink.top, 6 * 0.52 * 30, 6);
   if (HaveLibrsvg()) {
     const Box from_svg = SvgThroughLibrsvg(scene, page.width, page.height).ink;
     EXPECT_NEAR(from_svg.top, page.ink.top, 2);

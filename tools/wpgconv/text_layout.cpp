@@ -66,7 +66,8 @@ std::string Joined(const std::vector<std::string>& families) {
 
 // What a face measures, per em.
 struct FaceMetrics {
-  double cell = 1;                   // ascent + descent
+  double ascent = 0.9;
+  double cell = 1.15;                // ascent + descent
   double underline_position = -0.1;  // top of the underline above the baseline
   double underline_thickness = 0.05;
 };
@@ -144,59 +145,131 @@ struct TextSetter::Impl {
     pango_context_set_base_dir(context.get(), PANGO_DIRECTION_LTR);
   }
 
-  const FaceMetrics& Metrics(const Face& face) {
-    auto [it, added] = metrics.try_emplace(face.key());
-    if (!added) return it->second;
-    const DescriptionPtr d = Description(face, kLayoutEm);
-    const FontPtr font(pango_context_load_font(context.get(), d.get()));
-    if (font == nullptr) return it->second;
-    const MetricsPtr m(pango_font_get_metrics(font.get(), nullptr));
-    const double em = kLayoutEm * PANGO_SCALE;
-    const double cell =
-        pango_font_metrics_get_ascent(m.get()) + pango_font_metrics_get_descent(m.get());
-    if (cell > 0) it->second.cell = cell / em;
-    it->second.underline_position = pango_font_metrics_get_underline_position(m.get()) / em;
-    const int thickness = pango_font_metrics_get_underline_thickness(m.get());
-    if (thickness > 0) it->second.underline_thickness = thickness / em;
-    return it->second;
+  const FaceMetrics& Metrics(const Face& face);
+  SpanFont FontOf(const TextRun& run, const TextSpan& span);
+  static Face RunFace(const TextRun& run) {
+    return {FontFamilies(run.family, ""), run.weight >= 600, false};
   }
-
-  SpanFont FontOf(const TextRun& run, const TextSpan& span) {
-    SpanFont f;
-    f.face = {FontFamilies(run.family, span.lang), span.bold || run.weight >= 600, span.italic};
-    f.metrics = Metrics(f.face);
-    const double em = span.size / f.metrics.cell;
-    f.em = span.subscript || span.superscript ? em * kScriptScale : em;
-    f.rise = span.superscript ? em * kSuperscriptRise : span.subscript ? -em * kSubscriptDrop : 0;
-    return f;
-  }
-
-  // The em of an empty line: its size in the run's own font.
+  // The em of the size in force where a line began, in the run's own face.
   double LineEm(const TextRun& run, const TextLine& line) {
     return line.size / Metrics(RunFace(run)).cell;
   }
 
-  static Face RunFace(const TextRun& run) {
-    return {FontFamilies(run.family, ""), run.weight >= 600, false};
-  }
-
-  struct Line {
-    LayoutPtr layout;
-    double baseline = 0;
-  };
-  struct Laid {
-    double scale = 1;
-    std::vector<Line> lines;
-    PlacedRun placed;
-  };
-
-  Laid Lay(const TextRun& run);
+  using SpanFonts = std::vector<std::pair<const TextSpan*, SpanFont>>;
+  // Lays out a run, drawing each line into `cr` as it goes when `cr` is given.
+  PlacedRun Lay(const TextRun& run, cairo_t* cr);
+  LayoutPtr LineLayout(const TextRun& run, const TextLine& line, const SpanFonts& fonts,
+                       double scale, std::vector<std::pair<int, int>>& ranges);
+  static void PlaceSpans(PangoLayoutLine* line, const SpanFonts& fonts,
+                         const std::vector<std::pair<int, int>>& ranges, double baseline,
+                         double scale, PlacedRun& placed);
 };
 
-TextSetter::Impl::Laid TextSetter::Impl::Lay(const TextRun& run) {
-  Laid laid;
-  // The fonts of the spans that are drawn, line by line.
-  std::vector<std::vector<std::pair<const TextSpan*, SpanFont>>> fonts(run.lines.size());
+const FaceMetrics& TextSetter::Impl::Metrics(const Face& face) {
+  auto [it, added] = metrics.try_emplace(face.key());
+  if (!added) return it->second;
+  const DescriptionPtr d = Description(face, kLayoutEm);
+  const FontPtr font(pango_context_load_font(context.get(), d.get()));
+  if (font == nullptr) return it->second;
+  const MetricsPtr m(pango_font_get_metrics(font.get(), nullptr));
+  const double em = kLayoutEm * PANGO_SCALE;
+  const int ascent = pango_font_metrics_get_ascent(m.get());
+  const int descent = pango_font_metrics_get_descent(m.get());
+  if (ascent > 0 && descent >= 0) {
+    it->second.ascent = ascent / em;
+    it->second.cell = (ascent + descent) / em;
+  }
+  it->second.underline_position = pango_font_metrics_get_underline_position(m.get()) / em;
+  const int thickness = pango_font_metrics_get_underline_thickness(m.get());
+  if (thickness > 0) it->second.underline_thickness = thickness / em;
+  return it->second;
+}
+
+SpanFont TextSetter::Impl::FontOf(const TextRun& run, const TextSpan& span) {
+  SpanFont f;
+  f.face = {FontFamilies(run.family, span.lang), span.bold || run.weight >= 600, span.italic};
+  f.metrics = Metrics(f.face);
+  const double em = span.size / f.metrics.cell;
+  f.em = span.subscript || span.superscript ? em * kScriptScale : em;
+  f.rise = span.superscript ? em * kSuperscriptRise : span.subscript ? -em * kSubscriptDrop : 0;
+  return f;
+}
+
+LayoutPtr TextSetter::Impl::LineLayout(const TextRun& run, const TextLine& line,
+                                       const SpanFonts& fonts, double scale,
+                                       std::vector<std::pair<int, int>>& ranges) {
+  std::string text;
+  AttrListPtr attributes(pango_attr_list_new());
+  for (const auto& [span, font] : fonts) {
+    const auto start = static_cast<guint>(text.size());
+    text += span->utf8;
+    const auto end = static_cast<guint>(text.size());
+    ranges.emplace_back(start, end);
+    auto add = [&](PangoAttribute* a) {
+      a->start_index = start;
+      a->end_index = end;
+      pango_attr_list_insert(attributes.get(), a);
+    };
+    const DescriptionPtr d = Description(font.face, font.em * scale);
+    add(pango_attr_font_desc_new(d.get()));
+    add(pango_attr_rise_new(static_cast<int>(std::lround(font.rise * scale * PANGO_SCALE))));
+    const uint32_t c = span->colour;
+    add(pango_attr_foreground_new(static_cast<guint16>((c & 0xFF) * 257),
+                                  static_cast<guint16>(((c >> 8) & 0xFF) * 257),
+                                  static_cast<guint16>(((c >> 16) & 0xFF) * 257)));
+    if (!span->lang.empty()) {
+      add(pango_attr_language_new(pango_language_from_string(span->lang.c_str())));
+    }
+  }
+  LayoutPtr layout(pango_layout_new(context.get()));
+  pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
+  pango_layout_set_auto_dir(layout.get(), FALSE);
+  const DescriptionPtr line_font = Description(RunFace(run), LineEm(run, line) * scale);
+  pango_layout_set_font_description(layout.get(), line_font.get());
+  pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
+  pango_layout_set_attributes(layout.get(), attributes.get());
+  return layout;
+}
+
+void TextSetter::Impl::PlaceSpans(PangoLayoutLine* line, const SpanFonts& fonts,
+                                  const std::vector<std::pair<int, int>>& ranges, double baseline,
+                                  double scale, PlacedRun& placed) {
+  for (size_t k = 0; k < fonts.size(); ++k) {
+    const auto& [span, font] = fonts[k];
+    // The span's extent on the line, whichever way its characters run.
+    int* x_ranges = nullptr;
+    int n = 0;
+    pango_layout_line_get_x_ranges(line, ranges[k].first, ranges[k].second, &x_ranges, &n);
+    int left = 0, right = 0;
+    for (int r = 0; r < n; ++r) {
+      left = r == 0 ? x_ranges[0] : std::min(left, x_ranges[2 * r]);
+      right = r == 0 ? x_ranges[1] : std::max(right, x_ranges[2 * r + 1]);
+    }
+    g_free(x_ranges);
+    PlacedSpan p;
+    p.span = span;
+    p.families = font.face.families;
+    p.em = font.em;
+    p.bold = font.face.bold;
+    p.x = FromPango(left, scale);
+    p.y = baseline - font.rise;
+    p.width = FromPango(right - left, scale);
+    if (span->underline || span->double_underline) {
+      const double thickness = font.metrics.underline_thickness * font.em;
+      const double top = p.y - font.metrics.underline_position * font.em;
+      for (int bar = 0; bar < (span->double_underline ? 2 : 1); ++bar) {
+        placed.bars.push_back({p.x, top + bar * 2 * thickness, p.width, thickness, span->colour});
+      }
+    }
+    placed.spans.push_back(std::move(p));
+  }
+}
+
+PlacedRun TextSetter::Impl::Lay(const TextRun& run, cairo_t* cr) {
+  PlacedRun placed;
+  // The fonts of the spans that are drawn, line by line, and the scale that makes the largest
+  // of them kLayoutEm.
+  std::vector<SpanFonts> fonts(run.lines.size());
   double largest = 0;
   for (size_t i = 0; i < run.lines.size(); ++i) {
     largest = std::max(largest, LineEm(run, run.lines[i]));
@@ -206,114 +279,64 @@ TextSetter::Impl::Laid TextSetter::Impl::Lay(const TextRun& run) {
       largest = std::max(largest, fonts[i].back().second.em);
     }
   }
-  if (!(largest > 0) || !std::isfinite(largest)) return laid;
-  laid.scale = kLayoutEm / largest;
-  const double scale = laid.scale;
+  if (!(largest > 0) || !std::isfinite(largest)) return placed;
+  const double scale = kLayoutEm / largest;
 
-  double previous_descent = 0;
+  double baseline = 0, previous_descent = 0;
   for (size_t i = 0; i < run.lines.size(); ++i) {
-    std::string text;
-    AttrListPtr attributes(pango_attr_list_new());
+    double ascent = 0, descent = 0;
+    if (fonts[i].empty()) {
+      // An empty line is as high as the size in force where it began.
+      const FaceMetrics& m = Metrics(RunFace(run));
+      const double em = LineEm(run, run.lines[i]);
+      ascent = m.ascent * em;
+      descent = (m.cell - m.ascent) * em;
+    }
+    LayoutPtr layout;
+    PangoLayoutLine* line = nullptr;
     std::vector<std::pair<int, int>> ranges;  // byte range of each span in the line's text
-    for (const auto& [span, font] : fonts[i]) {
-      const auto start = static_cast<guint>(text.size());
-      text += span->utf8;
-      const auto end = static_cast<guint>(text.size());
-      ranges.emplace_back(start, end);
-      auto add = [&](PangoAttribute* a) {
-        a->start_index = start;
-        a->end_index = end;
-        pango_attr_list_insert(attributes.get(), a);
-      };
-      const DescriptionPtr d = Description(font.face, font.em * scale);
-      add(pango_attr_font_desc_new(d.get()));
-      add(pango_attr_rise_new(static_cast<int>(std::lround(font.rise * scale * PANGO_SCALE))));
-      const uint32_t c = span->colour;
-      add(pango_attr_foreground_new(static_cast<guint16>((c & 0xFF) * 257),
-                                    static_cast<guint16>(((c >> 8) & 0xFF) * 257),
-                                    static_cast<guint16>(((c >> 16) & 0xFF) * 257)));
-      if (!span->lang.empty()) {
-        add(pango_attr_language_new(pango_language_from_string(span->lang.c_str())));
-      }
-    }
-    LayoutPtr layout(pango_layout_new(context.get()));
-    pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
-    pango_layout_set_auto_dir(layout.get(), FALSE);
-    const DescriptionPtr line_font = Description(RunFace(run), LineEm(run, run.lines[i]) * scale);
-    pango_layout_set_font_description(layout.get(), line_font.get());
-    pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
-    pango_layout_set_attributes(layout.get(), attributes.get());
-    laid.placed.missing_glyphs += pango_layout_get_unknown_glyphs_count(layout.get());
-
-    PangoLayoutLine* line = pango_layout_get_line_readonly(layout.get(), 0);
-    PangoRectangle logical{};
-    // A line with neither text nor a size in force takes no room.
-    if (!text.empty() || LineEm(run, run.lines[i]) > 0) {
+    if (!fonts[i].empty()) {
+      layout = LineLayout(run, run.lines[i], fonts[i], scale, ranges);
+      placed.missing_glyphs += pango_layout_get_unknown_glyphs_count(layout.get());
+      line = pango_layout_get_line_readonly(layout.get(), 0);
+      PangoRectangle logical{};
       pango_layout_line_get_extents(line, nullptr, &logical);
+      ascent = FromPango(-logical.y, scale);
+      descent = FromPango(logical.y + logical.height, scale);
     }
-    const double ascent = FromPango(-logical.y, scale);
-    const double descent = FromPango(logical.y + logical.height, scale);
-    const double baseline = i == 0 ? 0 : laid.lines.back().baseline + previous_descent + ascent;
+    if (i > 0) baseline += previous_descent + ascent;
     previous_descent = descent;
-
-    for (size_t k = 0; k < fonts[i].size(); ++k) {
-      const auto& [span, font] = fonts[i][k];
-      int* x_ranges = nullptr;
-      int n = 0;
-      pango_layout_line_get_x_ranges(line, ranges[k].first, ranges[k].second, &x_ranges, &n);
-      int left = 0, right = 0;
-      for (int r = 0; r < n; ++r) {
-        left = r == 0 ? x_ranges[0] : std::min(left, x_ranges[2 * r]);
-        right = r == 0 ? x_ranges[1] : std::max(right, x_ranges[2 * r + 1]);
-      }
-      g_free(x_ranges);
-      PlacedSpan placed;
-      placed.span = span;
-      placed.families = font.face.families;
-      placed.em = font.em;
-      placed.bold = font.face.bold;
-      placed.x = FromPango(left, scale);
-      placed.y = baseline - font.rise;
-      placed.width = FromPango(right - left, scale);
-      laid.placed.spans.push_back(placed);
-      if (span->underline || span->double_underline) {
-        const double thickness = font.metrics.underline_thickness * font.em;
-        const double top = placed.y - font.metrics.underline_position * font.em;
-        for (int bar = 0; bar < (span->double_underline ? 2 : 1); ++bar) {
-          laid.placed.bars.push_back(
-              {placed.x, top + bar * 2 * thickness, placed.width, thickness, span->colour});
-        }
-      }
+    if (line == nullptr) continue;
+    PlaceSpans(line, fonts[i], ranges, baseline, scale, placed);
+    if (cr != nullptr) {
+      cairo_save(cr);
+      cairo_scale(cr, 1 / scale, 1 / scale);
+      cairo_move_to(cr, 0, baseline * scale);
+      pango_cairo_show_layout_line(cr, line);
+      cairo_restore(cr);
     }
-    laid.lines.push_back({std::move(layout), baseline});
   }
-  return laid;
+  if (cr != nullptr) {
+    for (const TextBar& bar : placed.bars) {
+      const uint32_t c = bar.colour;
+      cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
+                           ((c >> 16) & 0xFF) / 255.0);
+      cairo_rectangle(cr, bar.x, bar.y, bar.width, bar.height);
+      cairo_fill(cr);
+    }
+  }
+  return placed;
 }
 
 TextSetter::TextSetter() : impl_(std::make_unique<Impl>()) {}
 TextSetter::~TextSetter() = default;
 
 PlacedRun TextSetter::Place(const TextRun& run) {
-  return impl_->Lay(run).placed;
+  return impl_->Lay(run, nullptr);
 }
 
 PlacedRun TextSetter::Draw(cairo_t* cr, const TextRun& run) {
-  Impl::Laid laid = impl_->Lay(run);
-  for (const Impl::Line& line : laid.lines) {
-    cairo_save(cr);
-    cairo_scale(cr, 1 / laid.scale, 1 / laid.scale);
-    cairo_move_to(cr, 0, line.baseline * laid.scale);
-    pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(line.layout.get(), 0));
-    cairo_restore(cr);
-  }
-  for (const TextBar& bar : laid.placed.bars) {
-    const uint32_t c = bar.colour;
-    cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
-                         ((c >> 16) & 0xFF) / 255.0);
-    cairo_rectangle(cr, bar.x, bar.y, bar.width, bar.height);
-    cairo_fill(cr);
-  }
-  return std::move(laid.placed);
+  return impl_->Lay(run, cr);
 }
 
 }  // namespace wpgconv
