@@ -214,6 +214,14 @@ class Text : public ScratchDirTest {
   }
 };
 
+// The same ink box within two pixels on every side.
+void ExpectNear(const Box& svg, const Box& png, const std::string& what = "") {
+  EXPECT_NEAR(svg.left, png.left, 2) << what;
+  EXPECT_NEAR(svg.right, png.right, 2) << what;
+  EXPECT_NEAR(svg.top, png.top, 2) << what;
+  EXPECT_NEAR(svg.bottom, png.bottom, 2) << what;
+}
+
 bool HaveLibrsvg() {
   return std::system("rsvg-convert --version >/dev/null 2>&1") == 0;
 }
@@ -386,11 +394,7 @@ TEST_F(Text, SizesFromTheStreamSpaceTheLinesOfARunWithoutAHeight) {
   EXPECT_NEAR(second.bottom - first.bottom, 30, 1.0);
   EXPECT_EQ(wpgconv::WriteSvg(scene, {}).find("font-size=\"0\""), std::string::npos);
   if (HaveLibrsvg()) {
-    const Box from_svg = SvgThroughLibrsvg(scene, page.width, page.height).ink;
-    EXPECT_NEAR(from_svg.top, page.ink.top, 2);
-    EXPECT_NEAR(from_svg.bottom, page.ink.bottom, 2);
-    EXPECT_NEAR(from_svg.left, page.ink.left, 2);
-    EXPECT_NEAR(from_svg.right, page.ink.right, 2);
+    ExpectNear(SvgThroughLibrsvg(scene, page.width, page.height).ink, page.ink);
   }
 }
 
@@ -410,11 +414,7 @@ TEST_F(Text, TurnedRunTurnsAboutItsPosition) {
   EXPECT_LT(page.ink.left, 285);
   EXPECT_NEAR(page.ink.bottom - page.ink.top, 6 * 0.52 * 30, 6);
   if (HaveLibrsvg()) {
-    const Box from_svg = SvgThroughLibrsvg(scene, page.width, page.height).ink;
-    EXPECT_NEAR(from_svg.top, page.ink.top, 2);
-    EXPECT_NEAR(from_svg.bottom, page.ink.bottom, 2);
-    EXPECT_NEAR(from_svg.left, page.ink.left, 2);
-    EXPECT_NEAR(from_svg.right, page.ink.right, 2);
+    ExpectNear(SvgThroughLibrsvg(scene, page.width, page.height).ink, page.ink);
   }
 }
 
@@ -469,11 +469,7 @@ TEST_F(Text, MixedSpansOfEverySetStandApartAndTheSvgAgrees) {
       ASSERT_FALSE(png.empty()) << what;
       lines.back().push_back(png);
       if (!compare_svg) continue;
-      const Box svg = SvgThroughLibrsvg(alone, whole.width, whole.height).ink;
-      EXPECT_NEAR(svg.left, png.left, 2) << what;
-      EXPECT_NEAR(svg.right, png.right, 2) << what;
-      EXPECT_NEAR(svg.top, png.top, 2) << what;
-      EXPECT_NEAR(svg.bottom, png.bottom, 2) << what;
+      ExpectNear(SvgThroughLibrsvg(alone, whole.width, whole.height).ink, png, what);
     }
   }
   for (size_t l = 0; l < lines.size(); ++l) {
