@@ -410,9 +410,10 @@ bool RenderCairo(const Scene& scene, RasterFormat format, const RenderOptions& o
     }
   }
   scale = std::max(scale_x, scale_y);
-  // A requested width or height is met exactly, unless the limit has reduced the page.
+  // A requested width or height is met exactly, unless the limit has reduced the page; the
+  // other side is rounded up, past the error of the division that kept the aspect ratio.
   auto side = [reduced](double exact, uint32_t requested) {
-    return requested > 0 && !reduced ? int(requested) : std::max(1, int(std::ceil(exact)));
+    return requested > 0 && !reduced ? int(requested) : std::max(1, int(std::ceil(exact - 1e-6)));
   };
   const int width_px = side(page_w * scale_x, options.width);
   const int height_px = side(page_h * scale_y, options.height);
