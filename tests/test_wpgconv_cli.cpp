@@ -29,11 +29,12 @@ TEST_F(Cli, HelpAndVersion) {
   const Outcome help = Wpgconv("--help");
   EXPECT_EQ(help.code, 0);
   EXPECT_EQ(help.err, "");
-  for (const char* word : {"trace", "convert", "null", "showcase", "--id", "--break-every",
-                           "--format", "--dpi", "--width", "--height", "--zoom", "--background",
-                           "--transparent", "--max-pixels", "-o, --output", "--out-dir", "--jobs",
-                           "--skip-existing", "--report", "--files-from", "--filter",
-                           "--version", "Exit codes", "  5  batch"}) {
+  for (const char* word : {"trace",         "convert",         "null",         "showcase",
+                           "--id",          "--break-every",   "--format",     "--dpi",
+                           "--width",       "--height",        "--zoom",       "--background",
+                           "--transparent", "--max-pixels",    "-o, --output", "--out-dir",
+                           "--jobs",        "--skip-existing", "--report",     "--files-from",
+                           "--filter",      "--version",       "Exit codes",   "  5  batch"}) {
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   }
   const Outcome convert_help = Wpgconv("convert --help");

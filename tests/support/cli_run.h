@@ -92,8 +92,9 @@ class CliTest : public HostTest {
   // Runs `command` in the shell from the scratch directory, with WPGCONV naming the program.
   Outcome Shell(const std::string& command) const {
     const std::string out = Path(".stdout"), err = Path(".stderr");
-    const std::string line = "cd '" + dir_ + "' && WPGCONV='" + std::string(WPGCONV_PROGRAM) +
-                             "' && ( " + command + " ) >'" + out + "' 2>'" + err + "' </dev/null";
+    const std::string line = "cd '" + dir_ + "' && export WPGCONV='" +
+                             std::string(WPGCONV_PROGRAM) + "' && ( " + command + " ) >'" + out +
+                             "' 2>'" + err + "' </dev/null";
     Outcome r;
     const int status = std::system(line.c_str());
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -103,8 +104,8 @@ class CliTest : public HostTest {
     unlink(err.c_str());
     // The program checks the stand-in host after a trace or a conversion and says so on
     // standard error when the filter left anything held.
-    EXPECT_EQ(r.err.find("left host resources held"), std::string::npos) << command << ": "
-                                                                          << r.err;
+    EXPECT_EQ(r.err.find("left host resources held"), std::string::npos)
+        << command << ": " << r.err;
     return r;
   }
   // Runs wpgconv with `args`, standard input from `input_file` when one is given.

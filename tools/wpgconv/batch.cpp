@@ -114,7 +114,8 @@ std::string ParentOf(const std::string& path) {
 
 // Whether `output` exists and is no older than `input`.
 bool UpToDate(const std::string& input, const std::string& output) {
-  struct stat in {}, out {};
+  struct stat in {
+  }, out{};
   if (stat(input.c_str(), &in) != 0 || stat(output.c_str(), &out) != 0) return false;
   return std::make_pair(out.st_mtim.tv_sec, out.st_mtim.tv_nsec) >=
          std::make_pair(in.st_mtim.tv_sec, in.st_mtim.tv_nsec);
@@ -323,8 +324,8 @@ int RunBatch(const wpgkit::Module& module, const std::vector<std::string>& input
     if (terminal) Progress(finished, total, Basename(inputs[i]));
   };
   auto fail_to_start = [&](size_t i) {
-    outcomes[i] = {Status::kFailed, kExitIo, std::string("cannot start: ") + std::strerror(errno),
-                   {}, 0};
+    outcomes[i] = {
+        Status::kFailed, kExitIo, std::string("cannot start: ") + std::strerror(errno), {}, 0};
     finish(i);
   };
   std::fflush(nullptr);

@@ -372,10 +372,10 @@ void Renderer::OwnBitmap() {
 }  // namespace
 
 PageStretch StretchOf(const Scene& scene, const RenderOptions& options) {
-  const double own_w = scene.drawing ? scene.width * options.dpi / kUnitsPerInch
-                                     : scene.own_bitmap.width;
-  const double own_h = scene.drawing ? scene.height * options.dpi / kUnitsPerInch
-                                     : scene.own_bitmap.height;
+  const double own_w =
+      scene.drawing ? scene.width * options.dpi / kUnitsPerInch : scene.own_bitmap.width;
+  const double own_h =
+      scene.drawing ? scene.height * options.dpi / kUnitsPerInch : scene.own_bitmap.height;
   const double x = options.width > 0 ? options.width / std::max(own_w, 1e-9) : 0;
   const double y = options.height > 0 ? options.height / std::max(own_h, 1e-9) : 0;
   if (x > 0 && y > 0) return {x, y};

@@ -193,7 +193,8 @@ std::optional<uint32_t> ParseHex(std::string_view digits) {
   for (char c : digits) {
     const int d = HexDigit(c);
     if (d < 0) return std::nullopt;
-    rgb = rgb << (digits.size() == 3 ? 8 : 4) | static_cast<uint32_t>(digits.size() == 3 ? d * 17 : d);
+    rgb = rgb << (digits.size() == 3 ? 8 : 4) |
+          static_cast<uint32_t>(digits.size() == 3 ? d * 17 : d);
   }
   return FromCssOrder(rgb);
 }
@@ -204,8 +205,9 @@ std::optional<uint32_t> ParseColour(std::string_view text) {
   if (!text.empty() && text[0] == '#') return ParseHex(text.substr(1));
   std::string name(text);
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const auto it = std::lower_bound(std::begin(kNamedColours), std::end(kNamedColours), name,
-                                   [](const NamedColour& c, const std::string& n) { return c.name < n; });
+  const auto it =
+      std::lower_bound(std::begin(kNamedColours), std::end(kNamedColours), name,
+                       [](const NamedColour& c, const std::string& n) { return c.name < n; });
   if (it == std::end(kNamedColours) || it->name != name) return std::nullopt;
   return FromCssOrder(it->rgb);
 }

@@ -109,7 +109,8 @@ class HelpFormatter : public CLI::Formatter {
     return CLI::Formatter::make_usage(app, name);
   }
   std::string make_expanded(const CLI::App* sub) const override {
-    std::string text = sub->get_name() + ": " + Wrap(sub->get_description(), sub->get_name().size() + 2, 2) + "\n";
+    std::string text =
+        sub->get_name() + ": " + Wrap(sub->get_description(), sub->get_name().size() + 2, 2) + "\n";
     for (const bool positional : {true, false}) {
       for (const CLI::Option* opt : sub->get_options()) {
         if (opt->get_name() != "--help" && opt->get_positional() == positional) {
@@ -200,10 +201,12 @@ std::string MessageOf(const CLI::ParseError& e) {
   if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::ExtrasError) &&
       colon != std::string::npos) {
     const std::string extras = what.substr(colon + 2);
-    return (extras.find(' ') == std::string::npos ? "unexpected argument " : "unexpected arguments ") +
+    return (extras.find(' ') == std::string::npos ? "unexpected argument "
+                                                  : "unexpected arguments ") +
            extras;
   }
-  if (!what.empty()) return std::string(1, static_cast<char>(std::tolower(what[0]))) + what.substr(1);
+  if (!what.empty())
+    return std::string(1, static_cast<char>(std::tolower(what[0]))) + what.substr(1);
   return what;
 }
 
@@ -233,32 +236,38 @@ void AddFileId(CLI::App& sub, CommandLine& line) {
 }
 
 void AddConvertOptions(CLI::App& convert, CommandLine& line) {
-  convert.add_option("-o,--output", line.output,
-                     "The output file ('-' for standard output), or with several inputs the "
-                     "output directory")
+  convert
+      .add_option("-o,--output", line.output,
+                  "The output file ('-' for standard output), or with several inputs the "
+                  "output directory")
       ->type_name("OUTPUT");
-  convert.add_option("--out-dir", line.out_dir,
-                     "Batch conversion: write every input's output below OUTDIR")
+  convert
+      .add_option("--out-dir", line.out_dir,
+                  "Batch conversion: write every input's output below OUTDIR")
       ->type_name("OUTDIR")
       ->excludes("--output");
-  convert.add_option("--format", line.format,
-                     "Output format: svg, png or pdf (default: OUTPUT's extension; svg in a "
-                     "batch)")
+  convert
+      .add_option("--format", line.format,
+                  "Output format: svg, png or pdf (default: OUTPUT's extension; svg in a "
+                  "batch)")
       ->type_name("F")
       ->check(FormatName());
-  convert.add_option("--dpi", line.dpi,
-                     "Pixels per inch of the drawing (default 96): the size of a PNG, and with "
-                     "--width or --height the size in inches of every format")
+  convert
+      .add_option("--dpi", line.dpi,
+                  "Pixels per inch of the drawing (default 96): the size of a PNG, and with "
+                  "--width or --height the size in inches of every format")
       ->type_name("DPI")
       ->check(PositiveDecimal(9600));
-  auto* width = convert.add_option("--width", line.width,
-                                   "Width of the output in pixels; alone it keeps the aspect "
-                                   "ratio")
+  auto* width = convert
+                    .add_option("--width", line.width,
+                                "Width of the output in pixels; alone it keeps the aspect "
+                                "ratio")
                     ->type_name("W")
                     ->check(WholeNumber(1, 32767));
-  auto* height = convert.add_option("--height", line.height,
-                                    "Height of the output in pixels; alone it keeps the aspect "
-                                    "ratio")
+  auto* height = convert
+                     .add_option("--height", line.height,
+                                 "Height of the output in pixels; alone it keeps the aspect "
+                                 "ratio")
                      ->type_name("H")
                      ->check(WholeNumber(1, 32767));
   convert.add_option("--zoom", line.zoom, "Scale the output by Z (such as 2 or 0.5)")
@@ -266,32 +275,37 @@ void AddConvertOptions(CLI::App& convert, CommandLine& line) {
       ->check(PositiveDecimal(100))
       ->excludes(width)
       ->excludes(height);
-  auto* background =
-      convert.add_option("--background", line.background, "Paint the page in COLOUR instead of "
-                                                          "the drawing's own background")
-          ->type_name("COLOUR")
-          ->transform(ColourName());
+  auto* background = convert
+                         .add_option("--background", line.background,
+                                     "Paint the page in COLOUR instead of "
+                                     "the drawing's own background")
+                         ->type_name("COLOUR")
+                         ->transform(ColourName());
   convert.add_flag("--transparent", line.transparent, "Leave out the page background")
       ->excludes(background);
-  convert.add_option("--max-pixels", line.max_pixels,
-                     "Largest bitmap, and largest PNG page, in pixels (default 268435456); a "
-                     "larger bitmap is skipped, a larger page rendered at a lower resolution, "
-                     "both reported")
+  convert
+      .add_option("--max-pixels", line.max_pixels,
+                  "Largest bitmap, and largest PNG page, in pixels (default 268435456); a "
+                  "larger bitmap is skipped, a larger page rendered at a lower resolution, "
+                  "both reported")
       ->type_name("N")
       ->check(WholeNumber(1, uint64_t{1} << 40));
-  convert.add_option("--jobs", line.jobs, "Batch conversion: convert N files at a time (default 1)")
+  convert
+      .add_option("--jobs", line.jobs, "Batch conversion: convert N files at a time (default 1)")
       ->type_name("N")
       ->check(WholeNumber(1, 256));
   convert.add_flag("--skip-existing", line.skip_existing,
                    "Batch conversion: leave alone every output that is newer than its input, "
                    "so that an interrupted run resumes");
-  convert.add_option("--report", line.report,
-                     "Batch conversion: append one JSON line per input to FILE (input, output, "
-                     "status, exit, reason, warnings, milliseconds)")
+  convert
+      .add_option("--report", line.report,
+                  "Batch conversion: append one JSON line per input to FILE (input, output, "
+                  "status, exit, reason, warnings, milliseconds)")
       ->type_name("FILE");
-  convert.add_option("--files-from", line.files_from,
-                     "Batch conversion: read more inputs from FILE, one per line ('-' for "
-                     "standard input)")
+  convert
+      .add_option("--files-from", line.files_from,
+                  "Batch conversion: read more inputs from FILE, one per line ('-' for "
+                  "standard input)")
       ->type_name("FILE");
   AddFileId(convert, line);
 }

@@ -80,8 +80,8 @@ std::string OutputName(const std::string& path) {
 bool OpenInput(const std::string& path, wpgkit::FileSource& source, std::string& error) {
   if (!IsStandard(path)) {
     struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) ||
-                                          S_ISSOCK(st.st_mode))) {
+    if (stat(path.c_str(), &st) == 0 &&
+        (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode))) {
       const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
       if (fd < 0) {
         error = std::strerror(errno);
@@ -115,7 +115,8 @@ bool WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes, std
 
 bool SameFile(const std::string& a, const std::string& b) {
   if (IsStandard(a) || IsStandard(b)) return false;
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
 }

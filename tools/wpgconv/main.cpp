@@ -168,8 +168,8 @@ bool NamesDirectory(const std::string& path) {
 
 // Extensions of formats wpgconv does not write, which no --format may be written under: the
 // input format itself, and the usual picture formats.
-constexpr std::string_view kForeignExtensions[] = {"wpg", "bmp", "gif",  "jpg", "jpeg", "tif",
-                                                   "tiff", "eps", "ps", "webp", "emf", "wmf"};
+constexpr std::string_view kForeignExtensions[] = {"wpg",  "bmp", "gif", "jpg",  "jpeg", "tif",
+                                                   "tiff", "eps", "ps",  "webp", "emf",  "wmf"};
 
 bool HasForeignExtension(const std::string& path) {
   const size_t dot = path.rfind('.');
@@ -202,11 +202,11 @@ std::optional<int> ChooseFormat(const CommandLine& line, const std::string& outp
 }
 
 std::optional<int> RefuseBatchOptions(const CommandLine& line) {
-  const char* given = line.jobs > 0           ? "--jobs"
-                      : line.skip_existing    ? "--skip-existing"
-                      : line.report           ? "--report"
-                      : line.files_from       ? "--files-from"
-                                              : nullptr;
+  const char* given = line.jobs > 0        ? "--jobs"
+                      : line.skip_existing ? "--skip-existing"
+                      : line.report        ? "--report"
+                      : line.files_from    ? "--files-from"
+                                           : nullptr;
   if (given == nullptr) return std::nullopt;
   return Usage(std::string(given) + " is for batches: name the output directory with " +
                "--out-dir OUTDIR (or -o OUTDIR)");
