@@ -108,15 +108,16 @@ class HelpFormatter : public CLI::Formatter {
     if (app->get_parent() == nullptr) return "";
     return CLI::Formatter::make_usage(app, name);
   }
+  // A subcommand as a section of its own: a heading with its operands, its description, and
+  // its options.
   std::string make_expanded(const CLI::App* sub) const override {
-    std::string text =
-        sub->get_name() + ": " + Wrap(sub->get_description(), sub->get_name().size() + 2, 2) + "\n";
-    for (const bool positional : {true, false}) {
-      for (const CLI::Option* opt : sub->get_options()) {
-        if (opt->get_name() != "--help" && opt->get_positional() == positional) {
-          text += make_option(opt, positional);
-        }
-      }
+    std::string text = "\n" + sub->get_name();
+    for (const CLI::Option* opt : sub->get_options()) {
+      if (opt->get_positional()) text += " " + opt->get_name();
+    }
+    text += ":\n  " + Wrap(sub->get_description(), 2, 2) + "\n\n";
+    for (const CLI::Option* opt : sub->get_options()) {
+      if (opt->get_name() != "--help" && !opt->get_positional()) text += make_option(opt, false);
     }
     return text;
   }

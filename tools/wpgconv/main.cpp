@@ -51,7 +51,8 @@ std::string DefaultModulePath() {
                                     dir + "/../" WPG_INSTALL_FILTERDIR "/" + kModuleName,
                                     dir + "/" + kModuleName};
   for (const std::string& c : candidates) {
-    if (access(c.c_str(), R_OK) == 0) return c;
+    char resolved[PATH_MAX];
+    if (access(c.c_str(), R_OK) == 0) return realpath(c.c_str(), resolved) ? resolved : c;
   }
   return candidates[0];
 }
