@@ -71,12 +71,11 @@ TEST_F(Batch, OutputsDoNotDependOnOrderOrJobs) {
   const std::string files[] = {Path("a_changer.wpg"), Path("b_user.wpg"), Path("c_showcase.wpg"),
                                Path("d_bad.wpg")};
   for (const char* format : {"svg", "png"}) {
-    const Outcome one =
-        Wpgconv(std::string("convert --format ") + format + " -o one --jobs 1 " + files[0] + " " +
-                files[1] + " " + files[2] + " " + files[3]);
+    const Outcome one = Wpgconv(std::string("convert --format ") + format + " -o one --jobs 1 " +
+                                files[0] + " " + files[1] + " " + files[2] + " " + files[3]);
     const Outcome four =
-        Wpgconv(std::string("convert --format ") + format + " --out-dir four --jobs=4 " +
-                files[3] + " " + files[2] + " " + files[1] + " " + files[0]);
+        Wpgconv(std::string("convert --format ") + format + " --out-dir four --jobs=4 " + files[3] +
+                " " + files[2] + " " + files[1] + " " + files[0]);
     EXPECT_EQ(one.code, 5);
     EXPECT_EQ(four.code, 5);
     EXPECT_NE(one.err.find("converted 3 of 4 files, 1 failed"), std::string::npos) << one.err;
@@ -103,7 +102,8 @@ TEST_F(Batch, MissingOutDirIsMadeAndInputsWithOneStemKeepTheirPaths) {
   EXPECT_EQ(r.err, "converted 4 of 4 files, 0 failed\n");
   const std::vector<std::string> expected = {"d1/x.svg", "d2/x.svg", "x.svg", "x.wpgrec.svg"};
   EXPECT_EQ(FilesBelow(Path("new/deeper")), expected);
-  for (const auto& [input, output] : {std::pair{"d1/x.wpg", "d1/x.svg"}, {"d2/x.wpg", "d2/x.svg"},
+  for (const auto& [input, output] : {std::pair{"d1/x.wpg", "d1/x.svg"},
+                                      {"d2/x.wpg", "d2/x.svg"},
                                       {"x.wpgrec", "x.wpgrec.svg"}}) {
     ASSERT_EQ(Wpgconv(std::string("convert ") + input + " alone.svg").code, 0);
     EXPECT_EQ(Slurp(Path("new/deeper/") + output), Slurp(Path("alone.svg"))) << input;
@@ -165,13 +165,13 @@ TEST_F(Batch, SkipExistingResumesAndTheReportSaysWhatBecameOfEachInput) {
   WriteBytes(Path("bad.wpg"), {'n', 'o'});
   const std::string inputs = "a.wpg b.wpg c.wpg bad.wpg";
   // A bitmap over the pixel limit is skipped and reported as a warning.
-  const Outcome first = Wpgconv("convert --out-dir out --max-pixels 100 --report first.jsonl " +
-                                inputs);
+  const Outcome first =
+      Wpgconv("convert --out-dir out --max-pixels 100 --report first.jsonl " + inputs);
   EXPECT_EQ(first.code, 5);
   std::map<std::string, json> report = ReportLines(Slurp(Path("first.jsonl")));
   ASSERT_EQ(report.size(), 4u);
-  const std::vector<std::string> fields = {"input", "output", "status", "exit", "reason",
-                                           "warnings"};
+  const std::vector<std::string> fields = {"input", "output", "status",
+                                           "exit",  "reason", "warnings"};
   for (const auto& [input, line] : report) {
     std::vector<std::string> keys;
     for (const auto& [key, value] : line.items()) keys.push_back(key);
@@ -226,9 +226,9 @@ std::string MakeArchive(const std::function<std::string(const std::string&)>& pa
     mkdir(path(dir).c_str(), 0755);
   }
   int colour = 1;
-  for (const char* name : {"archive/x.wpg", "archive/d1/x.wpg", "archive/d2/x.wpg",
-                           "archive/d2/deep/x.wpg", "archive/d1/y.wpg", "archive/x.wpgrec",
-                           "archive/changer.wpg"}) {
+  for (const char* name :
+       {"archive/x.wpg", "archive/d1/x.wpg", "archive/d2/x.wpg", "archive/d2/deep/x.wpg",
+        "archive/d1/y.wpg", "archive/x.wpgrec", "archive/changer.wpg"}) {
     WriteBytes(path(name), std::string(name) == "archive/changer.wpg"
                                ? PaletteChanger()
                                : LineDrawing(static_cast<uint8_t>(colour++)));
@@ -242,8 +242,9 @@ std::string MakeArchive(const std::function<std::string(const std::string&)>& pa
 TEST_F(Batch, ShardsOfTheRecipesTogetherEqualOneRun) {
   std::ofstream(Path("files.txt")) << MakeArchive([this](const std::string& n) { return Path(n); });
   // Each run writes into out/, which is then put aside, so that reports name the same outputs.
-  const Outcome single = Wpgconv("convert --out-dir out --report single.jsonl "
-                                 "--files-from files.txt");
+  const Outcome single = Wpgconv(
+      "convert --out-dir out --report single.jsonl "
+      "--files-from files.txt");
   EXPECT_EQ(single.code, 5);
   ASSERT_EQ(rename(Path("out").c_str(), Path("single").c_str()), 0);
   EXPECT_EQ(FilesBelow(Path("single")).size(), 8u);
