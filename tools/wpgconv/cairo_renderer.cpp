@@ -341,6 +341,18 @@ void Renderer::OwnBitmap() {
 
 }  // namespace
 
+PageStretch StretchOf(const Scene& scene, const RenderOptions& options) {
+  const double own_w =
+      scene.drawing ? scene.width * options.dpi / kUnitsPerInch : scene.own_bitmap.width;
+  const double own_h =
+      scene.drawing ? scene.height * options.dpi / kUnitsPerInch : scene.own_bitmap.height;
+  const double x = options.width > 0 ? options.width / std::max(own_w, 1e-9) : 0;
+  const double y = options.height > 0 ? options.height / std::max(own_h, 1e-9) : 0;
+  if (x > 0 && y > 0) return {x, y};
+  if (x > 0 || y > 0) return {std::max(x, y), std::max(x, y)};
+  return {options.zoom, options.zoom};
+}
+
 bool RenderCairo(const Scene& scene, RasterFormat format, const RenderOptions& options,
                  std::vector<uint8_t>& out, std::vector<std::string>& warnings,
                  std::string& error) {
@@ -352,17 +364,29 @@ bool RenderCairo(const Scene& scene, RasterFormat format, const RenderOptions& o
   const double page_w = std::max(units_w, 1.0), page_h = std::max(units_h, 1.0);
   double scale = drawing ? options.dpi / kUnitsPerInch : 1.0;
   if (format == RasterFormat::kPdf) scale = drawing ? kPointsPerInch / kUnitsPerInch : 1.0;
+  const PageStretch stretch = StretchOf(scene, options);
+  double scale_x = scale * stretch.x, scale_y = scale * stretch.y;
+  bool reduced = false;
   if (format == RasterFormat::kPng) {
-    const double pixels = std::ceil(page_w * scale) * std::ceil(page_h * scale);
+    const double pixels = std::ceil(page_w * scale_x) * std::ceil(page_h * scale_y);
     if (pixels > double(options.limits.max_pixels)) {
-      scale *= std::sqrt(double(options.limits.max_pixels) / pixels) * 0.999;
+      const double reduce = std::sqrt(double(options.limits.max_pixels) / pixels) * 0.999;
+      scale_x *= reduce;
+      scale_y *= reduce;
+      reduced = true;
       warnings.push_back("the page is over the limit of " +
                          std::to_string(options.limits.max_pixels) +
                          " pixels; rendered at a lower resolution");
     }
   }
-  const int width_px = std::max(1, int(std::ceil(page_w * scale)));
-  const int height_px = std::max(1, int(std::ceil(page_h * scale)));
+  scale = std::max(scale_x, scale_y);
+  // A requested width or height is met exactly, unless the limit has reduced the page; the
+  // other side is rounded up, past the error of the division that kept the aspect ratio.
+  auto side = [reduced](double exact, uint32_t requested) {
+    return requested > 0 && !reduced ? int(requested) : std::max(1, int(std::ceil(exact - 1e-6)));
+  };
+  const int width_px = side(page_w * scale_x, options.width);
+  const int height_px = side(page_h * scale_y, options.height);
 
   out.clear();
   Surface surface;
@@ -371,7 +395,7 @@ bool RenderCairo(const Scene& scene, RasterFormat format, const RenderOptions& o
         options.transparent ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width_px, height_px));
   } else {
     surface.reset(
-        cairo_pdf_surface_create_for_stream(AppendBytes, &out, page_w * scale, page_h * scale));
+        cairo_pdf_surface_create_for_stream(AppendBytes, &out, page_w * scale_x, page_h * scale_y));
     // A fixed creation date, so that the same input always gives the same bytes.
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATE_DATE,
                                    "2000-01-01T00:00:00Z");
@@ -384,7 +408,7 @@ bool RenderCairo(const Scene& scene, RasterFormat format, const RenderOptions& o
   }
   {
     Context cr(cairo_create(surface.get()));
-    cairo_scale(cr.get(), scale, scale);
+    cairo_scale(cr.get(), scale_x, scale_y);
     const double image_dpi = format == RasterFormat::kPng ? scale * kUnitsPerInch : kPdfImageDpi;
     Renderer renderer(scene, cr.get(), drawing ? image_dpi : scale * kUnitsPerInch, warnings,
                       options.limits);
