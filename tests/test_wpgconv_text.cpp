@@ -16,6 +16,7 @@
 #include "charset.h"
 #include "instance.h"
 #include "scene.h"
+#include "showcase.h"
 #include "svg_writer.h"
 #include "text_layout.h"
 #include "wpgkit/driver.h"
@@ -416,6 +417,19 @@ TEST_F(Text, TurnedRunTurnsAboutItsPosition) {
   if (HaveLibrsvg()) {
     ExpectNear(SvgThroughLibrsvg(scene, page.width, page.height).ink, page.ink);
   }
+}
+
+// The showcase's first run says "Plain, bold, italic": only the word bold is bold.
+TEST_F(Text, ShowcasePlainIsPlain) {
+  const Scene scene = SceneOf(wpgconv::ShowcaseDrawing());
+  const wpgconv::TextRun& run = OnlyRun(scene);
+  EXPECT_LT(run.weight, 600);
+  ASSERT_FALSE(run.lines.empty());
+  std::string bold;
+  for (const wpgconv::TextSpan& span : run.lines[0].spans) {
+    if (span.bold) bold += span.utf8;
+  }
+  EXPECT_EQ(bold, "bold");
 }
 
 // A drawing whose run mixes sizes, weights, sub- and superscripts, underlines and characters
