@@ -287,6 +287,9 @@ TEST_F(Cli, CorpusFilesConvertOrFailAsVersionTwo) {
                                 Path("out.") + format + "'");
       const bool version_two = r.code == 3 && r.err.find("version 2") != std::string::npos;
       EXPECT_TRUE(r.code == 0 || version_two) << name << " " << format << ": " << r.err;
+      // Every character of the files with text has a Unicode equivalent and a glyph.
+      EXPECT_EQ(r.err.find("could not be mapped"), std::string::npos) << name << ": " << r.err;
+      EXPECT_EQ(r.err.find("no glyph"), std::string::npos) << name << ": " << r.err;
     }
   }
   EXPECT_GT(files, 0);

@@ -339,24 +339,42 @@ TEST_F(Render, TextRunsWithAttributesLinesAndCharacterSets) {
   p.b().OnCharSet(0x13b60000);
   p.b().OnChar(0xA440);  // CJK ideograph one in set C
   p.b().OnCharSet(0x70301);
-  p.b().OnChar(0x41);  // a WordPerfect set without a mapping
+  p.b().OnChar(0x41);  // o with a grave accent in WordPerfect set 1
+  p.b().OnCharSet(0x7030C);
+  p.b().OnChar(0x41);  // set 12 has no Unicode equivalents
   p.Item(VW_ITEM_TEXT_END, {});
   const Scene& scene = p.Finish();
   EXPECT_EQ(scene.unmapped_characters, 1u);
+  const auto& run = std::get<wpgconv::TextRun>(scene.items.back());
+  ASSERT_EQ(run.lines.size(), 2u);
+  std::vector<std::string> texts, langs;
+  for (const auto& line : run.lines) {
+    for (const auto& span : line.spans) {
+      texts.push_back(span.utf8);
+      langs.push_back(span.lang);
+    }
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"A", "<", "u", "2", "\u3042", "\uac00", "\u4e00",
+                                             "\u00f2\ufffd"}));
+  EXPECT_EQ(langs, (std::vector<std::string>{"", "", "", "", "ja", "ko", "zh-TW", ""}));
+  EXPECT_EQ(run.lines[1].size, 100);  // the size in force at the line break
+
+  // Each span is a tspan at its own point, in the same families the PNG uses; decorations are
+  // bars under the text, the rotation turns about the run's position.
   const std::string svg = Svg(scene);
-  EXPECT_TRUE(Contains(svg,
-                       "<text x=\"100\" y=\"200\" font-family=\"sans-serif\" font-size=\"100\" "
-                       "transform=\"rotate(-30 100 200)\" xml:space=\"preserve\">"));
-  EXPECT_TRUE(Contains(svg,
-                       "<tspan x=\"100\" y=\"200\"><tspan font-size=\"100\" fill=\"#0000ff\" "
-                       "font-weight=\"normal\">A</tspan><tspan font-size=\"100\" "
-                       "fill=\"#0000ff\" font-weight=\"bold\">&lt;</tspan>"));
-  EXPECT_TRUE(
-      Contains(svg, "text-decoration=\"underline\" style=\"text-decoration-style:double\">u<"));
-  EXPECT_TRUE(Contains(
-      svg,
-      "<tspan x=\"100\" y=\"320\"><tspan font-size=\"150\" fill=\"#0000ff\" "
-      "font-weight=\"normal\" baseline-shift=\"super\">2\u3042\uac00\u4e00\ufffd</tspan>"));
+  EXPECT_TRUE(Contains(svg, "<g transform=\"translate(100 200) rotate(-30)\">"));
+  const std::string sans = "font-family=\"'DejaVu Sans', 'Noto Sans CJK JP', sans-serif\"";
+  EXPECT_TRUE(Contains(svg, "<tspan x=\"0\" y=\"0\" " + sans));
+  EXPECT_TRUE(Contains(svg, "font-weight=\"bold\" fill=\"#0000ff\">&lt;</tspan>"));
+  EXPECT_TRUE(Contains(svg, "'Noto Sans CJK KR', sans-serif\"")) << svg;
+  EXPECT_TRUE(Contains(svg, "fill=\"#0000ff\" xml:lang=\"zh-TW\">\u4e00</tspan>"));
+  size_t bars = 0;
+  for (size_t at = svg.find("<rect", svg.find("</text>")); at != std::string::npos;
+       at = svg.find("<rect", at + 1)) {
+    ++bars;
+  }
+  EXPECT_EQ(bars, 2u);  // the double underline
+  EXPECT_FALSE(Contains(svg, "font-size=\"0\""));
 }
 
 TEST_F(Render, FaceCodesPickAFamily) {

@@ -73,20 +73,12 @@ inline size_t LineCount(const std::string& text) {
   return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
-class CliTest : public HostTest {
+class CliTest : public ScratchDirTest {
  protected:
   void SetUp() override {
-    HostTest::SetUp();
+    ScratchDirTest::SetUp();
     setenv("LSAN_OPTIONS", "suppressions=" WPG_TEST_SOURCE_DIR "/lsan_fontconfig.supp", 1);
-    char dir[] = "/tmp/wpgconv-cli-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
   }
-  void TearDown() override {
-    std::system(("rm -rf '" + dir_ + "'").c_str());
-    HostTest::TearDown();
-  }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
   std::string Quote(const std::string& name) const { return "'" + Path(name) + "'"; }
 
   // Runs `command` in the shell from the scratch directory, with WPGCONV naming the program.
@@ -113,7 +105,6 @@ class CliTest : public HostTest {
     const std::string feed = input_file.empty() ? "" : "cat '" + input_file + "' | ";
     return Shell(feed + "\"$WPGCONV\" " + args);
   }
-  std::string dir_;
 };
 
 }  // namespace wpgtest

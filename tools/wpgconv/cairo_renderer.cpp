@@ -10,6 +10,7 @@
 
 #include "bitmap.h"
 #include "paint.h"
+#include "text_layout.h"
 
 namespace wpgconv {
 
@@ -67,6 +68,7 @@ class Renderer {
 
   void Page(bool transparent);
   void Items();
+  int missing_glyphs() const { return missing_glyphs_; }
   void OwnBitmap();
 
  private:
@@ -86,6 +88,8 @@ class Renderer {
   std::vector<std::string>& warnings_;
   Limits limits_;
   bool warned_transform_ = false;
+  TextSetter text_setter_;
+  int missing_glyphs_ = 0;
 };
 
 void Renderer::SourceForFill(const Fill& f) {
@@ -264,41 +268,7 @@ void Renderer::DrawText(const TextRun& run) {
   cairo_transform(cr_, &m);
   cairo_translate(cr_, run.position.x, run.position.y);
   cairo_rotate(cr_, -run.angle * std::numbers::pi / 180);
-  const double lead = std::abs(run.height) * 1.2;
-  for (size_t i = 0; i < run.lines.size(); ++i) {
-    double x = 0;
-    const double baseline = lead * double(i);
-    for (const TextSpan& span : run.lines[i]) {
-      double size = span.size > 0 ? span.size : std::abs(run.height);
-      double y = baseline;
-      if (span.subscript || span.superscript) {
-        y += span.subscript ? size * 0.25 : -size * 0.4;
-        size *= 0.6;
-      }
-      if (size <= 0) continue;
-      cairo_select_font_face(
-          cr_, run.family.c_str(), span.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-          span.bold || run.weight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-      cairo_set_font_size(cr_, size);
-      SetColour(cr_, span.colour);
-      cairo_text_extents_t extents;
-      cairo_text_extents(cr_, span.utf8.c_str(), &extents);
-      cairo_move_to(cr_, x, y);
-      cairo_show_text(cr_, span.utf8.c_str());
-      if (span.underline || span.double_underline) {
-        const double thickness = std::max(size / 16, 1e-3);
-        cairo_set_line_width(cr_, thickness);
-        cairo_set_dash(cr_, nullptr, 0, 0);
-        for (int k = 0; k < (span.double_underline ? 2 : 1); ++k) {
-          const double uy = y + size * 0.12 + k * thickness * 2;
-          cairo_move_to(cr_, x, uy);
-          cairo_line_to(cr_, x + extents.x_advance, uy);
-          cairo_stroke(cr_);
-        }
-      }
-      x += extents.x_advance;
-    }
-  }
+  missing_glyphs_ += text_setter_.Draw(cr_, run).missing_glyphs;
   cairo_restore(cr_);
 }
 
@@ -445,6 +415,10 @@ bool RenderCairo(const Scene& scene, RasterFormat format, const RenderOptions& o
     if (drawing) {
       renderer.Page(options.transparent);
       renderer.Items();
+      if (renderer.missing_glyphs() > 0) {
+        warnings.push_back(std::to_string(renderer.missing_glyphs()) +
+                           " characters have no glyph in the installed fonts");
+      }
     } else {
       renderer.OwnBitmap();
     }

@@ -230,7 +230,7 @@ void SceneBuilder::OnError(uint32_t code) {
 
 int32_t SceneBuilder::OnBreak(uint32_t code) {
   if (code == VW_BREAK_SECTION_END) section_ended_ = true;
-  if (code == VW_BREAK_LINE && in_text_) run_.lines.emplace_back();
+  if (code == VW_BREAK_LINE && in_text_) StartTextLine();
   return 0;
 }
 
@@ -377,30 +377,13 @@ void SceneBuilder::OnDrawItem(uint32_t item, uint32_t size, const void* payload)
       break;
     }
     case VW_ITEM_TEXT_POSITION:
-      text_position_ = {static_cast<double>(v[0]), double(v[1])};
+      SetTextPosition(v.data());
       break;
-    case VW_ITEM_TEXT_BEGIN: {
-      in_text_ = true;
-      run_ = TextRun{};
-      run_.position = Page(text_position_.x, text_position_.y);
-      run_.height = font_.height;
-      run_.angle = font_.angle / 10.0;
-      run_.weight = font_.weight;
-      run_.family = FamilyOfFaceCode(font_.face_code);
-      const Affine flip = Flip(scene_.height);
-      run_.transform = transform_.identity() ? Affine{} : flip.Then(transform_).Then(flip);
-      run_.lines.emplace_back();
-      attributes_ = TextSpan{};
-      attributes_.size = std::abs(font_.height);
-      attributes_.colour = text_colour_;
+    case VW_ITEM_TEXT_BEGIN:
+      BeginTextRun();
       break;
-    }
     case VW_ITEM_TEXT_END:
-      if (in_text_) {
-        in_text_ = false;
-        scene_.items.emplace_back(std::move(run_));
-        run_ = TextRun{};
-      }
+      EndTextRun();
       break;
     default:
       break;
@@ -507,22 +490,60 @@ void SceneBuilder::OnGradient(const VwGradient& gradient, uint32_t* place) {
   if (place != nullptr) *place = static_cast<uint32_t>(scene_.gradients.size());
 }
 
+void SceneBuilder::SetTextPosition(const int32_t* v) {
+  text_position_ = {static_cast<double>(v[0]), static_cast<double>(v[1])};
+}
+
+void SceneBuilder::BeginTextRun() {
+  in_text_ = true;
+  run_ = TextRun{};
+  run_.position = Page(text_position_.x, text_position_.y);
+  run_.height = std::abs(font_.height);
+  run_.angle = font_.angle / 10.0;
+  run_.weight = font_.weight;
+  run_.family = FamilyOfFaceCode(font_.face_code);
+  const Affine flip = Flip(scene_.height);
+  run_.transform = transform_.identity() ? Affine{} : flip.Then(transform_).Then(flip);
+  attributes_ = TextSpan{};
+  attributes_.size = run_.height;
+  attributes_.colour = text_colour_;
+  StartTextLine();
+}
+
+void SceneBuilder::EndTextRun() {
+  if (!in_text_) return;
+  in_text_ = false;
+  scene_.items.emplace_back(std::move(run_));
+  run_ = TextRun{};
+}
+
+void SceneBuilder::StartTextLine() {
+  run_.lines.push_back({attributes_.size, {}});
+}
+
+namespace {
+
+bool SameLook(const TextSpan& a, const TextSpan& b) {
+  return a.size == b.size && a.colour == b.colour && a.bold == b.bold && a.italic == b.italic &&
+         a.underline == b.underline && a.double_underline == b.double_underline &&
+         a.subscript == b.subscript && a.superscript == b.superscript && a.lang == b.lang;
+}
+
+}  // namespace
+
 TextSpan& SceneBuilder::Span() {
-  std::vector<TextSpan>& line = run_.lines.back();
-  const TextSpan& a = attributes_;
-  if (line.empty() || line.back().size != a.size || line.back().colour != a.colour ||
-      line.back().bold != a.bold || line.back().italic != a.italic ||
-      line.back().underline != a.underline || line.back().double_underline != a.double_underline ||
-      line.back().subscript != a.subscript || line.back().superscript != a.superscript) {
-    TextSpan s = a;
+  std::vector<TextSpan>& spans = run_.lines.back().spans;
+  if (spans.empty() || !SameLook(spans.back(), attributes_)) {
+    TextSpan s = attributes_;
     s.utf8.clear();
-    line.push_back(std::move(s));
+    spans.push_back(std::move(s));
   }
-  return line.back();
+  return spans.back();
 }
 
 void SceneBuilder::OnChar(uint32_t code) {
   if (!in_text_) return;
+  attributes_.lang = LanguageOfCharset(charset_);
   charset_mapper_.Append(charset_, code, Span().utf8);
 }
 

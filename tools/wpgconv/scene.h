@@ -72,19 +72,27 @@ struct Shape {
 // A stretch of text with one set of character attributes.
 struct TextSpan {
   std::string utf8;
-  double size = 0;  // drawing units
+  double size = 0;  // cell height, drawing units
   uint32_t colour = 0;
   bool bold = false, italic = false, underline = false, double_underline = false;
   bool subscript = false, superscript = false;
+  std::string lang;  // BCP 47 tag of the double-byte set the text came in, or empty
+};
+
+// One line of a run: its spans, and the size in force where it began (which gives an empty
+// line its height).
+struct TextLine {
+  double size = 0;
+  std::vector<TextSpan> spans;
 };
 
 struct TextRun {
   Point2 position;    // page coordinates of the first line's baseline start
-  double height = 0;  // font height, drawing units
+  double height = 0;  // cell height of the run's font, drawing units
   double angle = 0;   // degrees, counter-clockwise as the drawing sees it
   int weight = 400;
   std::string family;  // serif, sans-serif or monospace
-  std::vector<std::vector<TextSpan>> lines;
+  std::vector<TextLine> lines;
   Affine transform;
 };
 
@@ -166,6 +174,10 @@ class SceneBuilder : public wpgkit::Routines {
   void AddShape(Shape shape);
   void AddBox(ShapeKind kind, const int32_t* v);
   void EndPath();
+  void SetTextPosition(const int32_t* v);
+  void BeginTextRun();
+  void EndTextRun();
+  void StartTextLine();
   TextSpan& Span();
   void ApplyTransform(const VwTransform& t);
   Bitmap& TargetBitmap();

@@ -172,13 +172,14 @@ std::vector<uint8_t> ShowcaseDrawing() {
   w.Record(46, RotateAndMove(15, 4050, 950));
   w.Rectangle(0, 0, 600, 300);
 
-  // Text with attributes, then a turned line of text.
-  w.TextAttributes(0, 150, 3408, kBlack, 0);
+  // Text with attributes in the one typeface the filter reports at weight 400 (a monospace
+  // face), then a turned line in a bold sans-serif typeface.
+  w.TextAttributes(0, 150, 6480, kBlack, 0);
   const Bytes text = TextStream();
-  w.Text(200, 700, text.span());
-  w.TextAttributes(0, 120, 6480, kRed, 10);
-  const Bytes turned = Bytes{}.text("Turned text in a monospace face");
-  w.Text(200, 150, turned.span());
+  w.Text(200, 880, text.span());
+  w.TextAttributes(0, 120, 3408, kRed, 8);
+  const Bytes turned = Bytes{}.text("Turned text in a bold sans-serif face");
+  w.Text(200, 120, turned.span());
 
   // An embedded bitmap placed in the lower right corner.
   const std::vector<uint8_t> pixels = BandedBitmap();

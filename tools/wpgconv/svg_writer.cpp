@@ -7,6 +7,7 @@
 
 #include "bitmap.h"
 #include "paint.h"
+#include "text_layout.h"
 
 namespace wpgconv {
 
@@ -107,6 +108,7 @@ class Writer {
   std::string body_;
   std::map<std::string, std::string> fill_ids_;  // definition to id
   std::map<int, std::string> image_data_;
+  TextSetter text_setter_;
 };
 
 std::string Writer::FillAttribute(const Fill& f) {
@@ -257,38 +259,46 @@ void Writer::WriteShape(const Shape& s) {
   }
 }
 
+// A family list as CSS gives it: names with spaces quoted.
+std::string FamilyAttribute(const std::vector<std::string>& families) {
+  std::string out;
+  for (const std::string& f : families) {
+    if (!out.empty()) out += ", ";
+    out += f.find(' ') == std::string::npos ? f : "'" + f + "'";
+  }
+  return out;
+}
+
 void Writer::WriteText(const TextRun& run) {
-  const double lead = std::abs(run.height) * 1.2;
+  const PlacedRun placed = text_setter_.Place(run);
+  if (placed.spans.empty()) return;
   const Point2 p = run.position;
-  std::string t = "<text x=\"" + Num(p.x) + "\" y=\"" + Num(p.y) + "\" font-family=\"" +
-                  run.family + "\" font-size=\"" + Num(std::abs(run.height)) + "\"";
-  if (run.weight >= 600) t += " font-weight=\"bold\"";
+  // Spans and bars are placed in run coordinates moved to the run's position; the run turns
+  // about that position.
   std::string transform = TransformAttribute(run.transform);
-  if (run.angle != 0) {
-    const std::string rotate = "rotate(" + Num(-run.angle) + " " + Num(p.x) + " " + Num(p.y) + ")";
-    if (transform.empty()) {
-      transform = " transform=\"" + rotate + "\"";
-    } else {
-      transform.insert(transform.size() - 1, " " + rotate);
-    }
+  const std::string turn = "translate(" + Num(p.x) + " " + Num(p.y) + ")" +
+                           (run.angle != 0 ? " rotate(" + Num(-run.angle) + ")" : "");
+  if (transform.empty()) {
+    transform = " transform=\"" + turn + "\"";
+  } else {
+    transform.insert(transform.size() - 1, " " + turn);
   }
-  t += transform + " xml:space=\"preserve\">";
-  for (size_t i = 0; i < run.lines.size(); ++i) {
-    t += "<tspan x=\"" + Num(p.x) + "\" y=\"" + Num(p.y + lead * double(i)) + "\">";
-    for (const TextSpan& span : run.lines[i]) {
-      t += "<tspan font-size=\"" + Num(span.size) + "\" fill=\"" + Colour(span.colour) + "\"";
-      t += std::string(" font-weight=\"") + (span.bold || run.weight >= 600 ? "bold" : "normal") +
-           "\"";
-      if (span.italic) t += " font-style=\"italic\"";
-      if (span.underline || span.double_underline) t += " text-decoration=\"underline\"";
-      if (span.double_underline) t += " style=\"text-decoration-style:double\"";
-      if (span.subscript) t += " baseline-shift=\"sub\"";
-      if (span.superscript) t += " baseline-shift=\"super\"";
-      t += ">" + Escape(span.utf8) + "</tspan>";
-    }
-    t += "</tspan>";
+  std::string t = "<g" + transform + ">\n<text xml:space=\"preserve\">";
+  for (const PlacedSpan& s : placed.spans) {
+    t += "<tspan x=\"" + Num(s.x) + "\" y=\"" + Num(s.y) + "\" font-family=\"" +
+         FamilyAttribute(s.families) + "\" font-size=\"" + Num(s.em) + "\" font-weight=\"" +
+         (s.bold ? "bold" : "normal") + "\"";
+    if (s.span->italic) t += " font-style=\"italic\"";
+    t += " fill=\"" + Colour(s.span->colour) + "\"";
+    if (!s.span->lang.empty()) t += " xml:lang=\"" + s.span->lang + "\"";
+    t += ">" + Escape(s.span->utf8) + "</tspan>";
   }
-  body_ += t + "</text>\n";
+  t += "</text>\n";
+  for (const TextBar& bar : placed.bars) {
+    t += "<rect x=\"" + Num(bar.x) + "\" y=\"" + Num(bar.y) + "\" width=\"" + Num(bar.width) +
+         "\" height=\"" + Num(bar.height) + "\" fill=\"" + Colour(bar.colour) + "\"/>\n";
+  }
+  body_ += t + "</g>\n";
 }
 
 std::string Writer::ImageData(int bitmap_index) {
