@@ -204,7 +204,9 @@ TEST_F(Render, EveryItemKindBecomesOneElement) {
   EXPECT_TRUE(Contains(svg, "<path d=\"M200,1100 A100 100 0 0 0 100,1000 L100,1100 Z\""));
   // The arc through (0,600), (600,1200), (1200,600): the upper half of a circle of 600.
   EXPECT_TRUE(Contains(svg, "<path d=\"M0,600 A600 600 0 0 1 1200,600\""));
-  EXPECT_TRUE(Contains(svg, "stroke-width=\"1\" vector-effect=\"non-scaling-stroke\""));
+  // A hairline is a pixel of the page at 96 dots per inch, whatever the renderer.
+  EXPECT_TRUE(Contains(svg, "stroke=\"#0000ff\" stroke-width=\"12.5\""));
+  EXPECT_FALSE(Contains(svg, "vector-effect"));
   EXPECT_TRUE(Contains(svg, "stroke-dasharray=\"75 37.5\""));
 }
 
@@ -263,8 +265,9 @@ TEST_F(Render, GradientRunsFromTheBrushColourToTheBackground) {
   EXPECT_GT(right >> 16, 0xE0u);
   EXPECT_LT(right & 0xFF, 0x20u);
   EXPECT_TRUE(Contains(Svg(scene),
-                       "<linearGradient id=\"gradient1\" x1=\"0\" y1=\"0.5\" x2=\"1\" "
-                       "y2=\"0.5\"><stop offset=\"0\" stop-color=\"#ff0000\"/><stop "
+                       "<linearGradient id=\"gradient1\" gradientUnits=\"userSpaceOnUse\" "
+                       "x1=\"0\" y1=\"600\" x2=\"1200\" y2=\"600\"><stop offset=\"0\" "
+                       "stop-color=\"#ff0000\"/><stop "
                        "offset=\"1\" stop-color=\"#0000ff\"/></linearGradient>"));
 }
 
@@ -353,10 +356,10 @@ TEST_F(Render, TextRunsWithAttributesLinesAndCharacterSets) {
                        "fill=\"#0000ff\" font-weight=\"bold\">&lt;</tspan>"));
   EXPECT_TRUE(
       Contains(svg, "text-decoration=\"underline\" style=\"text-decoration-style:double\">u<"));
-  EXPECT_TRUE(Contains(
-      svg,
-      "<tspan x=\"100\" y=\"320\"><tspan font-size=\"150\" fill=\"#0000ff\" "
-      "font-weight=\"normal\" baseline-shift=\"super\">2\u3042\uac00\u4e00\ufffd</tspan>"));
+  EXPECT_TRUE(
+      Contains(svg,
+               "<tspan x=\"100\" y=\"320\"><tspan font-size=\"90\" fill=\"#0000ff\" "
+               "font-weight=\"normal\" baseline-shift=\"60\">2\u3042\uac00\u4e00\ufffd</tspan>"));
 }
 
 TEST_F(Render, FaceCodesPickAFamily) {
@@ -408,7 +411,8 @@ TEST_F(Render, EmbeddedBitmapInItsPlacement) {
   EXPECT_EQ(px.At(80, 80), kWhite);
   EXPECT_TRUE(Contains(Svg(scene),
                        "<image x=\"0\" y=\"0\" width=\"600\" height=\"600\" "
-                       "preserveAspectRatio=\"none\" "
+                       "preserveAspectRatio=\"none\" image-rendering=\"optimizeSpeed\" "
+                       "style=\"image-rendering:pixelated\" "
                        "xlink:href=\"data:image/png;base64,iVBORw0KGgo"));
 }
 

@@ -10,8 +10,13 @@
 
 namespace wpgconv {
 
+// PNG pixels per inch unless the options say otherwise.
+inline constexpr double kDefaultDpi = 96;
+
 struct RenderOptions {
-  double dpi = 96;           // PNG pixels per inch
+  // PNG pixels per inch; 0 for the default: kDefaultDpi, or the bitmap's own pixels for a
+  // drawing that is one bitmap covering its page.
+  double dpi = 0;
   bool transparent = false;  // no page background
   Limits limits;
 };

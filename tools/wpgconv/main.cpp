@@ -92,7 +92,7 @@ struct Arguments {
   uint16_t file_id = 0;
   bool break_every = false;
   bool transparent = false;
-  double dpi = 96;
+  double dpi = 0;  // 0: the default
   uint64_t max_pixels = uint64_t{256} << 20;
   int jobs = 1;
 };
