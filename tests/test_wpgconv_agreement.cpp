@@ -12,7 +12,6 @@
 // agree came to at most 0.013 (a line of text running off the page, placed a little
 // differently by Chromium), a shape of the showcase left out to at least 0.021 (a pie of an
 // inch, 2 % of the page), a mirror image to 0.25. The first test holds the calibration.
-#include <cairo.h>
 #include <dirent.h>
 #include <unistd.h>
 
@@ -26,6 +25,7 @@
 
 #include "cairo_renderer.h"
 #include "instance.h"
+#include "png_image.h"
 #include "scene.h"
 #include "showcase.h"
 
@@ -49,36 +49,25 @@ struct Raster {
   }
 };
 
-Raster FromSurface(cairo_surface_t* surface) {
+Raster Flattened(const PngImage& image) {
   Raster r;
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return r;
-  cairo_surface_flush(surface);
-  r.width = cairo_image_surface_get_width(surface);
-  r.height = cairo_image_surface_get_height(surface);
-  const bool alpha = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
-  const auto* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
+  r.width = image.width();
+  r.height = image.height();
   r.rgb.resize(size_t(r.width) * size_t(r.height) * 3);
   for (int y = 0; y < r.height; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
     for (int x = 0; x < r.width; ++x) {
-      const uint32_t p = row[x];
       // Premultiplied: what is not covered shows the white beneath.
-      const float uncovered = alpha ? 255.0f - float(p >> 24) : 0.0f;
+      const uint32_t c = image.At(x, y);
+      const auto uncovered = float(255 - image.Alpha(x, y));
       float* out = &r.rgb[(size_t(y) * size_t(r.width) + size_t(x)) * 3];
-      out[0] = float((p >> 16) & 0xFF) + uncovered;
-      out[1] = float((p >> 8) & 0xFF) + uncovered;
-      out[2] = float(p & 0xFF) + uncovered;
+      for (int k = 0; k < 3; ++k) out[k] = float((c >> (8 * k)) & 0xFF) + uncovered;
     }
   }
   return r;
 }
 
 Raster LoadPng(const std::string& path) {
-  cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
-  Raster r = FromSurface(surface);
-  cairo_surface_destroy(surface);
-  return r;
+  return Flattened(PngImage::FromFile(path));
 }
 
 // How far pixel (x, y) of `a` is from the closest colour `b` has within a pixel of it: the
@@ -147,24 +136,8 @@ Raster Render(const wpgconv::Scene& scene) {
   std::vector<uint8_t> png;
   std::vector<std::string> warnings;
   std::string error;
-  EXPECT_TRUE(
-      wpgconv::RenderCairo(scene, wpgconv::RasterFormat::kPng, {}, png, warnings, error));
-  struct Reading {
-    const std::vector<uint8_t>* bytes;
-    size_t at = 0;
-  } reading{&png};
-  cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(
-      [](void* closure, unsigned char* data, unsigned int length) {
-        auto* r = static_cast<Reading*>(closure);
-        if (r->at + length > r->bytes->size()) return CAIRO_STATUS_READ_ERROR;
-        std::copy_n(r->bytes->begin() + static_cast<ptrdiff_t>(r->at), length, data);
-        r->at += length;
-        return CAIRO_STATUS_SUCCESS;
-      },
-      &reading);
-  Raster r = FromSurface(surface);
-  cairo_surface_destroy(surface);
-  return r;
+  EXPECT_TRUE(wpgconv::RenderCairo(scene, wpgconv::RasterFormat::kPng, {}, png, warnings, error));
+  return Flattened(PngImage(png));
 }
 
 wpgconv::Scene ShowcaseScene() {
@@ -252,8 +225,8 @@ class ThreeWay : public HostTest {
   bool ExpectAgreement(const std::string& input, const std::string& name) {
     const std::string png = Path("out.png"), svg = Path("out.svg");
     for (const std::string& out : {png, svg}) {
-      const std::string command = std::string(WPGCONV_PROGRAM) + " convert " + Quoted(input) +
-                                  " " + Quoted(out) + " 2>/dev/null";
+      const std::string command = std::string(WPGCONV_PROGRAM) + " convert " + Quoted(input) + " " +
+                                  Quoted(out) + " 2>/dev/null";
       if (std::system(command.c_str()) != 0) return false;
     }
     const Raster ours = LoadPng(png);

@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 
 #include "cairo_renderer.h"
 #include "instance.h"
+#include "png_image.h"
 #include "scene.h"
 #include "svg_writer.h"
 
@@ -67,50 +69,52 @@ class Page {
   VwVectorHeader header_{};
 };
 
+// What rendering reported; a base of Pixels, so that it exists before the rendering.
+struct RenderWarnings {
+  std::vector<std::string> warnings_;
+};
+
 // Renders to PNG and reads the pixels back.
-class Pixels {
+class Pixels : private RenderWarnings, public PngImage {
  public:
-  explicit Pixels(const Scene& scene, wpgconv::RenderOptions options = {}) {
-    std::string error;
-    EXPECT_TRUE(
-        wpgconv::RenderCairo(scene, wpgconv::RasterFormat::kPng, options, png_, warnings_, error))
-        << error;
-    surface_ = cairo_image_surface_create_from_png_stream(&Pixels::Read, this);
-  }
-  ~Pixels() { cairo_surface_destroy(surface_); }
-  int width() const { return cairo_image_surface_get_width(surface_); }
-  int height() const { return cairo_image_surface_get_height(surface_); }
-  // The colour value (red in the low byte) at a pixel.
-  uint32_t At(int x, int y) const {
-    const auto* data = cairo_image_surface_get_data(surface_);
-    const int stride = cairo_image_surface_get_stride(surface_);
-    const uint32_t argb = reinterpret_cast<const uint32_t*>(data + y * stride)[x];
-    return (argb >> 16 & 0xFF) | (argb & 0xFF00) | (argb & 0xFF) << 16;
-  }
-  uint32_t Alpha(int x, int y) const {
-    const auto* data = cairo_image_surface_get_data(surface_);
-    return reinterpret_cast<const uint32_t*>(data +
-                                             y * cairo_image_surface_get_stride(surface_))[x] >>
-           24;
-  }
+  explicit Pixels(const Scene& scene, wpgconv::RenderOptions options = {})
+      : PngImage(Render(scene, options, warnings_)) {}
   const std::vector<std::string>& warnings() const { return warnings_; }
 
  private:
-  static cairo_status_t Read(void* closure, unsigned char* data, unsigned int length) {
-    auto* self = static_cast<Pixels*>(closure);
-    if (self->read_ + length > self->png_.size()) return CAIRO_STATUS_READ_ERROR;
-    std::copy_n(self->png_.begin() + static_cast<ptrdiff_t>(self->read_), length, data);
-    self->read_ += length;
-    return CAIRO_STATUS_SUCCESS;
+  static std::vector<uint8_t> Render(const Scene& scene, const wpgconv::RenderOptions& options,
+                                     std::vector<std::string>& warnings) {
+    std::vector<uint8_t> png;
+    std::string error;
+    EXPECT_TRUE(
+        wpgconv::RenderCairo(scene, wpgconv::RasterFormat::kPng, options, png, warnings, error))
+        << error;
+    return png;
   }
-  std::vector<uint8_t> png_;
-  size_t read_ = 0;
-  std::vector<std::string> warnings_;
-  cairo_surface_t* surface_ = nullptr;
 };
 
 std::string Svg(const Scene& scene, bool transparent = false) {
   return wpgconv::WriteSvg(scene, {transparent});
+}
+
+// The bytes the first characters of a base64 text stand for.
+std::string Base64Prefix(const std::string& text) {
+  static const std::string kAlphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  uint32_t bits = 0;
+  int count = 0;
+  for (char c : text) {
+    const size_t v = kAlphabet.find(c);
+    if (v == std::string::npos) break;
+    bits = bits << 6 | static_cast<uint32_t>(v);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      out.push_back(static_cast<char>((bits >> count) & 0xFF));
+    }
+  }
+  return out;
 }
 
 bool Contains(const std::string& text, const std::string& part) {
@@ -243,6 +247,48 @@ TEST_F(Render, PatternRowsFromThePatternRoutine) {
   EXPECT_EQ(px.At(7, 0), kGreen);
   EXPECT_EQ(px.At(8, 1), kGreen);  // row 1 is 0x7D: the first bit clear
   EXPECT_EQ(px.At(9, 1), kRed);
+}
+
+TEST_F(Render, AngledGradientsKeepTheirAngleOnWideShapes) {
+  Page p;
+  p.Start();
+  VwBrush brush{6, kRed, 0};
+  const VwGradient linear{0x80000000u, 0, 0, 450 - 45};  // 45 degrees
+  p.b().OnGradient(linear, &brush.hatch);
+  const uint32_t back = kBlue;
+  p.b().OnDrawAttr(VW_ATTR_BACK_COLOUR, 4, &back);
+  p.b().OnDrawAttr(VW_ATTR_BRUSH, sizeof brush, &brush);
+  p.Pen(5, 0, 0);
+  p.Item(VW_ITEM_RECTANGLE, {0, 300, 1200, 900});  // twice as wide as it is high
+  const Scene& scene = p.Finish();
+  // The colour is the same along a line at right angles to the gradient's 45 degrees.
+  const Pixels px(scene);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(px.At(30 + 10 * k, 30 + 10 * k), px.At(40, 40)) << k;
+  EXPECT_NE(px.At(30, 50), px.At(50, 30));
+  std::smatch m;
+  const std::string svg = Svg(scene);
+  ASSERT_TRUE(
+      std::regex_search(svg, m,
+                        std::regex("<linearGradient id=\"gradient1\" "
+                                   "gradientUnits=\"userSpaceOnUse\" x1=\"([-0-9.]+)\" "
+                                   "y1=\"([-0-9.]+)\" x2=\"([-0-9.]+)\" y2=\"([-0-9.]+)\"")));
+  const double dx = std::stod(m[3]) - std::stod(m[1]), dy = std::stod(m[4]) - std::stod(m[2]);
+  EXPECT_GT(dx, 0);
+  EXPECT_NEAR(dx, -dy, 1e-6);
+}
+
+TEST_F(Render, SharpCornersAreBevelledAlikeInEveryOutput) {
+  Page p;
+  p.Start();
+  p.Pen(0, 100, kBlack);
+  p.Brush(1, 0);
+  // A V of 20 degrees pointing down to (600, 300): a mitre would reach 290 units below it.
+  p.Item(VW_ITEM_PATH_BEGIN, {1, 3});
+  p.Item(VW_ITEM_PATH_POINTS, {424, 1300, 600, 300, 776, 1300});
+  p.Item(VW_ITEM_PATH_END, {});
+  const Scene& scene = p.Finish();
+  EXPECT_EQ(Pixels(scene).At(48, 84), kWhite);  // 150 units below the corner
+  EXPECT_TRUE(Contains(Svg(scene), "stroke-miterlimit=\"4\""));
 }
 
 TEST_F(Render, GradientRunsFromTheBrushColourToTheBackground) {
@@ -414,6 +460,12 @@ TEST_F(Render, EmbeddedBitmapInItsPlacement) {
                        "preserveAspectRatio=\"none\" image-rendering=\"optimizeSpeed\" "
                        "style=\"image-rendering:pixelated\" "
                        "xlink:href=\"data:image/png;base64,iVBORw0KGgo"));
+  // Shown at 48 x 48 pixels, the 2 x 2 bitmap is written with each pixel 24 times over, so
+  // that a renderer that smooths images still shows its squares.
+  const std::string svg = Svg(scene);
+  const std::string header = Base64Prefix(svg.substr(svg.find("base64,") + 7, 32));
+  ASSERT_EQ(header.size(), 24u);
+  EXPECT_EQ(header.substr(12, 12), std::string("IHDR\0\0\0\x30\0\0\0\x30", 12));
 }
 
 TEST_F(Render, BitmapPixelsByDepthAndPalette) {
