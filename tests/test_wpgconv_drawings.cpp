@@ -129,7 +129,8 @@ TEST_F(Drawings, AnArcWithABrushFillsItsPieAndStrokesOnlyTheArc) {
   EXPECT_EQ(image.At(38, 58), kWhite);  // inside the hollow arc's quarter
   const std::string svg = Convert(input, OutputFormat::kSvg).text();
   EXPECT_TRUE(std::regex_search(
-      svg, std::regex("<path d=\"M1100,600 A[^\"]* L600,600 Z\" fill=\"#0000aa\" stroke=\"none\"")));
+      svg,
+      std::regex("<path d=\"M1100,600 A[^\"]* L600,600 Z\" fill=\"#0000aa\" stroke=\"none\"")));
   EXPECT_TRUE(std::regex_search(
       svg, std::regex("<path d=\"M1100,600 A[^\"]*\" fill=\"none\" stroke=\"#000000\"")));
   EXPECT_EQ(Count(svg, "<path"), 3u);
@@ -179,8 +180,9 @@ TEST_F(Drawings, ABitmapIsTurnedAndMirroredAsItsRecordSays) {
     EXPECT_EQ(image.At(32, 64), c.bottom_left) << c.word;
     EXPECT_EQ(image.At(64, 64), c.bottom_right) << c.word;
     const std::string svg = Convert(input, OutputFormat::kSvg).text();
-    EXPECT_EQ(svg.find("<image") != std::string::npos && svg.find("transform=") == std::string::npos,
-              c.word == 0)
+    EXPECT_EQ(
+        svg.find("<image") != std::string::npos && svg.find("transform=") == std::string::npos,
+        c.word == 0)
         << c.word;
   }
 }
@@ -204,8 +206,10 @@ TEST_F(Drawings, ADrawingThatIsOneBitmapKeepsItsPixels) {
   const PngImage page = Convert(input, OutputFormat::kPng, dpi).png();
   EXPECT_EQ(page.width(), 6);
   EXPECT_EQ(page.height(), 4);
-  EXPECT_NE(Convert(input, OutputFormat::kSvg).text().find("width=\"0.0533333333in\" "
-                                                            "height=\"0.04in\""),
+  EXPECT_NE(Convert(input, OutputFormat::kSvg)
+                .text()
+                .find("width=\"0.0533333333in\" "
+                      "height=\"0.04in\""),
             std::string::npos);
   EXPECT_NE(Convert(input, OutputFormat::kPdf).text().find("/MediaBox [ 0 0 3.84 2.88 ]"),
             std::string::npos);

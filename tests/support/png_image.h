@@ -37,8 +37,7 @@ class PngImage {
   }
   // How much of a pixel is covered, 0 to 255.
   uint32_t Alpha(int x, int y) const {
-    return cairo_image_surface_get_format(surface_) == CAIRO_FORMAT_ARGB32 ? Word(x, y) >> 24
-                                                                           : 255;
+    return cairo_image_surface_get_format(surface_) == CAIRO_FORMAT_ARGB32 ? Word(x, y) >> 24 : 255;
   }
 
  private:
