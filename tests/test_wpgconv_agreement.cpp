@@ -73,34 +73,39 @@ Raster LoadPng(const std::string& path) {
 // How far pixel (x, y) of `a` is from the closest colour `b` has within a pixel of it: the
 // root mean square over the channels, as a fraction of full scale, less kNoise.
 double Distance(const Raster& a, const Raster& b, int x, int y) {
-  double best = 1;
-  for (int dy = -1; dy <= 1; ++dy) {
-    for (int dx = -1; dx <= 1; ++dx) {
-      double d = 0;
-      for (int c = 0; c < 3; ++c) {
-        const double e = (a.At(x, y, c) - b.At(x + dx, y + dy, c)) / 255.0;
-        d += e * e;
-      }
-      best = std::min(best, d / 3);
+  auto between = [&](int bx, int by) {
+    double d = 0;
+    for (int c = 0; c < 3; ++c) {
+      const double e = (a.At(x, y, c) - b.At(bx, by, c)) / 255.0;
+      d += e * e;
     }
+    return std::sqrt(d / 3);
+  };
+  // Most pixels match where they are; only the others look around.
+  double best = between(x, y);
+  for (int dy = -1; dy <= 1 && best > kNoise; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) best = std::min(best, between(x + dx, y + dy));
   }
-  return std::max(0.0, std::sqrt(best) - kNoise);
+  return std::max(0.0, best - kNoise);
 }
 
+// A 3 x 3 box over the image, edges repeated: a pass across, then one down.
 Raster Smoothed(const Raster& in) {
-  Raster out = in;
-  for (int y = 0; y < in.height; ++y) {
-    for (int x = 0; x < in.width; ++x) {
-      for (int c = 0; c < 3; ++c) {
-        float sum = 0;
-        for (int dy = -1; dy <= 1; ++dy) {
-          for (int dx = -1; dx <= 1; ++dx) sum += in.At(x + dx, y + dy, c);
+  auto pass = [](const Raster& from, int step_x, int step_y) {
+    Raster out = from;
+    for (int y = 0; y < from.height; ++y) {
+      for (int x = 0; x < from.width; ++x) {
+        float* o = &out.rgb[(size_t(y) * size_t(from.width) + size_t(x)) * 3];
+        for (int c = 0; c < 3; ++c) {
+          o[c] = (from.At(x - step_x, y - step_y, c) + from.At(x, y, c) +
+                  from.At(x + step_x, y + step_y, c)) /
+                 3;
         }
-        out.rgb[(size_t(y) * size_t(in.width) + size_t(x)) * 3 + size_t(c)] = sum / 9;
       }
     }
-  }
-  return out;
+    return out;
+  };
+  return pass(pass(in, 1, 0), 0, 1);
 }
 
 // The disagreement of two images of one size (1 when the sizes differ): both smoothed, each
@@ -208,7 +213,6 @@ class ThreeWay : public HostTest {
     if (!HaveTool("rsvg-convert") || !HaveTool("chromium")) {
       GTEST_SKIP() << "rsvg-convert or chromium is not installed";
     }
-    setenv("LSAN_OPTIONS", "suppressions=" WPG_TEST_SOURCE_DIR "/lsan_fontconfig.supp", 1);
     char dir[] = "/tmp/wpgconv-agree-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     dir_ = dir;

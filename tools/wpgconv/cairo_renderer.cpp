@@ -82,6 +82,8 @@ class Renderer {
 
  private:
   void SourceForFill(const Fill& fill, const Bounds& bounds);
+  // The width of a pixel of the output in the current units.
+  double DevicePixel() const;
   void Stroke(const VwPen& pen);
   bool ShapePath(const Shape& s);
   void DrawShape(const Shape& s);
@@ -136,15 +138,17 @@ void Renderer::SourceForFill(const Fill& f, const Bounds& bounds) {
   cairo_set_source(cr_, p.get());
 }
 
+double Renderer::DevicePixel() const {
+  double dx = 1, dy = 0;
+  cairo_device_to_user_distance(cr_, &dx, &dy);
+  return std::hypot(dx, dy);
+}
+
 void Renderer::Stroke(const VwPen& pen) {
   if (!PenVisible(pen)) return;
   SetColour(cr_, pen.colour & 0xFFFFFF);
   double width = std::abs(double(pen.width_x));
-  if (width == 0) {
-    double dx = 1, dy = 0;
-    cairo_device_to_user_distance(cr_, &dx, &dy);
-    width = std::hypot(dx, dy);
-  }
+  if (width == 0) width = DevicePixel();
   cairo_set_line_width(cr_, width);
   const std::vector<double> dashes = DashPattern(pen);
   cairo_set_dash(cr_, dashes.data(), static_cast<int>(dashes.size()), 0);
