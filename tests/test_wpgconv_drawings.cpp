@@ -232,6 +232,9 @@ TEST_F(Drawings, WhatIsLeftOutIsSaidOncePerKind) {
                                          .Rectangle(0, 0, 600, 600)
                                          .Record(46, collapse)
                                          .Rectangle(600, 600, 600, 600)
+                                         .Rectangle(1300, 0, 500, 500)     // right of the page
+                                         .Ellipse(600, 2000, 100, 100)     // above it
+                                         .Rectangle(1100, 1100, 500, 500)  // partly on it
                                          .End()
                                          .Take();
   for (OutputFormat format : {OutputFormat::kSvg, OutputFormat::kPng, OutputFormat::kPdf}) {
@@ -241,9 +244,14 @@ TEST_F(Drawings, WhatIsLeftOutIsSaidOncePerKind) {
                                         "2 embedded PostScript objects are not drawn",
                                         "2 embedded bitmaps have no pixels to show and are not "
                                         "drawn",
-                                        "skipped 2 items under a transform that collapses them"}))
+                                        "skipped 2 items under a transform that collapses them",
+                                        "2 shapes and bitmaps lie wholly outside the page and "
+                                        "are not seen"}))
         << wpgconv::ExtensionOf(format);
   }
+  const std::vector<uint8_t> empty = Inch().End().Take();
+  EXPECT_EQ(Convert(empty, OutputFormat::kPng).result.warnings,
+            (std::vector<std::string>{"the drawing has nothing to draw: the page is empty"}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "paint.h"
 #include "record_scan.h"
 #include "vs/vs_so.h"
 #include "wpgkit/routine_table.h"
@@ -237,8 +238,44 @@ void SceneBuilder::Finish() {
   WarnAboutLeftOut();
 }
 
+namespace {
+
+// Whether any of a rectangle, mapped by `t` and grown by `margin`, falls on the page.
+bool MeetsPage(const Scene& scene, const Bounds& b, const Affine& t, double margin) {
+  double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
+  for (const Point2& corner : {b.min, b.max, Point2{b.min.x, b.max.y}, Point2{b.max.x, b.min.y}}) {
+    const Point2 p = t.Apply(corner);
+    x1 = std::min(x1, p.x);
+    y1 = std::min(y1, p.y);
+    x2 = std::max(x2, p.x);
+    y2 = std::max(y2, p.y);
+  }
+  return x2 + margin >= 0 && y2 + margin >= 0 && x1 - margin <= scene.width &&
+         y1 - margin <= scene.height;
+}
+
+// Whether a shape or a bitmap, drawable at all, shows on the page; text is not judged.
+bool Seen(const Scene& scene, const Item& item) {
+  if (const auto* s = std::get_if<Shape>(&item)) {
+    const double pen = s->stroked && PenVisible(s->style.pen)
+                           ? std::max(std::abs(double(s->style.pen.width_x)), kThinLine) / 2
+                           : 0;
+    return MeetsPage(scene, FillBounds(*s), s->transform, pen);
+  }
+  if (const auto* i = std::get_if<ImageItem>(&item)) {
+    const Bounds placed{i->top_left, {i->top_left.x + i->width, i->top_left.y + i->height}};
+    return MeetsPage(scene, placed, i->Placement(), 0);
+  }
+  return true;
+}
+
+}  // namespace
+
 void SceneBuilder::WarnAboutLeftOut() {
-  uint64_t collapsed = 0, undecoded = 0;
+  if (scene_.drawing && scene_.items.empty()) {
+    scene_.warnings.push_back("the drawing has nothing to draw: the page is empty");
+  }
+  uint64_t collapsed = 0, undecoded = 0, outside = 0;
   for (const Item& item : scene_.items) {
     const Affine placed = std::visit(
         [](const auto& i) {
@@ -249,7 +286,11 @@ void SceneBuilder::WarnAboutLeftOut() {
           }
         },
         item);
-    if (!placed.usable()) ++collapsed;
+    if (!placed.usable()) {
+      ++collapsed;
+    } else if (!Seen(scene_, item)) {
+      ++outside;
+    }
     const auto* image = std::get_if<ImageItem>(&item);
     if (image != nullptr && image->bitmap < 0) ++undecoded;
   }
@@ -279,6 +320,10 @@ void SceneBuilder::WarnAboutLeftOut() {
   if (collapsed > 0) {
     scene_.warnings.push_back("skipped " + std::to_string(collapsed) +
                               " items under a transform that collapses them");
+  }
+  if (outside > 0) {
+    scene_.warnings.push_back(std::to_string(outside) +
+                              " shapes and bitmaps lie wholly outside the page and are not seen");
   }
 }
 
