@@ -71,10 +71,10 @@ void UnhintedText(cairo_t* cr) {
 
 class Renderer {
  public:
-  // `image_factor`: the pixels a bitmap is sampled at per device unit of its placement.
-  Renderer(const Scene& scene, cairo_t* cr, double image_factor, std::vector<std::string>& warnings,
+  // `pixels`: the output is made of pixels (PNG), not points (PDF).
+  Renderer(const Scene& scene, cairo_t* cr, bool pixels, std::vector<std::string>& warnings,
            const Limits& limits)
-      : scene_(scene), cr_(cr), image_factor_(image_factor), warnings_(warnings), limits_(limits) {}
+      : scene_(scene), cr_(cr), pixels_(pixels), warnings_(warnings), limits_(limits) {}
 
   void Page(bool transparent);
   void Items();
@@ -82,8 +82,9 @@ class Renderer {
 
  private:
   void SourceForFill(const Fill& fill, const Bounds& bounds);
-  // The width of a pixel of the output in the current units.
-  double DevicePixel() const;
+  // The thinnest visible line in the current units: a pixel of a PNG, a pixel at 96 per inch
+  // in a PDF, as in SVG.
+  double Hairline() const;
   void Stroke(const VwPen& pen);
   bool ShapePath(const Shape& s);
   void DrawShape(const Shape& s);
@@ -93,7 +94,7 @@ class Renderer {
 
   const Scene& scene_;
   cairo_t* cr_;
-  double image_factor_;
+  bool pixels_;
   std::vector<std::string>& warnings_;
   Limits limits_;
 };
@@ -138,7 +139,8 @@ void Renderer::SourceForFill(const Fill& f, const Bounds& bounds) {
   cairo_set_source(cr_, p.get());
 }
 
-double Renderer::DevicePixel() const {
+double Renderer::Hairline() const {
+  if (!pixels_) return kThinLine;
   double dx = 1, dy = 0;
   cairo_device_to_user_distance(cr_, &dx, &dy);
   return std::hypot(dx, dy);
@@ -148,7 +150,7 @@ void Renderer::Stroke(const VwPen& pen) {
   if (!PenVisible(pen)) return;
   SetColour(cr_, pen.colour & 0xFFFFFF);
   double width = std::abs(double(pen.width_x));
-  if (width == 0) width = DevicePixel();
+  if (width == 0) width = Hairline();
   cairo_set_line_width(cr_, width);
   const std::vector<double> dashes = DashPattern(pen);
   cairo_set_dash(cr_, dashes.data(), static_cast<int>(dashes.size()), 0);
@@ -307,7 +309,8 @@ void Renderer::DrawImage(const Bitmap& b, const ImageItem& image) {
   // The image is sampled at the resolution it is shown at, never above its own.
   auto target = [&](double dx, double dy, uint32_t pixels) {
     cairo_user_to_device_distance(cr_, &dx, &dy);
-    const double shown = std::hypot(dx, dy) * image_factor_;
+    // A PNG samples bitmaps at its pixels; a PDF, whose units are points, at its own resolution.
+    const double shown = std::hypot(dx, dy) * (pixels_ ? 1 : kPdfImageDpi / kPointsPerInch);
     return static_cast<uint32_t>(std::clamp(std::ceil(shown - 1e-6), 1.0, double(pixels)));
   };
   uint32_t tw = target(width, 0, b.width), th = target(0, height, b.height);
@@ -449,9 +452,7 @@ bool RenderCairo(const Scene& scene, RasterFormat format, const RenderOptions& o
     cairo_scale(cr.get(), scale_x, scale_y);
     cairo_set_miter_limit(cr.get(), kMiterLimit);
     UnhintedText(cr.get());
-    // A PNG samples bitmaps at its pixels; a PDF, whose units are points, at its own resolution.
-    const double image_factor = format == RasterFormat::kPng ? 1 : kPdfImageDpi / kPointsPerInch;
-    Renderer renderer(scene, cr.get(), image_factor, warnings, options.limits);
+    Renderer renderer(scene, cr.get(), format == RasterFormat::kPng, warnings, options.limits);
     if (drawing) {
       renderer.Page(options.transparent);
       renderer.Items();
