@@ -267,7 +267,12 @@ class ThreeWay : public HostTest {
         Quoted(Path("profile")) + " --window-size=" + size_w + "," + size_h +
         " --screenshot=" + Quoted(browser) + " " + Quoted("file://" + Path("page.html")) +
         " >/dev/null 2>&1";
-    EXPECT_EQ(std::system(chromium.c_str()), 0) << name;
+    // A browser starting beside a loaded machine's other tests may fail once; a second start
+    // tells that from a real failure.
+    if (std::system(chromium.c_str()) != 0 || access(browser.c_str(), R_OK) != 0) {
+      std::system(("rm -rf " + Quoted(Path("profile"))).c_str());
+      EXPECT_EQ(std::system(chromium.c_str()), 0) << name;
+    }
     const double with_rsvg = Disagreement(ours, LoadPng(rsvg));
     const double with_browser = Disagreement(ours, LoadPng(browser));
     std::printf("%s: librsvg %.4f, Chromium %.4f\n", name.c_str(), with_rsvg, with_browser);

@@ -244,7 +244,8 @@ TEST_F(Drawings, WhatIsLeftOutIsSaidOncePerKind) {
                                         "2 embedded PostScript objects are not drawn",
                                         "2 embedded bitmaps have no pixels to show and are not "
                                         "drawn",
-                                        "skipped 2 items under a transform that collapses them",
+                                        "2 items under a transform that collapses them are "
+                                        "not drawn",
                                         "2 shapes and bitmaps lie wholly outside the page and "
                                         "are not seen"}))
         << wpgconv::ExtensionOf(format);

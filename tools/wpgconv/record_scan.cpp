@@ -12,8 +12,8 @@ constexpr uint8_t kEndRecord = 16;
 constexpr uint8_t kEndOfInput = 0xFF;
 // The records that carry PostScript for a printer, which a drawing cannot show.
 constexpr uint8_t kPostScriptRecords[] = {17, 27};
-constexpr uint64_t kFileHeaderDataStart = 4;  // where the file header keeps the first record's
-                                              // offset
+// Where a file's header keeps the offset of its first record.
+constexpr uint64_t kFileHeaderDataStart = 4;
 
 constexpr uint16_t kAngleBits = 0x0FFF;
 constexpr uint16_t kFlipBit = 0x2000;

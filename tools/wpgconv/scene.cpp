@@ -269,62 +269,80 @@ bool Seen(const Scene& scene, const Item& item) {
   return true;
 }
 
+// The map that places an item on the page.
+Affine PlacementOf(const Item& item) {
+  if (const auto* image = std::get_if<ImageItem>(&item)) return image->Placement();
+  return std::visit([](const auto& i) { return i.transform; }, item);
+}
+
+// The items of a scene that cannot be shown, by why.
+struct LeftOut {
+  uint64_t collapsed = 0;  // under a transform that collapses them
+  uint64_t outside = 0;    // wholly outside the page
+  uint64_t undecoded = 0;  // bitmaps without pixels
+};
+
+LeftOut CountLeftOut(const Scene& scene) {
+  LeftOut out;
+  for (const Item& item : scene.items) {
+    if (!PlacementOf(item).usable()) {
+      ++out.collapsed;
+    } else if (!Seen(scene, item)) {
+      ++out.outside;
+    }
+    const auto* image = std::get_if<ImageItem>(&item);
+    if (image != nullptr && image->bitmap < 0) ++out.undecoded;
+  }
+  return out;
+}
+
+// A warning about `n` things: `one` for one of them, else the count followed by `many`.
+std::string Says(uint64_t n, const std::string& one, const std::string& many) {
+  return n == 1 ? one : std::to_string(n) + " " + many;
+}
+
 }  // namespace
 
 void SceneBuilder::WarnAboutLeftOut() {
+  std::vector<std::string>& w = scene_.warnings;
   if (scene_.drawing && scene_.items.empty()) {
-    scene_.warnings.push_back("the drawing has nothing to draw: the page is empty");
+    w.push_back("the drawing has nothing to draw: the page is empty");
   }
-  uint64_t collapsed = 0, undecoded = 0, outside = 0;
-  for (const Item& item : scene_.items) {
-    const Affine placed = std::visit(
-        [](const auto& i) {
-          if constexpr (std::is_same_v<std::decay_t<decltype(i)>, ImageItem>) {
-            return i.Placement();
-          } else {
-            return i.transform;
-          }
-        },
-        item);
-    if (!placed.usable()) {
-      ++collapsed;
-    } else if (!Seen(scene_, item)) {
-      ++outside;
-    }
-    const auto* image = std::get_if<ImageItem>(&item);
-    if (image != nullptr && image->bitmap < 0) ++undecoded;
+  const size_t skipped = WarnAboutSkippedBitmaps();
+  const LeftOut left = CountLeftOut(scene_);
+  // Bitmaps over the limit are said above; any other placed bitmap without pixels is here.
+  const uint64_t unreadable = left.undecoded - std::min<uint64_t>(left.undecoded, skipped);
+  if (unreadable > 0) {
+    w.push_back(Says(unreadable, "an embedded bitmap has no pixels to show and is not drawn",
+                     "embedded bitmaps have no pixels to show and are not drawn"));
   }
+  if (left.collapsed > 0) {
+    w.push_back(Says(left.collapsed, "an item under a transform that collapses it is not drawn",
+                     "items under a transform that collapses them are not drawn"));
+  }
+  if (left.outside > 0) {
+    w.push_back(Says(left.outside, "a shape or bitmap lies wholly outside the page and is not seen",
+                     "shapes and bitmaps lie wholly outside the page and are not seen"));
+  }
+}
+
+size_t SceneBuilder::WarnAboutSkippedBitmaps() {
   std::vector<const Bitmap*> skipped;
   for (const Bitmap& b : scene_.bitmaps) {
     if (b.skipped) skipped.push_back(&b);
   }
   if (scene_.own_bitmap.skipped) skipped.push_back(&scene_.own_bitmap);
-  if (!skipped.empty()) {
-    const Bitmap& largest =
-        **std::max_element(skipped.begin(), skipped.end(), [](const Bitmap* a, const Bitmap* b) {
-          return uint64_t{a->width} * a->height < uint64_t{b->width} * b->height;
-        });
-    const std::string size = std::to_string(largest.width) + " x " + std::to_string(largest.height);
-    const std::string limit = "the limit of " + std::to_string(limits_.max_pixels) + " pixels";
-    scene_.warnings.push_back(skipped.size() == 1
-                                  ? "skipped a bitmap of " + size + " pixels (over " + limit + ")"
-                                  : "skipped " + std::to_string(skipped.size()) + " bitmaps over " +
-                                        limit + ", the largest " + size + " pixels");
-  }
-  // Bitmaps over the limit are said above; any other placed bitmap without pixels is here.
-  const uint64_t unreadable = undecoded - std::min<uint64_t>(undecoded, skipped.size());
-  if (unreadable > 0) {
-    scene_.warnings.push_back(std::to_string(unreadable) +
-                              " embedded bitmaps have no pixels to show and are not drawn");
-  }
-  if (collapsed > 0) {
-    scene_.warnings.push_back("skipped " + std::to_string(collapsed) +
-                              " items under a transform that collapses them");
-  }
-  if (outside > 0) {
-    scene_.warnings.push_back(std::to_string(outside) +
-                              " shapes and bitmaps lie wholly outside the page and are not seen");
-  }
+  if (skipped.empty()) return 0;
+  const Bitmap& largest =
+      **std::max_element(skipped.begin(), skipped.end(), [](const Bitmap* a, const Bitmap* b) {
+        return uint64_t{a->width} * a->height < uint64_t{b->width} * b->height;
+      });
+  const std::string size = std::to_string(largest.width) + " x " + std::to_string(largest.height);
+  const std::string limit = "the limit of " + std::to_string(limits_.max_pixels) + " pixels";
+  scene_.warnings.push_back(
+      Says(skipped.size(), "skipped a bitmap of " + size + " pixels (over " + limit + ")",
+           "bitmaps over " + limit + " skipped, the largest " + size + " pixels"));
+  return skipped.size();
 }
 
 Bitmap& SceneBuilder::TargetBitmap() {
@@ -728,8 +746,8 @@ SceneResult BuildScene(const wpgkit::Module& module, wpgkit::Source& source, uin
   if (scene.drawing) {
     const RecordCensus census = TakeCensus(source, file_id);
     if (census.postscript > 0) {
-      scene.warnings.push_back(std::to_string(census.postscript) +
-                               " embedded PostScript objects are not drawn");
+      scene.warnings.push_back(Says(census.postscript, "an embedded PostScript object is not drawn",
+                                    "embedded PostScript objects are not drawn"));
     }
   }
   builder.Finish();

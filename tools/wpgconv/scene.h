@@ -218,6 +218,8 @@ class SceneBuilder : public wpgkit::Routines {
   void ApplyTransform(const VwTransform& t);
   Bitmap& TargetBitmap();
   void WarnAboutLeftOut();
+  // Says which bitmaps were over the pixel limit; returns how many.
+  size_t WarnAboutSkippedBitmaps();
 
   Scene& scene_;
   Limits limits_;
