@@ -105,12 +105,12 @@ TEST_F(ColourMap, InTheRecordLoop) {
   EXPECT_EQ(DrawingLines(wrapped),
             (Lines{"39 263 4 {0:1}", "39 258 12 {1:43520}", "39 263 4 {0:2}", "5 2 0"}));
 
+  // Entry 1 is read from the next record's bytes 01 02 01; that record is then read whole.
   WpgBuilder short_record;
   short_record.RecordWithLength(14, 7, Bytes{}.u16(0).u16(2).u8(9).u8(9).u8(9))
-      .Raw(Bytes{4, 5, 6})
       .FillAttributes(1, 1);
   EXPECT_EQ(DrawingLines(short_record),
-            (Lines{"39 263 4 {0:1}", "39 258 12 {1:394500}", "39 263 4 {0:2}", "5 2 0"}));
+            (Lines{"39 263 4 {0:1}", "39 258 12 {1:66049}", "39 263 4 {0:2}", "5 2 0"}));
 }
 
 // The host bails out of the third write-back: that entry is already in the instance palette,

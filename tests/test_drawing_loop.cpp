@@ -250,5 +250,80 @@ TEST_F(DrawingLoop, LengthsBeyondTheInputEndTheDrawing) {
   }
 }
 
+// Records whose handler reads past the record's end: a text code or a count that reaches
+// beyond it, or a negative count. The next record starts where the overrunning one ends, so the
+// records after it come out as if it had ended cleanly.
+struct Overrun {
+  const char* name;
+  uint8_t type;
+  Bytes body;
+};
+
+std::vector<Overrun> Overruns() {
+  const Bytes two_points = Bytes{}.i16(5).i16(6).i16(7).i16(8);
+  const Bytes text_24_head = Bytes{}.u32(0).u16(0);
+  const Bytes text_24_tail = Bytes{}.i16(5).u16(6).u32(0).u16(0).i16(100).u8(0);
+  std::vector<Overrun> r;
+  // 0xC2 is a code of 11 bytes and 0xD1 one that gives its own length: read whole, past the end.
+  r.push_back({"12, last code of 11 bytes", 12, Bytes{}.u16(3).i16(1).i16(2).text("ab").u8(0xC2)});
+  r.push_back({"12, last code with its own length", 12,
+               Bytes{}.u16(4).i16(1).i16(2).u8(0xD1).u8(0x05).u8(40).u8(0)});
+  r.push_back({"24, last code of 11 bytes", 24,
+               Bytes{}.raw(text_24_head).u16(2).raw(text_24_tail).text("a").u8(0xC2)});
+  r.push_back({"12, count beyond the record", 12, Bytes{}.u16(40).i16(1).i16(2).text("ab")});
+  r.push_back({"24, count beyond the record", 24,
+               Bytes{}.raw(text_24_head).u16(40).raw(text_24_tail).text("ab")});
+  for (uint8_t type : {6, 8, 31}) {
+    r.push_back({"negative count", type, Bytes{}.u16(0xFFFE).raw(two_points)});
+    r.push_back({"count beyond the record", type, Bytes{}.u16(9).raw(two_points)});
+  }
+  r.push_back({"19, negative count", 19, Bytes{}.u32(0).u16(0x8001).raw(two_points)});
+  r.push_back({"19, count beyond the record", 19, Bytes{}.u32(0).u16(9).raw(two_points)});
+  r.push_back({"colour map beyond the record", 14, Bytes{}.u16(0).u16(6).fill(3, 1)});
+  r.push_back({"extended attributes beyond the record", 36, Bytes{}.u16(0x58FC).u16(1)});
+  return r;
+}
+
+TEST_F(DrawingLoop, NextRecordStartsWhereAnOverrunningRecordEnds) {
+  WpgBuilder after;
+  after.Line(1, 2, 3, 4).Rectangle(10, 20, 30, 40).End().Line(1, 2, 3, 4);
+  Lines after_lines = DrawingLines(after);
+  after_lines.erase(after_lines.begin());  // its item 263
+  for (const Overrun& o : Overruns()) {
+    for (LengthForm form : {LengthForm::kAuto, LengthForm::kLong}) {
+      SCOPED_TRACE(testing::Message()
+                   << o.name << " (" << int{o.type} << "), length form " << static_cast<int>(form));
+      WpgBuilder records;
+      records.Record(o.type, o.body, form).Raw(Bytes{}.raw(std::span(after.bytes())));
+      const Lines lines = DrawingLines(records);
+      ASSERT_GT(lines.size(), after_lines.size());
+      EXPECT_TRUE(std::equal(after_lines.rbegin(), after_lines.rend(), lines.rbegin()));
+      // The overrunning record's own output ends before the line that follows it.
+      const size_t own = lines.size() - after_lines.size();
+      EXPECT_EQ(std::count(lines.begin(), lines.begin() + own, kLine), 0);
+    }
+  }
+}
+
+TEST_F(DrawingLoop, OverrunAtTheEndOfTheInputEndsTheDrawing) {
+  // The record's end lies past the input: the reader stands past it and the drawing ends.
+  for (const Overrun& o : Overruns()) {
+    SCOPED_TRACE(testing::Message() << o.name << " (" << int{o.type} << ")");
+    WpgBuilder records;
+    records.Line(1, 2, 3, 4).Record(o.type, o.body);
+    const std::vector<uint8_t> input = DrawingInput(records);
+    Instance inst(input);
+    ASSERT_EQ(inst.Open(VW_ID_WPG_RECORDS), 0);
+    inst.Section();
+    inst.rec().Clear();
+    EXPECT_EQ(inst.Read(), -1);
+    const Lines lines = inst.TakeLines();
+    EXPECT_EQ(lines.back(), kEnd);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), kEnd), 1);
+    EXPECT_EQ(inst.Read(), -1);
+    EXPECT_EQ(inst.TakeLines(), (Lines{kMode, kEnd}));
+  }
+}
+
 }  // namespace
 }  // namespace wpgtest

@@ -432,13 +432,14 @@ TEST_F(ExtAttributes, FillColourCounts) {
   }
 }
 
-// Through the record loop: a record shorter than its flags read on into the next record, whose
-// type byte is then taken from where the handler stopped; a longer one has its rest skipped.
+// Through the record loop: a record shorter than its flags read on into the next record, which
+// is then read from its own start; a longer one has its rest skipped.
 TEST_F(ExtAttributes, RecordLengthDoesNotLimitTheHandler) {
   WpgBuilder shorter;
-  shorter.RecordWithLength(36, 2, Bytes{}.u16(0x0004)).Raw(Bytes{1, 2, 3, 0}).FillAttributes(1, 2);
+  shorter.RecordWithLength(36, 2, Bytes{}.u16(0x0004)).FillAttributes(1, 2);
+  // The colour comes from the fill attribute record's bytes 01 02 01.
   EXPECT_EQ(DrawingLines(shorter),
-            (Lines{"39 263 4 {0:1}", "39 264 4 {0:197121}", BrushLine(kSolid, kWhite, 0),
+            (Lines{"39 263 4 {0:1}", "39 264 4 {0:66049}", BrushLine(kSolid, kWhite, 0),
                    "39 258 12 {1:43520}", "39 263 4 {0:2}", "5 2 0"}));
 
   WpgBuilder longer;

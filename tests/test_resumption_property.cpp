@@ -387,7 +387,7 @@ class DrawingGenerator {
 
   void Object() {
     const auto word = [&] { return static_cast<uint32_t>(rng_() & 0xFFFF); };
-    switch (Below(rng_, 11)) {
+    switch (Below(rng_, 12)) {
       case 0:
         return Shape(5, Bytes{}.u16(word()).u16(word()).u16(word()).u16(word()));
       case 1:
@@ -436,8 +436,47 @@ class DrawingGenerator {
       case 7:
       case 8:
         return Text12();
+      case 11:
+        return Overrun();
       default:
         return Text24();
+    }
+  }
+
+  // An object whose handler reads past its record; the next record still starts where this one
+  // ends. What is read past the end stays free of what an earlier call set: the last code of a
+  // text run that is cut off is skipped whole, and points only carry coordinates.
+  void Overrun() {
+    const auto word = [&] { return static_cast<uint32_t>(rng_() & 0xFFFF); };
+    switch (Below(rng_, 3)) {
+      case 0: {
+        std::vector<uint8_t> stream = TextStream();
+        stream.push_back(OneIn(rng_, 2) ? 0xC1 : 0xC2);  // its other 8 or 10 bytes lie beyond
+        Bytes b;
+        b.u16(static_cast<uint32_t>(stream.size())).u16(word()).u16(word()).raw(stream);
+        b_.Record(12, b, AnyLengthForm(rng_));
+        return;
+      }
+      case 1: {
+        const uint8_t types[] = {6, 8, 19, 31};
+        const uint8_t type = types[Below(rng_, 4)];
+        Bytes b;
+        if (type == 19) b.u32(rng_());
+        b.u16(Between(rng_, 0x8000, 0xFFFF));  // a negative count
+        for (const Point& p : Points(Below(rng_, 4))) b.i16(p.x).i16(p.y);
+        b_.Record(type, b, AnyLengthForm(rng_));
+        return;
+      }
+      default: {
+        const uint8_t types[] = {6, 8, 19};
+        const uint8_t type = types[Below(rng_, 3)];
+        const std::vector<Point> points = Points(Below(rng_, 4));
+        Bytes b;
+        if (type == 19) b.u32(rng_());
+        b.u16(static_cast<uint32_t>(points.size()) + Between(rng_, 1, 12));  // beyond the body
+        for (const Point& p : points) b.i16(p.x).i16(p.y);
+        b_.Record(type, b, AnyLengthForm(rng_));
+      }
     }
   }
 

@@ -177,9 +177,9 @@ TEST_F(Shapes, BatchSizesOfLongPaths) {
   EXPECT_EQ(full[4], "38 776 0 {}");
 }
 
-TEST_F(Shapes, NegativeCountSendsAnEmptyPathAndSkipsNothing) {
-  // With a count of -5 the claim is -18, seen unsigned by the loop: the bytes after the count
-  // are read as the next record even though the record's length covers them.
+TEST_F(Shapes, NegativeCountSendsAnEmptyPathAndTheRecordEndsAtItsLength) {
+  // With a count of -5 the claim is -18, seen unsigned by the loop, which skips nothing; the
+  // bytes after the count are never read as a record, and the next record is read whole.
   for (const PathKind& k : kPathKinds) {
     SCOPED_TRACE(int{k.type});
     Bytes body;
@@ -189,9 +189,9 @@ TEST_F(Shapes, NegativeCountSendsAnEmptyPathAndSkipsNothing) {
     line.Line(7, 8, 9, 10);
     body.raw(std::span(line.bytes()));
     WpgBuilder records;
-    records.Record(k.type, body);
+    records.Record(k.type, body).Line(1, 1, 2, 2);
     EXPECT_EQ(DrawingLines(records),
-              Framed({{Item(775, {k.kind, -5}), Item(776, {})}, {Item(773, {7, 8, 9, 10})}}));
+              Framed({{Item(775, {k.kind, -5}), Item(776, {})}, {Item(773, {1, 1, 2, 2})}}));
   }
 }
 
@@ -243,14 +243,12 @@ TEST_F(Shapes, CurvedPolylineOfThreePointsInATwentyByteRecord) {
 }
 
 TEST_F(Shapes, CountBeyondTheRecordReadsOnIntoTheInput) {
-  // Two points in a record that holds one: the second point comes from the bytes after the
-  // record, and the loop goes on after them, skipping nothing.
+  // Two points in a record that holds one: the second point comes from the next record's bytes
+  // 05 08 05 00, and that record is then read from its own start.
   WpgBuilder records;
-  records.RecordWithLength(6, 6, Bytes{}.u16(2).i16(1).i16(2))
-      .Raw(Bytes{}.i16(-3).i16(4))
-      .Line(5, 6, 7, 8);
+  records.RecordWithLength(6, 6, Bytes{}.u16(2).i16(1).i16(2)).Line(5, 6, 7, 8);
   EXPECT_EQ(DrawingLines(records),
-            Framed({PathItems(1, {{1, 2}, {-3, 4}}), {Item(773, {5, 6, 7, 8})}}));
+            Framed({PathItems(1, {{1, 2}, {0x0805, 5}}), {Item(773, {5, 6, 7, 8})}}));
 }
 
 TEST_F(Shapes, TruncatedShapesAreCompletedWithMinusOne) {

@@ -422,10 +422,11 @@ TEST_F(TextDecoder, CountReachingPastTheRecordDecodesTheBytesAfterIt) {
                    "1 68", "1 69", "38 1025 0 {}", "2 14", "5 10 0", "5 2 0"}));
 }
 
-TEST_F(TextDecoder, CodeCutOffByTheRecordEndReadsIntoTheNextRecord) {
+TEST_F(TextDecoder, CodeCutOffByTheRecordEndDoesNotTakeTheNextRecordWithIt) {
+  // 0xC1 takes 8 more bytes, read whole from the record that follows; that record is then read
+  // from its own start.
   WpgBuilder records;
-  records.Record(12, Bytes{}.u16(1).u16(0).u16(0).u8(0xC1));  // 0xC1 takes 8 more bytes
-  records.Raw(Bytes{}.fill(8, 0x41));
+  records.Record(12, Bytes{}.u16(1).u16(0).u16(0).u8(0xC1));
   records.Text(0, 0, Bytes{}.text("Z").span());
   EXPECT_EQ(DrawingLines(records),
             (Lines{"39 263 4 {0:1}", "38 786 16 {2:24,3:1}", "38 1024 0 {}", "2 1", "38 1025 0 {}",

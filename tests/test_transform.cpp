@@ -144,13 +144,12 @@ TEST_F(Transforms, RecordFlagGroups) {
   }
 }
 
-TEST_F(Transforms, ShortRecordReadsOnAndSkipsNothing) {
+TEST_F(Transforms, ShortRecordReadsOnButTheNextRecordStartsAtItsEnd) {
   // Flags 0x02 ask for 12 more bytes in a record of 2: the handler reads the line record's
-  // bytes as the translation, and the loop goes on after them.
+  // bytes (and 0xFF past the input) as the translation, and the loop then reads the line.
   WpgBuilder records;
-  records.Record(46, Bytes{}.u16(0x02)).Raw(Bytes{}.i16(0).i16(11).i16(0).i16(0).i16(22).i16(0));
-  records.Line(1, 2, 3, 4);
-  const Block b{.flags = 0x0C, .translate_x = 11, .translate_y = 22};
+  records.Record(46, Bytes{}.u16(0x02)).Line(1, 2, 3, 4);
+  const Block b{.flags = 0x0C, .translate_x = 1, .translate_y = 4};
   EXPECT_EQ(DrawingLines(records), (Lines{kMode, Item265(b), kLine, Restore(b), kBreak, kEnd}));
 }
 

@@ -12,7 +12,6 @@
 // agree came to at most 0.013 (a line of text running off the page, placed a little
 // differently by Chromium), a shape of the showcase left out to at least 0.021 (a pie of an
 // inch, 2 % of the page), a mirror image to 0.25. The first test holds the calibration.
-#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,9 +20,9 @@
 #include <fstream>
 #include <functional>
 #include <regex>
-#include <sstream>
 
 #include "cairo_renderer.h"
+#include "cli_run.h"
 #include "instance.h"
 #include "png_image.h"
 #include "scene.h"
@@ -173,13 +172,6 @@ TEST_F(Agreement, ThresholdTellsAShiftFromAMirrorOrAMissingShape) {
   }
 }
 
-std::string Slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 std::string Number(double v) {
   char b[32];
   std::snprintf(b, sizeof b, "%.6g", v);
@@ -201,39 +193,24 @@ bool HaveTool(const std::string& name) {
   return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-std::string Quoted(const std::string& s) {
-  return "'" + s + "'";
-}
-
-// Renders inputs three ways in a directory of its own.
-class ThreeWay : public HostTest {
+// Renders inputs three ways in the scratch directory.
+class ThreeWay : public CliTest {
  protected:
   void SetUp() override {
-    HostTest::SetUp();
+    CliTest::SetUp();
     if (!HaveTool("rsvg-convert") || !HaveTool("chromium")) {
       GTEST_SKIP() << "rsvg-convert or chromium is not installed";
     }
-    char dir[] = "/tmp/wpgconv-agree-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
   }
-  void TearDown() override {
-    if (!dir_.empty()) std::system(("rm -rf " + Quoted(dir_)).c_str());
-    HostTest::TearDown();
-  }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
 
   // Converts `input` to PNG and SVG with the program, then shows the SVG at the PNG's size
   // in librsvg and in Chromium, and checks that the three agree. False when the program
   // refuses the input.
   bool ExpectAgreement(const std::string& input, const std::string& name) {
-    const std::string png = Path("out.png"), svg = Path("out.svg");
-    for (const std::string& out : {png, svg}) {
-      const std::string command = std::string(WPGCONV_PROGRAM) + " convert " + Quoted(input) + " " +
-                                  Quoted(out) + " 2>/dev/null";
-      if (std::system(command.c_str()) != 0) return false;
+    for (const char* out : {"out.png", "out.svg"}) {
+      if (Wpgconv("convert '" + input + "' " + out).code != 0) return false;
     }
-    const Raster ours = LoadPng(png);
+    const Raster ours = LoadPng(Path("out.png"));
     if (ours.width == 0) {
       ADD_FAILURE() << name << ": the PNG cannot be read";
       return true;
@@ -241,13 +218,12 @@ class ThreeWay : public HostTest {
     // The SVG is shown at the scale of the PNG, whose last row and column hold what is left
     // of the page: at its own size (in inches, 96 pixels each) when the PNG is that size
     // rounded up, else stretched over the PNG.
-    const auto [svg_w, svg_h] = SvgPixels(Slurp(svg));
+    const auto [svg_w, svg_h] = SvgPixels(Slurp(Path("out.svg")));
     const double shown_w = std::ceil(svg_w - 1e-6) == ours.width ? svg_w : ours.width;
     const double shown_h = std::ceil(svg_h - 1e-6) == ours.height ? svg_h : ours.height;
-    const std::string rsvg = Path("rsvg.png");
-    EXPECT_EQ(std::system(("rsvg-convert -w " + Number(shown_w) + " -h " + Number(shown_h) + " " +
-                           Quoted(svg) + " -o " + Quoted(rsvg) + " 2>/dev/null")
-                              .c_str()),
+    EXPECT_EQ(Shell("rsvg-convert -w " + Number(shown_w) + " -h " + Number(shown_h) +
+                    " out.svg -o rsvg.png")
+                  .code,
               0)
         << name;
     // A page that holds the SVG as an image at that size, screenshotted at the PNG's size.
@@ -257,62 +233,43 @@ class ThreeWay : public HostTest {
            "background:#fff}img{display:block;width:"
         << Number(shown_w) << "px;height:" << Number(shown_h)
         << "px}</style></head><body><img src=\"out.svg\"></body></html>";
-    const std::string browser = Path("browser.png");
-    std::system(("rm -rf " + Quoted(Path("profile"))).c_str());
     const std::string chromium =
-        std::string("timeout 120 chromium --headless --disable-gpu") +
+        std::string("rm -rf profile; timeout 120 chromium --headless --disable-gpu") +
         (geteuid() == 0 ? " --no-sandbox" : "") +
         " --disable-quic --no-first-run --disable-background-networking"
-        " --disable-component-update --disable-sync --hide-scrollbars --user-data-dir=" +
-        Quoted(Path("profile")) + " --window-size=" + size_w + "," + size_h +
-        " --screenshot=" + Quoted(browser) + " " + Quoted("file://" + Path("page.html")) +
-        " >/dev/null 2>&1";
+        " --disable-component-update --disable-sync --hide-scrollbars --user-data-dir=profile"
+        " --window-size=" +
+        size_w + "," + size_h + " --screenshot=browser.png 'file://" + Path("page.html") + "'";
     // A browser starting beside a loaded machine's other tests may fail once; a second start
     // tells that from a real failure.
-    if (std::system(chromium.c_str()) != 0 || access(browser.c_str(), R_OK) != 0) {
-      std::system(("rm -rf " + Quoted(Path("profile"))).c_str());
-      EXPECT_EQ(std::system(chromium.c_str()), 0) << name;
+    if (Shell(chromium).code != 0 || access(Path("browser.png").c_str(), R_OK) != 0) {
+      EXPECT_EQ(Shell(chromium).code, 0) << name;
     }
-    const double with_rsvg = Disagreement(ours, LoadPng(rsvg));
-    const double with_browser = Disagreement(ours, LoadPng(browser));
+    const double with_rsvg = Disagreement(ours, LoadPng(Path("rsvg.png")));
+    const double with_browser = Disagreement(ours, LoadPng(Path("browser.png")));
     std::printf("%s: librsvg %.4f, Chromium %.4f\n", name.c_str(), with_rsvg, with_browser);
     if (const char* keep = std::getenv("WPG_AGREEMENT_KEEP")) {
-      const std::string to = Quoted(std::string(keep) + "/" + name);
-      std::system(("cp " + Quoted(png) + " " + to + ".png; cp " + Quoted(rsvg) + " " + to +
-                   ".librsvg.png; cp " + Quoted(browser) + " " + to + ".chromium.png")
-                      .c_str());
+      const std::string to = "'" + std::string(keep) + "/" + name;
+      Shell("cp out.png " + to + ".png'; cp rsvg.png " + to + ".librsvg.png'; cp browser.png " +
+            to + ".chromium.png'");
     }
     EXPECT_LT(with_rsvg, kAgreement) << name << ": the PNG and the SVG in librsvg";
     EXPECT_LT(with_browser, kAgreement) << name << ": the PNG and the SVG in Chromium";
     return true;
   }
-
- private:
-  std::string dir_;
 };
 
 TEST_F(ThreeWay, Showcase) {
-  const std::string input = Path("showcase.wpg");
-  std::ofstream(input, std::ios::binary)
-      .write(reinterpret_cast<const char*>(wpgconv::ShowcaseDrawing().data()),
-             static_cast<std::streamsize>(wpgconv::ShowcaseDrawing().size()));
-  EXPECT_TRUE(ExpectAgreement(input, "showcase"));
+  WriteBytes(Path("showcase.wpg"), wpgconv::ShowcaseDrawing());
+  EXPECT_TRUE(ExpectAgreement(Path("showcase.wpg"), "showcase"));
 }
 
 TEST_F(ThreeWay, CorpusFiles) {
   const char* corpus = std::getenv("WPG_CORPUS_DIR");
   if (corpus == nullptr) GTEST_SKIP() << "WPG_CORPUS_DIR is not set";
-  std::vector<std::string> names;
-  if (DIR* d = opendir(corpus)) {
-    while (dirent* e = readdir(d)) {
-      const std::string n = e->d_name;
-      if (n.size() > 4 && n.substr(n.size() - 4) == ".wpg") names.push_back(n);
-    }
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
   int compared = 0;
-  for (const std::string& name : names) {
+  for (const std::string& name : Names(corpus)) {
+    if (name.size() < 4 || name.substr(name.size() - 4) != ".wpg") continue;
     // Files the converter refuses (WPG version 2) have nothing to compare.
     if (ExpectAgreement(std::string(corpus) + "/" + name, name)) ++compared;
   }

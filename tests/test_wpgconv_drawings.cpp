@@ -200,7 +200,13 @@ TEST_F(Drawings, ADrawingThatIsOneBitmapKeepsItsPixels) {
   EXPECT_EQ(own.height(), 480);
   EXPECT_EQ(own.At(319, 240), kBlack);
   EXPECT_EQ(own.At(320, 240), kWhite);
-  // An explicit resolution wins; SVG and PDF keep the page's size.
+  // A width stretches from the bitmap's pixels; an explicit resolution wins; SVG and PDF
+  // keep the page's size.
+  wpgconv::RenderOptions width;
+  width.width = 320;
+  const PngImage half = Convert(input, OutputFormat::kPng, width).png();
+  EXPECT_EQ(half.width(), 320);
+  EXPECT_EQ(half.height(), 240);
   wpgconv::RenderOptions dpi;
   dpi.dpi = 96;
   const PngImage page = Convert(input, OutputFormat::kPng, dpi).png();

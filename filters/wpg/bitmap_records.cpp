@@ -67,10 +67,12 @@ void FillEmbedPlace(WpgProc* proc, const Placement& place) {
   where.height = place.height;
 }
 
-// Takes a colour map that directly follows into the range: its length becomes the record
-// length the loop tail skips by, and the map never reaches the drawing's palette. Any other
-// byte is left for the loop to read as the next type. Returns the consumed count.
-uint32_t TakeFollowingColourMap(WpgFile* file, WpgProc* proc) {
+// Takes a colour map that directly follows into the range: its body and length become the
+// record the loop tail skips to the end of, and the map never reaches the drawing's palette.
+// Any other byte is left for the loop to read as the next type. Returns the consumed count.
+uint32_t TakeFollowingColourMap(WpgDrawCall& call) {
+  WpgFile* file = call.file;
+  WpgProc* proc = call.proc;
   const uint32_t next = WpgPosition(proc);
   if (WpgReadByte(file, proc) != kColourMapRecord) {
     WpgSeek(file, next, kWpgSeekAbsolute, proc);
@@ -78,6 +80,7 @@ uint32_t TakeFollowingColourMap(WpgFile* file, WpgProc* proc) {
   }
   const uint32_t map_length = WpgReadRecordLength(file, proc);
   proc->resume.record_length = map_length;
+  call.body_start = WpgPosition(proc);
   proc->embed_info.length += kTypeByteSize + proc->length_field_size + map_length;
   return 0;
 }
@@ -105,7 +108,7 @@ uint32_t WpgBitmapRecord(WpgDrawCall& call) {
   // target is taken from where the body began: past the end of the input the reader's position
   // no longer counts the bytes it delivered.
   WpgSeek(file, int64_t{body_start} + length, kWpgSeekAbsolute, proc);
-  const uint32_t consumed = TakeFollowingColourMap(file, proc);
+  const uint32_t consumed = TakeFollowingColourMap(call);
 
   WpgSendEmbedStart(proc, offset);
   WpgSendEmbedInfo(proc);

@@ -74,6 +74,14 @@ bool NextBreakCheck(WpgBreakRule rule, bool before, bool passed_over) {
   return before;
 }
 
+// The next record starts where this one ends, whatever its handler read: a text code or a
+// count that runs past the record (or a negative count) must not make the loop take its next
+// type byte from inside this record or the ones after it.
+void MoveToRecordEnd(WpgDrawCall& call) {
+  const int64_t end = int64_t{call.body_start} + call.proc->resume.record_length;
+  if (WpgPosition(call.proc) != end) WpgSeek(call.file, end, kWpgSeekAbsolute, call.proc);
+}
+
 }  // namespace
 
 int32_t WpgReadDrawing(WpgFile* file, WpgProc* proc) {
@@ -90,6 +98,7 @@ int32_t WpgReadDrawing(WpgFile* file, WpgProc* proc) {
       return -1;  // no loop tail: a restore item still owed is not sent
     }
     proc->resume.record_length = WpgReadRecordLength(file, proc);
+    call.body_start = WpgPosition(proc);
     const RecordKind& kind = kDispatch[type];
     call.record_type = type;
     call.passed_over = false;
@@ -101,6 +110,7 @@ int32_t WpgReadDrawing(WpgFile* file, WpgProc* proc) {
     // count seen unsigned) skips nothing.
     const uint32_t length = proc->resume.record_length;
     if (consumed < length) WpgSeek(file, length - consumed, kWpgSeekRelative, proc);
+    MoveToRecordEnd(call);
     WpgRestoreStep(call);
     if (break_check) call.stop = WpgSendBreak(proc, VW_BREAK_OBJECT);
   }

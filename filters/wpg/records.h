@@ -18,6 +18,7 @@ struct WpgDrawCall {
   uint8_t pending_transform;  // 2: a transform was just sent; 1: its restore item is due
   bool passed_over;           // set by a handler that left its record untranslated
   uint8_t record_type;        // type byte of the record being handled
+  uint32_t body_start;        // input position of the record's body, just after its length
   int32_t stop;               // non-zero: the call returns before the next record
 };
 

@@ -394,6 +394,22 @@ std::optional<std::pair<uint32_t, uint32_t>> OnlyBitmapPixels(const Scene& scene
 
 }  // namespace
 
+PageStretch StretchOf(const Scene& scene, const RenderOptions& options) {
+  const double own_w =
+      scene.drawing ? scene.width * options.Dpi() / kUnitsPerInch : scene.own_bitmap.width;
+  const double own_h =
+      scene.drawing ? scene.height * options.Dpi() / kUnitsPerInch : scene.own_bitmap.height;
+  return StretchFrom(own_w, own_h, options);
+}
+
+PageStretch StretchFrom(double own_w, double own_h, const RenderOptions& options) {
+  const double x = options.width > 0 ? options.width / std::max(own_w, 1e-9) : 0;
+  const double y = options.height > 0 ? options.height / std::max(own_h, 1e-9) : 0;
+  if (x > 0 && y > 0) return {x, y};
+  if (x > 0 || y > 0) return {std::max(x, y), std::max(x, y)};
+  return {options.zoom, options.zoom};
+}
+
 bool RenderCairo(const Scene& scene, RasterFormat format, const RenderOptions& options,
                  std::vector<uint8_t>& out, std::vector<std::string>& warnings,
                  std::string& error) {
@@ -403,31 +419,39 @@ bool RenderCairo(const Scene& scene, RasterFormat format, const RenderOptions& o
   const double units_w = drawing ? scene.width : scene.own_bitmap.width;
   const double units_h = drawing ? scene.height : scene.own_bitmap.height;
   const double page_w = std::max(units_w, 1.0), page_h = std::max(units_h, 1.0);
-  const double dpi = options.dpi > 0 ? options.dpi : kDefaultDpi;
-  double scale_x = drawing ? dpi / kUnitsPerInch : 1.0;
-  double scale_y = scale_x;
-  if (format == RasterFormat::kPdf)
-    scale_x = scale_y = drawing ? kPointsPerInch / kUnitsPerInch : 1.0;
-  if (format == RasterFormat::kPng && drawing && options.dpi <= 0) {
-    // A drawing that is one bitmap is shown at the bitmap's own pixels.
+  double base_x = drawing ? options.Dpi() / kUnitsPerInch : 1.0, base_y = base_x;
+  PageStretch stretch = StretchOf(scene, options);
+  if (format == RasterFormat::kPdf) {
+    base_x = base_y = drawing ? kPointsPerInch / kUnitsPerInch : 1.0;
+  } else if (drawing && options.dpi <= 0) {
+    // A drawing that is one bitmap is shown at the bitmap's own pixels, stretched from them.
     if (const auto pixels = OnlyBitmapPixels(scene)) {
-      scale_x = pixels->first / page_w;
-      scale_y = pixels->second / page_h;
+      base_x = pixels->first / page_w;
+      base_y = pixels->second / page_h;
+      stretch = StretchFrom(pixels->first, pixels->second, options);
     }
   }
+  double scale_x = base_x * stretch.x, scale_y = base_y * stretch.y;
+  bool reduced = false;
   if (format == RasterFormat::kPng) {
     const double pixels = std::ceil(page_w * scale_x) * std::ceil(page_h * scale_y);
     if (pixels > double(options.limits.max_pixels)) {
       const double reduce = std::sqrt(double(options.limits.max_pixels) / pixels) * 0.999;
       scale_x *= reduce;
       scale_y *= reduce;
+      reduced = true;
       warnings.push_back("the page is over the limit of " +
                          std::to_string(options.limits.max_pixels) +
                          " pixels; rendered at a lower resolution");
     }
   }
-  const int width_px = std::max(1, int(std::ceil(page_w * scale_x - 1e-9)));
-  const int height_px = std::max(1, int(std::ceil(page_h * scale_y - 1e-9)));
+  // A requested width or height is met exactly, unless the limit has reduced the page; the
+  // other side is rounded up, past the error of the division that kept the aspect ratio.
+  auto side = [reduced](double exact, uint32_t requested) {
+    return requested > 0 && !reduced ? int(requested) : std::max(1, int(std::ceil(exact - 1e-6)));
+  };
+  const int width_px = side(page_w * scale_x, options.width);
+  const int height_px = side(page_h * scale_y, options.height);
 
   out.clear();
   Surface surface;

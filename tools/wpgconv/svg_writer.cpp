@@ -349,8 +349,8 @@ std::string Writer::Write() {
   double width = scene_.width, height = scene_.height;
   std::string size_attributes;
   if (scene_.drawing) {
-    size_attributes =
-        "width=\"" + Num(width / 1200) + "in\" height=\"" + Num(height / 1200) + "in\"";
+    size_attributes = "width=\"" + Num(width / 1200 * options_.stretch_x) + "in\" height=\"" +
+                      Num(height / 1200 * options_.stretch_y) + "in\"";
     if (!options_.transparent) {
       body_ += "<rect width=\"" + Num(width) + "\" height=\"" + Num(height) + "\" fill=\"" +
                FillAttribute(PageFill(scene_), {{0, 0}, {width, height}}) + "\"/>\n";
@@ -363,7 +363,8 @@ std::string Writer::Write() {
   } else {
     width = scene_.own_bitmap.width;
     height = scene_.own_bitmap.height;
-    size_attributes = "width=\"" + Num(width) + "\" height=\"" + Num(height) + "\"";
+    size_attributes = "width=\"" + Num(width * options_.stretch_x) + "\" height=\"" +
+                      Num(height * options_.stretch_y) + "\"";
     if (scene_.own_bitmap.usable()) {
       const std::string data = ImageData(-1);
       if (!data.empty()) {
@@ -376,8 +377,9 @@ std::string Writer::Write() {
   out +=
       "<svg xmlns=\"http://www.w3.org/2000/svg\" "
       "xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" " +
-      size_attributes + " viewBox=\"0 0 " + Num(width) + " " + Num(height) +
-      "\" stroke-miterlimit=\"" + Num(kMiterLimit) + "\">\n";
+      size_attributes + " viewBox=\"0 0 " + Num(width) + " " + Num(height) + "\"" +
+      (options_.stretch_x != options_.stretch_y ? " preserveAspectRatio=\"none\"" : "") +
+      " stroke-miterlimit=\"" + Num(kMiterLimit) + "\">\n";
   if (!defs_.empty()) out += "<defs>\n" + defs_ + "</defs>\n";
   out += body_;
   out += "</svg>\n";
