@@ -277,18 +277,24 @@ TEST_F(Render, AngledGradientsKeepTheirAngleOnWideShapes) {
   EXPECT_NEAR(dx, -dy, 1e-6);
 }
 
-TEST_F(Render, SharpCornersAreBevelledAlikeInEveryOutput) {
+TEST_F(Render, SharpCornersAreMitredUpToTenWidthsInEveryOutput) {
   Page p;
   p.Start();
   p.Pen(0, 100, kBlack);
   p.Brush(1, 0);
-  // A V of 20 degrees pointing down to (600, 300): a mitre would reach 290 units below it.
+  // Two Vs pointing down: of 20 degrees, whose mitre reaches 2.9 widths below the corner, and
+  // of 8 degrees, whose mitre would reach 7.2 widths (past the limit) and is bevelled.
   p.Item(VW_ITEM_PATH_BEGIN, {1, 3});
-  p.Item(VW_ITEM_PATH_POINTS, {424, 1300, 600, 300, 776, 1300});
+  p.Item(VW_ITEM_PATH_POINTS, {124, 1300, 300, 300, 476, 1300});
+  p.Item(VW_ITEM_PATH_END, {});
+  p.Item(VW_ITEM_PATH_BEGIN, {1, 3});
+  p.Item(VW_ITEM_PATH_POINTS, {830, 1300, 900, 300, 970, 1300});
   p.Item(VW_ITEM_PATH_END, {});
   const Scene& scene = p.Finish();
-  EXPECT_EQ(Pixels(scene).At(48, 84), kWhite);  // 150 units below the corner
-  EXPECT_TRUE(Contains(Svg(scene), "stroke-miterlimit=\"4\""));
+  const Pixels px(scene);
+  EXPECT_EQ(px.At(24, 84), kBlack);  // 150 units below the first corner
+  EXPECT_EQ(px.At(72, 84), kWhite);  // and below the second
+  EXPECT_TRUE(Contains(Svg(scene), "stroke-miterlimit=\"10\""));
 }
 
 TEST_F(Render, GradientRunsFromTheBrushColourToTheBackground) {

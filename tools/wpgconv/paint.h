@@ -19,8 +19,9 @@ inline constexpr double kUnitsPerPixel = 1200.0 / 96;
 // The thinnest visible line, for a pen width of 0: a pixel of the page.
 inline constexpr double kThinLine = kUnitsPerPixel;
 // How far a mitred corner may reach, in line widths, before it is bevelled; the same in every
-// output (SVG's own default).
-inline constexpr double kMiterLimit = 4;
+// output. Drawing programs that write WPG draw with 10 (cairo's own), so that arrowheads and
+// other sharp corners keep their points.
+inline constexpr double kMiterLimit = 10;
 
 // Sub- and superscripts: their size, and how far their baseline drops or rises, as fractions
 // of the size of the text they belong to.
