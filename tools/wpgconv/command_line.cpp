@@ -255,7 +255,8 @@ void AddConvertOptions(CLI::App& convert, CommandLine& line) {
       ->check(FormatName());
   convert
       .add_option("--dpi", line.dpi,
-                  "Pixels per inch of the drawing (default 96): the size of a PNG, and with "
+                  "Pixels per inch of the drawing (default 96, or a drawing that is one "
+                  "bitmap at the bitmap's own pixels): the size of a PNG, and with "
                   "--width or --height the size in inches of every format")
       ->type_name("DPI")
       ->check(PositiveDecimal(9600));

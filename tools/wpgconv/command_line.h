@@ -21,7 +21,7 @@ struct CommandLine {
   bool break_every = false;
   bool transparent = false;
   bool skip_existing = false;
-  double dpi = 96;
+  double dpi = 0;       // 0: not given
   double zoom = 0;      // 0: not given
   uint32_t width = 0;   // pixels, 0: not given
   uint32_t height = 0;  // pixels, 0: not given
