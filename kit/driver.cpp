@@ -78,6 +78,7 @@ Module Module::FromRoutineTable(VwGetRtnsFn get_rtns, uint8_t* palette) {
   m.set_user = Slot<VwSetUserFn>(table, VW_SLOT_SET_USER);
   m.set_so_rtn = Slot<VwSetSoRtnFn>(table, VW_SLOT_SET_SO_RTN);
   m.close = Slot<VwStreamCloseFn>(table, VW_SLOT_STREAM_CLOSE);
+  m.get_info = Slot<VwGetInfoFn>(table, VW_SLOT_GET_INFO);
   m.palette = palette;
   return m;
 }
@@ -105,6 +106,10 @@ bool LoadedModule::Load(const std::string& path, std::string& error) {
   }
   auto* palette = static_cast<uint8_t*>(dlsym(handle_, "WpgConst"));
   module_ = Module::FromRoutineTable(get_rtns, palette);
+  // `version` points to one zero byte followed by the version text.
+  if (auto* text = static_cast<const char* const*>(dlsym(handle_, "version"))) {
+    if (*text != nullptr) version_text_ = *text + 1;
+  }
   if (!module_.complete()) {
     error = path + ": the routine table lacks entry points";
     return false;
@@ -217,7 +222,9 @@ StreamOutcome RunStream(const Module& module, VwIo* io, uint16_t file_id, Routin
       out.last_read = module.read(file, proc);
       ++out.read_calls;
       routines.Note("read -> " + Number(out.last_read));
-      if (drawing ? out.last_read == -1 : routines.SectionEnded()) break;
+      const bool drawing_ended =
+          out.last_read == -1 || (routines.StopsAtSectionEnd() && routines.SectionEnded());
+      if (drawing ? drawing_ended : routines.SectionEnded()) break;
     }
     module.close(file, proc);
     routines.Note("close");

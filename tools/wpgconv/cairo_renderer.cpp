@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <variant>
@@ -18,6 +19,7 @@
 #include "bitmap.h"
 #include "paint.h"
 #include "pdf_join.h"
+#include "text_layout.h"
 
 namespace wpgconv {
 
@@ -27,6 +29,9 @@ constexpr double kUnitsPerInch = 1200;
 constexpr double kPointsPerInch = 72;
 // Embedded bitmaps in a PDF are kept at up to this resolution of their placement.
 constexpr double kPdfImageDpi = 300;
+// A bitmap covers the page when its placement reaches the page's edges within this fraction
+// of the page's size.
+constexpr double kCoverSlack = 0.01;
 
 struct SurfaceDeleter {
   void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
@@ -55,48 +60,57 @@ uint32_t Argb(uint32_t c) {
   return 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
 
-bool Usable(const Affine& t) {
-  const double det = t.determinant();
-  return std::isfinite(det) && std::abs(det) > 1e-12 && std::isfinite(t.e) && std::isfinite(t.f);
-}
-
 cairo_matrix_t Matrix(const Affine& t) {
   cairo_matrix_t m;
   cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.e, t.f);
   return m;
 }
 
+// Glyphs placed and shaped as the drawing sizes them, not fitted to whole pixels, as SVG
+// renderers place them.
+void UnhintedText(cairo_t* cr) {
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_set_font_options(cr, options);
+  cairo_font_options_destroy(options);
+}
+
 class Renderer {
  public:
-  Renderer(const Scene& scene, cairo_t* cr, double image_dpi, std::vector<std::string>& warnings,
+  // `pixels`: the output is made of pixels (PNG), not points (PDF).
+  Renderer(const Scene& scene, cairo_t* cr, bool pixels, std::vector<std::string>& warnings,
            const Limits& limits)
-      : scene_(scene), cr_(cr), image_dpi_(image_dpi), warnings_(warnings), limits_(limits) {}
+      : scene_(scene), cr_(cr), pixels_(pixels), warnings_(warnings), limits_(limits) {}
 
   void Page(bool transparent);
+  int missing_glyphs() const { return missing_glyphs_; }
   void OwnBitmap();
-  void DrawShape(const Shape& s) { DrawShape(s, FillOf(scene_, s.style)); }
+  void DrawShape(const Shape& s) { DrawShape(s, s.filled ? FillOf(scene_, s.style) : Fill{}); }
   // The shape with the fill its brush asked for when it came.
   void DrawShape(const Shape& s, const Fill& fill);
   void DrawText(const TextRun& run);
-  void DrawImage(const Bitmap& bitmap, Point2 top_left, double width, double height,
-                 const Affine& transform);
+  void DrawImage(const Bitmap& bitmap, const ImageItem& image);
 
  private:
-  void SourceForFill(const Fill& fill);
-  void FillCurrentPath(const Fill& fill);
+  void SourceForFill(const Fill& fill, const Bounds& bounds);
+  // The thinnest visible line in the current units: a pixel of a PNG, a pixel at 96 per inch
+  // in a PDF, as in SVG.
+  double Hairline() const;
   void Stroke(const VwPen& pen);
   bool ShapePath(const Shape& s);
   void EllipsePath(double cx, double cy, double rx, double ry, double from, double to);
 
   const Scene& scene_;
   cairo_t* cr_;
-  double image_dpi_;
+  bool pixels_;
   std::vector<std::string>& warnings_;
   Limits limits_;
-  bool warned_transform_ = false;
+  TextSetter text_setter_;
+  int missing_glyphs_ = 0;
 };
 
-void Renderer::SourceForFill(const Fill& f) {
+void Renderer::SourceForFill(const Fill& f, const Bounds& bounds) {
   if (f.kind == FillKind::kSolid) {
     SetColour(cr_, f.colour);
     return;
@@ -122,24 +136,11 @@ void Renderer::SourceForFill(const Fill& f) {
     cairo_set_source(cr_, p.get());
     return;
   }
-  double x1, y1, x2, y2;
-  cairo_fill_extents(cr_, &x1, &y1, &x2, &y2);
-  const double w = x2 - x1, h = y2 - y1;
-  PatternPtr p;
-  if (f.kind == FillKind::kLinearGradient) {
-    const double r = f.angle * std::numbers::pi / 180.0;
-    const double ux = std::cos(r), uy = -std::sin(r);
-    const double half = (std::abs(w * ux) + std::abs(h * uy)) / 2;
-    const double cx = x1 + w / 2, cy = y1 + h / 2;
-    p.reset(cairo_pattern_create_linear(cx - half * ux, cy - half * uy, cx + half * ux,
-                                        cy + half * uy));
-  } else {
-    const double cx = x1 + w * f.centre_x, cy = y1 + h * f.centre_y;
-    const double radius =
-        std::max({std::hypot(cx - x1, cy - y1), std::hypot(cx - x2, cy - y1),
-                  std::hypot(cx - x1, cy - y2), std::hypot(cx - x2, cy - y2), 1e-6});
-    p.reset(cairo_pattern_create_radial(cx, cy, 0, cx, cy, radius));
-  }
+  const GradientGeometry g = GradientOver(f, bounds);
+  PatternPtr p(f.kind == FillKind::kLinearGradient
+                   ? cairo_pattern_create_linear(g.from.x, g.from.y, g.to.x, g.to.y)
+                   : cairo_pattern_create_radial(g.centre.x, g.centre.y, 0, g.centre.x, g.centre.y,
+                                                 g.radius));
   auto stop = [&](double at, uint32_t c) {
     cairo_pattern_add_color_stop_rgb(p.get(), at, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
                                      ((c >> 16) & 0xFF) / 255.0);
@@ -149,21 +150,18 @@ void Renderer::SourceForFill(const Fill& f) {
   cairo_set_source(cr_, p.get());
 }
 
-void Renderer::FillCurrentPath(const Fill& f) {
-  if (f.kind == FillKind::kNone) return;
-  SourceForFill(f);
-  cairo_fill_preserve(cr_);
+double Renderer::Hairline() const {
+  if (!pixels_) return kThinLine;
+  double dx = 1, dy = 0;
+  cairo_device_to_user_distance(cr_, &dx, &dy);
+  return std::hypot(dx, dy);
 }
 
 void Renderer::Stroke(const VwPen& pen) {
   if (!PenVisible(pen)) return;
   SetColour(cr_, pen.colour & 0xFFFFFF);
   double width = std::abs(double(pen.width_x));
-  if (width == 0) {
-    double dx = 1, dy = 0;
-    cairo_device_to_user_distance(cr_, &dx, &dy);
-    width = std::hypot(dx, dy);
-  }
+  if (width == 0) width = Hairline();
   cairo_set_line_width(cr_, width);
   const std::vector<double> dashes = DashPattern(pen);
   cairo_set_dash(cr_, dashes.data(), static_cast<int>(dashes.size()), 0);
@@ -219,11 +217,13 @@ bool Renderer::ShapePath(const Shape& s) {
       return true;
     }
     case ShapeKind::kBezier:
+    case ShapeKind::kClosedBezier:
       cairo_move_to(cr_, s.points[0].x, s.points[0].y);
       for (size_t i = 1; i + 2 < s.points.size(); i += 3) {
         cairo_curve_to(cr_, s.points[i].x, s.points[i].y, s.points[i + 1].x, s.points[i + 1].y,
                        s.points[i + 2].x, s.points[i + 2].y);
       }
+      if (s.kind == ShapeKind::kClosedBezier) cairo_close_path(cr_);
       return true;
     case ShapeKind::kCircleArc: {
       const auto arc = CircleThrough(s.points[0], s.points[1], s.points[2]);
@@ -247,104 +247,78 @@ bool Renderer::ShapePath(const Shape& s) {
 }
 
 void Renderer::DrawShape(const Shape& s, const Fill& fill) {
-  if (!Usable(s.transform)) {
-    if (!warned_transform_)
-      warnings_.push_back("skipped items under a transform that collapses them");
-    warned_transform_ = true;
-    return;
-  }
+  if (!s.transform.usable()) return;  // the scene says so in a warning
   cairo_save(cr_);
   const cairo_matrix_t m = Matrix(s.transform);
   cairo_transform(cr_, &m);
   cairo_new_path(cr_);
   if (ShapePath(s)) {
-    if (s.closed()) FillCurrentPath(fill);
-    Stroke(s.style.pen);
+    if (fill.kind != FillKind::kNone) {
+      SourceForFill(fill, FillBounds(s));
+      cairo_fill_preserve(cr_);
+    }
+    if (s.stroked) Stroke(s.style.pen);
   }
   cairo_new_path(cr_);
   cairo_restore(cr_);
 }
 
 void Renderer::DrawText(const TextRun& run) {
-  if (!Usable(run.transform)) return;
+  if (!run.transform.usable()) return;
   cairo_save(cr_);
   const cairo_matrix_t m = Matrix(run.transform);
   cairo_transform(cr_, &m);
   cairo_translate(cr_, run.position.x, run.position.y);
   cairo_rotate(cr_, -run.angle * std::numbers::pi / 180);
-  const double lead = std::abs(run.height) * 1.2;
-  for (size_t i = 0; i < run.lines.size(); ++i) {
-    double x = 0;
-    const double baseline = lead * double(i);
-    for (const TextSpan& span : run.lines[i]) {
-      double size = span.size > 0 ? span.size : std::abs(run.height);
-      double y = baseline;
-      if (span.subscript || span.superscript) {
-        y += span.subscript ? size * 0.25 : -size * 0.4;
-        size *= 0.6;
-      }
-      if (size <= 0) continue;
-      cairo_select_font_face(
-          cr_, run.family.c_str(), span.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-          span.bold || run.weight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-      cairo_set_font_size(cr_, size);
-      SetColour(cr_, span.colour);
-      cairo_text_extents_t extents;
-      cairo_text_extents(cr_, span.utf8.c_str(), &extents);
-      cairo_move_to(cr_, x, y);
-      cairo_show_text(cr_, span.utf8.c_str());
-      if (span.underline || span.double_underline) {
-        const double thickness = std::max(size / 16, 1e-3);
-        cairo_set_line_width(cr_, thickness);
-        cairo_set_dash(cr_, nullptr, 0, 0);
-        for (int k = 0; k < (span.double_underline ? 2 : 1); ++k) {
-          const double uy = y + size * 0.12 + k * thickness * 2;
-          cairo_move_to(cr_, x, uy);
-          cairo_line_to(cr_, x + extents.x_advance, uy);
-          cairo_stroke(cr_);
-        }
-      }
-      x += extents.x_advance;
-    }
-  }
+  missing_glyphs_ += text_setter_.Draw(cr_, run).missing_glyphs;
   cairo_restore(cr_);
 }
 
-void Renderer::DrawImage(const Bitmap& b, Point2 top_left, double width, double height,
-                         const Affine& transform) {
-  if (!b.usable() || width <= 0 || height <= 0 || !Usable(transform)) return;
+void Renderer::DrawImage(const Bitmap& b, const ImageItem& image) {
+  const double width = image.width, height = image.height;
+  const Affine placement = image.Placement();
+  if (!b.usable() || width <= 0 || height <= 0 || !placement.usable()) return;
+  cairo_save(cr_);
+  const cairo_matrix_t m = Matrix(placement);
+  cairo_transform(cr_, &m);
+  cairo_translate(cr_, image.top_left.x, image.top_left.y);
   // The image is sampled at the resolution it is shown at, never above its own.
-  const double scale = image_dpi_ / kUnitsPerInch;
-  auto target = [&](double units, uint32_t pixels) {
-    return static_cast<uint32_t>(std::clamp(std::ceil(units * scale), 1.0, double(pixels)));
+  auto target = [&](double dx, double dy, uint32_t pixels) {
+    cairo_user_to_device_distance(cr_, &dx, &dy);
+    // A PNG samples bitmaps at its pixels; a PDF, whose units are points, at its own resolution.
+    const double shown = std::hypot(dx, dy) * (pixels_ ? 1 : kPdfImageDpi / kPointsPerInch);
+    return static_cast<uint32_t>(std::clamp(std::ceil(shown - 1e-6), 1.0, double(pixels)));
   };
-  uint32_t tw = target(width, b.width), th = target(height, b.height);
+  uint32_t tw = target(width, 0, b.width), th = target(0, height, b.height);
   while (uint64_t{tw} * th > limits_.max_pixels && tw > 1 && th > 1) {
     tw = std::max(1u, tw / 2);
     th = std::max(1u, th / 2);
   }
-  Surface image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(tw), int(th)));
-  if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) {
+  Surface sampled(cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(tw), int(th)));
+  if (cairo_surface_status(sampled.get()) != CAIRO_STATUS_SUCCESS) {
     warnings_.push_back("skipped a bitmap that could not be sampled");
+    cairo_restore(cr_);
     return;
   }
-  cairo_surface_flush(image.get());
-  auto* data = cairo_image_surface_get_data(image.get());
-  const int stride = cairo_image_surface_get_stride(image.get());
+  cairo_surface_flush(sampled.get());
+  auto* data = cairo_image_surface_get_data(sampled.get());
+  const int stride = cairo_image_surface_get_stride(sampled.get());
+  // Each sampled pixel is the mean of the bitmap's pixels it covers: one pixel when the image
+  // is enlarged, a block when it is reduced, so that thin lines fade rather than vanish.
+  auto edge = [](uint32_t i, uint32_t n, uint32_t pixels) {
+    return static_cast<uint32_t>(uint64_t{i} * pixels / n);
+  };
   for (uint32_t y = 0; y < th; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
-    const auto sy = static_cast<uint32_t>(uint64_t{y} * b.height / th);
+    const uint32_t y0 = edge(y, th, b.height), y1 = std::max(y0 + 1, edge(y + 1, th, b.height));
     for (uint32_t x = 0; x < tw; ++x) {
-      row[x] = Argb(b.Pixel(static_cast<uint32_t>(uint64_t{x} * b.width / tw), sy));
+      const uint32_t x0 = edge(x, tw, b.width), x1 = std::max(x0 + 1, edge(x + 1, tw, b.width));
+      row[x] = Argb(b.Mean(x0, x1, y0, y1));
     }
   }
-  cairo_surface_mark_dirty(image.get());
-  cairo_save(cr_);
-  const cairo_matrix_t m = Matrix(transform);
-  cairo_transform(cr_, &m);
-  cairo_translate(cr_, top_left.x, top_left.y);
+  cairo_surface_mark_dirty(sampled.get());
   cairo_scale(cr_, width / tw, height / th);
-  cairo_set_source_surface(cr_, image.get(), 0, 0);
+  cairo_set_source_surface(cr_, sampled.get(), 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
   cairo_rectangle(cr_, 0, 0, tw, th);
   cairo_fill(cr_);
@@ -353,23 +327,48 @@ void Renderer::DrawImage(const Bitmap& b, Point2 top_left, double width, double 
 
 void Renderer::Page(bool transparent) {
   if (transparent) return;
-  cairo_new_path(cr_);
-  cairo_rectangle(cr_, 0, 0, scene_.width, scene_.height);
-  SourceForFill(PageFill(scene_));
-  cairo_fill(cr_);
+  // Every pixel of the surface, the partly covered last row and column included.
+  SourceForFill(PageFill(scene_), {{0, 0}, {scene_.width, scene_.height}});
+  cairo_paint(cr_);
 }
 
 void Renderer::OwnBitmap() {
   const Bitmap& b = scene_.own_bitmap;
-  DrawImage(b, {0, 0}, b.width, b.height, Affine{});
+  ImageItem whole;
+  whole.width = b.width;
+  whole.height = b.height;
+  DrawImage(b, whole);
+}
+
+// The pixel size of the one bitmap that makes up a drawing: a drawing whose only item is a
+// bitmap covering its page, unturned.
+std::optional<std::pair<uint32_t, uint32_t>> OnlyBitmapPixels(const Scene& scene,
+                                                              const ImageItem& image,
+                                                              const Bitmap& b) {
+  if (!b.usable() || !image.transform.identity() || !image.orientation.identity()) {
+    return std::nullopt;
+  }
+  const double slack_x = scene.width * kCoverSlack, slack_y = scene.height * kCoverSlack;
+  const bool covers = image.top_left.x <= slack_x && image.top_left.y <= slack_y &&
+                      image.top_left.x + image.width >= scene.width - slack_x &&
+                      image.top_left.y + image.height >= scene.height - slack_y;
+  if (!covers) return std::nullopt;
+  return std::pair{b.width, b.height};
+}
+
+// A context drawing in page units at the page's scale, as every output draws.
+void PrepareContext(cairo_t* cr, double scale_x, double scale_y) {
+  cairo_scale(cr, scale_x, scale_y);
+  cairo_set_miter_limit(cr, kMiterLimit);
+  UnhintedText(cr);
 }
 
 // The rows of the device a shape can reach: its points or box through its transform and the
-// page scale, widened by the pen (a miter reaches five widths out at cairo's limit of 10) and
-// two pixels. Everything when its transform is not one it can be drawn under.
-std::pair<double, double> ShapeRows(const Shape& s, double scale) {
+// page's scale, widened by the pen (a miter reaches five widths out at the limit of 10) and two
+// pixels. Everywhere when it is drawn under no usable transform, or is an arc of a circle.
+std::pair<double, double> ShapeRows(const Shape& s, double scale_x, double scale_y) {
   constexpr double kEverywhere = std::numeric_limits<double>::infinity();
-  if (!Usable(s.transform) || s.kind == ShapeKind::kCircleArc) return {-kEverywhere, kEverywhere};
+  if (!s.transform.usable() || s.kind == ShapeKind::kCircleArc) return {-kEverywhere, kEverywhere};
   double lo = kEverywhere, hi = -kEverywhere;
   auto reach = [&](Point2 p) {
     const double y = s.transform.Apply(p).y;
@@ -388,50 +387,56 @@ std::pair<double, double> ShapeRows(const Shape& s, double scale) {
   } else if (s.kind == ShapeKind::kRectangle) {
     corners(s.points[0], s.points[1]);
   } else {
-    for (const Point2& p : s.points) reach(p);
+    for (const Point2& p : s.points) reach(p);  // a curve keeps within its control points
   }
   const Affine& t = s.transform;
   const double stretch = std::sqrt(t.a * t.a + t.b * t.b + t.c * t.c + t.d * t.d);
-  const double pen = PenVisible(s.style.pen) ? 5 * std::abs(double(s.style.pen.width_x)) : 0;
-  const double margin = pen * stretch * scale + 2;
+  const double pen = s.stroked && PenVisible(s.style.pen)
+                         ? kMiterLimit / 2 * std::max(std::abs(double(s.style.pen.width_x)), 1.0)
+                         : 0;
+  const double margin = pen * stretch * std::max(scale_x, scale_y) + 2;
   if (!std::isfinite(lo) || !std::isfinite(hi)) return {-kEverywhere, kEverywhere};
-  return {lo * scale - margin, hi * scale + margin};
+  return {lo * scale_y - margin, hi * scale_y + margin};
 }
 
-// The rows a text run can reach: its lines and two of its largest sizes above and below them;
-// everything for a rotated or transformed run.
-std::pair<double, double> TextRows(const TextRun& run, double scale) {
+// The rows a text run can reach: each of its lines one and a half of its largest size below the
+// one before, and twice the largest size of the run above the first and below the last;
+// everywhere for a turned or transformed run.
+std::pair<double, double> TextRows(const TextRun& run, double scale_y) {
   constexpr double kEverywhere = std::numeric_limits<double>::infinity();
   if (!run.transform.identity() || run.angle != 0) return {-kEverywhere, kEverywhere};
-  double size = std::abs(run.height);
-  for (const auto& line : run.lines) {
-    for (const TextSpan& span : line) size = std::max(size, span.size);
+  double largest = std::abs(run.height), depth = 0;
+  for (const TextLine& line : run.lines) {
+    double size = std::max(line.size, std::abs(run.height));
+    for (const TextSpan& span : line.spans) size = std::max(size, span.size);
+    largest = std::max(largest, size);
+    depth += 1.5 * size;
   }
-  const double lead = std::abs(run.height) * 1.2;
-  const double lines = run.lines.empty() ? 0 : double(run.lines.size() - 1);
-  const double lo = run.position.y - 2 * size, hi = run.position.y + lead * lines + 2 * size;
+  const double lo = run.position.y - 2 * largest, hi = run.position.y + depth + 2 * largest;
   if (!std::isfinite(lo) || !std::isfinite(hi)) return {-kEverywhere, kEverywhere};
-  return {lo * scale - 2, hi * scale + 2};
+  return {lo * scale_y - 2, hi * scale_y + 2};
 }
 
 // Whether a fill paints the same pixels whatever part of it a band composites: a solid colour,
-// or a pattern cell shown at one pixel a cell pixel, unscaled and unrotated. cairo samples any
+// or a pattern cell shown at one pixel a cell pixel, unscaled and unturned. cairo samples any
 // other source through a transform it fixes at the centre of the area it composites.
-bool BandSafe(const Fill& fill, const Affine& t, double scale) {
+bool BandSafe(const Fill& fill, const Affine& t, double scale_x, double scale_y) {
   switch (fill.kind) {
     case FillKind::kNone:
     case FillKind::kSolid:
       return true;
     case FillKind::kPattern:
       return t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 &&
-             std::abs(scale * kPatternCell / 8 - 1) < 1e-9;
+             std::abs(scale_x * kPatternCell / 8 - 1) < 1e-9 &&
+             std::abs(scale_y * kPatternCell / 8 - 1) < 1e-9;
     default:
       return false;
   }
 }
 
 // An item waiting for the bands, with all a band needs to draw it away from the scene, which
-// goes on changing: the fill its brush asked for, an image's bitmap, and the rows it can reach.
+// goes on changing: the fill its brush asked for, an image's bitmap, the rows it can reach,
+// and the band that counts its missing glyphs.
 struct QueuedItem {
   std::variant<Shape, TextRun, ImageItem> item;
   Fill fill;
@@ -450,12 +455,12 @@ using Batch = std::vector<QueuedItem>;
 // go to the bands in batches; a band that falls behind holds the producer back.
 class Bands {
  public:
-  Bands(cairo_surface_t* page, int count, double scale, double image_dpi, const Scene& scene,
+  Bands(cairo_surface_t* page, int count, double scale_x, double scale_y, const Scene& scene,
         const Limits& limits, bool transparent)
-      : scale_(scale), page_(page) {
+      : scale_x_(scale_x), scale_y_(scale_y), page_(page) {
     whole_cr_.reset(cairo_create(page));
-    cairo_scale(whole_cr_.get(), scale, scale);
-    whole_ = std::make_unique<Renderer>(scene, whole_cr_.get(), image_dpi, whole_warnings_, limits);
+    PrepareContext(whole_cr_.get(), scale_x, scale_y);
+    whole_ = std::make_unique<Renderer>(scene, whole_cr_.get(), true, whole_warnings_, limits);
     const int height = cairo_image_surface_get_height(page);
     for (int i = 0; i < count; ++i) {
       auto band = std::make_unique<Band>();
@@ -468,9 +473,9 @@ class Bands {
       cairo_rectangle(band->cr.get(), 0, band->top, cairo_image_surface_get_width(page),
                       band->bottom - band->top);
       cairo_clip(band->cr.get());
-      cairo_scale(band->cr.get(), scale, scale);
+      PrepareContext(band->cr.get(), scale_x, scale_y);
       band->renderer =
-          std::make_unique<Renderer>(scene, band->cr.get(), image_dpi, band->warnings, limits);
+          std::make_unique<Renderer>(scene, band->cr.get(), true, band->warnings, limits);
       band->renderer->Page(transparent);
       bands_.push_back(std::move(band));
     }
@@ -491,18 +496,20 @@ class Bands {
   }
 
   // Draws what is left, waits for every band, and hands over what they warned about, each
-  // warning once.
-  void Finish(std::vector<std::string>* warnings = nullptr) {
+  // warning once; returns the characters without a glyph.
+  int Finish(std::vector<std::string>* warnings = nullptr) {
     if (batch_) Push();
     {
       std::lock_guard lock(mutex_);
       done_ = true;
     }
     changed_.notify_all();
+    int missing = 0;
     for (auto& band : bands_) {
       if (band->thread.joinable()) band->thread.join();
+      missing += band->missing_glyphs;
     }
-    if (warnings == nullptr) return;
+    if (warnings == nullptr) return missing;
     std::vector<const std::vector<std::string>*> sources = {&whole_warnings_};
     for (auto& band : bands_) sources.push_back(&band->warnings);
     for (const auto* source : sources) {
@@ -512,6 +519,7 @@ class Bands {
         }
       }
     }
+    return missing;
   }
 
   // The first failure of a band's context, or success.
@@ -524,7 +532,8 @@ class Bands {
     return CAIRO_STATUS_SUCCESS;
   }
 
-  double scale() const { return scale_; }
+  double scale_x() const { return scale_x_; }
+  double scale_y() const { return scale_y_; }
 
  private:
   static constexpr size_t kBatchItems = 256;
@@ -539,24 +548,8 @@ class Bands {
     double top = 0, bottom = 0;
     std::deque<std::shared_ptr<const Batch>> queue;
     bool busy = false;  // drawing a batch taken from the queue
+    int missing_glyphs = 0;
   };
-
-  // Waits until every band has drawn all it was given, then draws the item on the page.
-  void DrawWhole(const QueuedItem& item) {
-    if (batch_) Push();
-    {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] {
-        for (const auto& band : bands_) {
-          if (band->busy || !band->queue.empty()) return false;
-        }
-        return true;
-      });
-    }
-    cairo_surface_mark_dirty(page_);
-    Draw(*whole_, item);
-    cairo_surface_flush(page_);
-  }
 
   void Push() {
     std::shared_ptr<const Batch> batch = std::move(batch_);
@@ -573,6 +566,24 @@ class Bands {
     changed_.notify_all();
   }
 
+  // Waits until every band has drawn all it was given, then draws the item on the page.
+  void DrawWhole(const QueuedItem& item) {
+    if (batch_) Push();
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] {
+        for (const auto& band : bands_) {
+          if (band->busy || !band->queue.empty()) return false;
+        }
+        return true;
+      });
+    }
+    cairo_surface_mark_dirty(page_);
+    int uncounted = 0;
+    Draw(*whole_, item, uncounted);
+    cairo_surface_flush(page_);
+  }
+
   void Run(Band& band) {
     for (;;) {
       std::shared_ptr<const Batch> batch;
@@ -587,7 +598,10 @@ class Bands {
       changed_.notify_all();
       for (const QueuedItem& q : *batch) {
         if (q.bottom < band.top || q.top > band.bottom) continue;
-        Draw(*band.renderer, q);
+        // A run's missing glyphs are counted by the first band it reaches.
+        int missing = 0;
+        Draw(*band.renderer, q, missing);
+        if (std::max(q.top, 0.0) >= band.top || band.top == 0) band.missing_glyphs += missing;
       }
       cairo_surface_flush(band.surface.get());
       {
@@ -598,20 +612,20 @@ class Bands {
     }
   }
 
-  void Draw(Renderer& renderer, const QueuedItem& q) {
+  void Draw(Renderer& renderer, const QueuedItem& q, int& missing) {
     if (const auto* s = std::get_if<Shape>(&q.item)) renderer.DrawShape(*s, q.fill);
     if (const auto* t = std::get_if<TextRun>(&q.item)) {
-      // cairo renders the glyphs of every thread with one FreeType library, which is not to be
-      // used by two threads at once: text is drawn one band at a time.
+      // cairo and Pango render the glyphs of every thread with one FreeType library, which is
+      // not to be used by two threads at once: text is drawn one band at a time.
       std::lock_guard lock(text_mutex_);
+      const int before = renderer.missing_glyphs();
       renderer.DrawText(*t);
+      missing = renderer.missing_glyphs() - before;
     }
-    if (const auto* i = std::get_if<ImageItem>(&q.item)) {
-      renderer.DrawImage(*q.bitmap, i->top_left, i->width, i->height, i->transform);
-    }
+    if (const auto* i = std::get_if<ImageItem>(&q.item)) renderer.DrawImage(*q.bitmap, *i);
   }
 
-  double scale_;
+  double scale_x_, scale_y_;
   cairo_surface_t* page_;
   Context whole_cr_;
   std::vector<std::string> whole_warnings_;
@@ -626,13 +640,29 @@ class Bands {
 
 }  // namespace
 
+PageStretch StretchOf(const Scene& scene, const RenderOptions& options) {
+  const double own_w =
+      scene.drawing ? scene.width * options.Dpi() / kUnitsPerInch : scene.own_bitmap.width;
+  const double own_h =
+      scene.drawing ? scene.height * options.Dpi() / kUnitsPerInch : scene.own_bitmap.height;
+  return StretchFrom(own_w, own_h, options);
+}
+
+PageStretch StretchFrom(double own_w, double own_h, const RenderOptions& options) {
+  const double x = options.width > 0 ? options.width / std::max(own_w, 1e-9) : 0;
+  const double y = options.height > 0 ? options.height / std::max(own_h, 1e-9) : 0;
+  if (x > 0 && y > 0) return {x, y};
+  if (x > 0 || y > 0) return {std::max(x, y), std::max(x, y)};
+  return {options.zoom, options.zoom};
+}
+
 struct CairoSink::Page {
   Surface surface;
   Context cr;
   std::unique_ptr<Renderer> renderer;
   std::unique_ptr<Bands> bands;  // a PNG page drawn in bands, in place of cr and renderer
   const Scene* scene = nullptr;
-  double scale = 1, width = 1, height = 1, image_dpi = kPdfImageDpi;
+  double scale_x = 1, scale_y = 1, width = 1, height = 1;
   // A PDF page is drawn in slices: the document of the slice being drawn, what it holds by
   // the estimate of RecordedBytes, and the join of the slices before it (none while the page
   // is its first slice, which is then the output as it is).
@@ -651,8 +681,8 @@ uint64_t RecordedBytes(const Shape& shape) {
 }
 uint64_t RecordedBytes(const TextRun& run) {
   uint64_t bytes = 512;
-  for (const auto& line : run.lines) {
-    for (const TextSpan& span : line) bytes += 256 + 64 * uint64_t{span.utf8.size()};
+  for (const TextLine& line : run.lines) {
+    for (const TextSpan& span : line.spans) bytes += 256 + 64 * uint64_t{span.utf8.size()};
   }
   return bytes;
 }
@@ -665,8 +695,8 @@ constexpr uint64_t kSliceBytes = uint64_t{8} << 20;
 
 // A band is at least this many rows high, and there are no more bands than this. The bands
 // depend on the page alone, not on the machine, so that the same input gives the same pixels
-// everywhere: cairo's rasteriser can give a pixel on a band's first row one level more or
-// less coverage than it would with the band's edge elsewhere.
+// everywhere: cairo's rasteriser can give a pixel near a band's edge one level more or less
+// coverage than it would with the edge elsewhere.
 constexpr int kBandRows = 48;
 constexpr int kMostBands = 16;
 
@@ -676,40 +706,68 @@ int BandCount(int height_px) {
 
 }  // namespace
 
+// The first item of a PNG whose size may be the pixels of its only bitmap, kept back until a
+// second item or the end of the drawing says whether it is that bitmap.
+struct CairoSink::Held {
+  Item item;
+  Bitmap bitmap;
+};
+
 CairoSink::CairoSink(RasterFormat format, const RenderOptions& options, Output& out,
                      std::vector<std::string>& warnings)
     : format_(format), options_(options), out_(out), warnings_(warnings) {}
 
 CairoSink::~CairoSink() = default;
 
-bool CairoSink::Open(const Scene& scene) {
+bool CairoSink::Open(const Scene& scene, std::optional<std::pair<uint32_t, uint32_t>> pixels) {
   // A drawing's page is its header's size in drawing units; a bitmap's page is its pixels,
   // one unit each.
   const bool drawing = scene.drawing;
   const double units_w = drawing ? scene.width : scene.own_bitmap.width;
   const double units_h = drawing ? scene.height : scene.own_bitmap.height;
   const double page_w = std::max(units_w, 1.0), page_h = std::max(units_h, 1.0);
-  double scale = drawing ? options_.dpi / kUnitsPerInch : 1.0;
-  if (format_ == RasterFormat::kPdf) scale = drawing ? kPointsPerInch / kUnitsPerInch : 1.0;
+  double base_x = drawing ? options_.Dpi() / kUnitsPerInch : 1.0, base_y = base_x;
+  PageStretch stretch = StretchOf(scene, options_);
+  if (format_ == RasterFormat::kPdf) {
+    base_x = base_y = drawing ? kPointsPerInch / kUnitsPerInch : 1.0;
+  } else if (pixels) {
+    // A drawing that is one bitmap is shown at the bitmap's own pixels, stretched from them.
+    base_x = pixels->first / page_w;
+    base_y = pixels->second / page_h;
+    stretch = StretchFrom(pixels->first, pixels->second, options_);
+  }
+  double scale_x = base_x * stretch.x, scale_y = base_y * stretch.y;
+  bool reduced = false;
   if (format_ == RasterFormat::kPng) {
-    const double pixels = std::ceil(page_w * scale) * std::ceil(page_h * scale);
-    if (pixels > double(options_.limits.max_pixels)) {
-      scale *= std::sqrt(double(options_.limits.max_pixels) / pixels) * 0.999;
+    const double total = std::ceil(page_w * scale_x) * std::ceil(page_h * scale_y);
+    if (total > double(options_.limits.max_pixels)) {
+      const double reduce = std::sqrt(double(options_.limits.max_pixels) / total) * 0.999;
+      scale_x *= reduce;
+      scale_y *= reduce;
+      reduced = true;
       warnings_.push_back("the page is over the limit of " +
                           std::to_string(options_.limits.max_pixels) +
                           " pixels; rendered at a lower resolution");
     }
   }
-  const int width_px = std::max(1, int(std::ceil(page_w * scale)));
-  const int height_px = std::max(1, int(std::ceil(page_h * scale)));
+  // A requested width or height is met exactly, unless the limit has reduced the page; the
+  // other side is rounded up, past the error of the division that kept the aspect ratio.
+  auto side = [reduced](double exact, uint32_t requested) {
+    return requested > 0 && !reduced ? int(requested) : std::max(1, int(std::ceil(exact - 1e-6)));
+  };
+  const int width_px = side(page_w * scale_x, options_.width);
+  const int height_px = side(page_h * scale_y, options_.height);
 
   auto page = std::make_unique<Page>();
+  page->scene = &scene;
+  page->scale_x = scale_x;
+  page->scale_y = scale_y;
   if (format_ == RasterFormat::kPng) {
     page->surface.reset(cairo_image_surface_create(
         options_.transparent ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width_px, height_px));
   } else {
-    page->width = page_w * scale;
-    page->height = page_h * scale;
+    page->width = page_w * scale_x;
+    page->height = page_h * scale_y;
     OpenPdfSlice(*page);
   }
   if (cairo_surface_status(page->surface.get()) != CAIRO_STATUS_SUCCESS) {
@@ -717,25 +775,25 @@ bool CairoSink::Open(const Scene& scene) {
              cairo_status_to_string(cairo_surface_status(page->surface.get()));
     return false;
   }
-  page->scene = &scene;
-  page->scale = scale;
-  const double image_dpi = format_ == RasterFormat::kPng ? scale * kUnitsPerInch : kPdfImageDpi;
-  page->image_dpi = drawing ? image_dpi : scale * kUnitsPerInch;
   const int bands = format_ != RasterFormat::kPng || !drawing ? 1
                     : options_.bands > 0                      ? options_.bands
                                                               : BandCount(height_px);
   if (bands > 1) {
-    page->bands = std::make_unique<Bands>(page->surface.get(), bands, scale, image_dpi, scene,
+    page->bands = std::make_unique<Bands>(page->surface.get(), bands, scale_x, scale_y, scene,
                                           options_.limits, options_.transparent);
   } else {
-    page->cr.reset(cairo_create(page->surface.get()));
-    cairo_scale(page->cr.get(), scale, scale);
-    page->renderer = std::make_unique<Renderer>(scene, page->cr.get(),
-                                                drawing ? image_dpi : scale * kUnitsPerInch,
-                                                warnings_, options_.limits);
+    OpenContext(*page);
+    if (drawing) page->renderer->Page(options_.transparent);
   }
   page_ = std::move(page);
   return true;
+}
+
+void CairoSink::OpenContext(Page& page) {
+  page.cr.reset(cairo_create(page.surface.get()));
+  PrepareContext(page.cr.get(), page.scale_x, page.scale_y);
+  page.renderer = std::make_unique<Renderer>(
+      *page.scene, page.cr.get(), format_ == RasterFormat::kPng, warnings_, options_.limits);
 }
 
 void CairoSink::OpenPdfSlice(Page& page) {
@@ -751,6 +809,7 @@ void CairoSink::OpenPdfSlice(Page& page) {
 }
 
 bool CairoSink::EndPdfSlice(Page& page, std::string& error) {
+  if (page.renderer) missing_glyphs_ += page.renderer->missing_glyphs();
   page.renderer.reset();
   page.cr.reset();
   cairo_surface_finish(page.surface.get());
@@ -765,8 +824,8 @@ bool CairoSink::EndPdfSlice(Page& page, std::string& error) {
 }
 
 void CairoSink::Recorded(uint64_t bytes) {
+  if (format_ != RasterFormat::kPdf || page_ == nullptr) return;
   Page& page = *page_;
-  if (format_ != RasterFormat::kPdf) return;
   page.recorded += bytes;
   if (page.recorded < (options_.pdf_slice_bytes > 0 ? options_.pdf_slice_bytes : kSliceBytes)) {
     return;
@@ -777,67 +836,98 @@ void CairoSink::Recorded(uint64_t bytes) {
     return;
   }
   OpenPdfSlice(page);
-  page.cr.reset(cairo_create(page.surface.get()));
-  cairo_scale(page.cr.get(), page.scale, page.scale);
-  page.renderer = std::make_unique<Renderer>(*page.scene, page.cr.get(), page.image_dpi, warnings_,
-                                             options_.limits);
+  OpenContext(page);
 }
 
 void CairoSink::BeginPage(const Scene& scene) {
-  if (page_ != nullptr || !Open(scene)) return;
-  if (page_->renderer) page_->renderer->Page(options_.transparent);
+  if (page_ != nullptr || held_scene_ != nullptr) return;
+  // A PNG at its default resolution waits for its first item: a drawing that is one bitmap
+  // covering its page is shown at the bitmap's pixels.
+  if (format_ == RasterFormat::kPng && options_.dpi <= 0) {
+    held_scene_ = &scene;
+    return;
+  }
+  Open(scene, std::nullopt);
+}
+
+bool CairoSink::Hold(Item item, const Bitmap* bitmap) {
+  if (held_ == nullptr) {
+    held_ = std::make_unique<Held>(Held{std::move(item), bitmap ? *bitmap : Bitmap{}});
+    return true;
+  }
+  // A second item: the page is the drawing's, and the first item is drawn before this one.
+  const Scene& scene = *held_scene_;
+  held_scene_ = nullptr;
+  const std::unique_ptr<Held> first = std::move(held_);
+  if (Open(scene, std::nullopt)) Draw(first->item, first->bitmap);
+  return false;
+}
+
+void CairoSink::ReleaseHeld() {
+  if (held_scene_ == nullptr) return;
+  const Scene& scene = *held_scene_;
+  held_scene_ = nullptr;
+  const std::unique_ptr<Held> first = std::move(held_);
+  std::optional<std::pair<uint32_t, uint32_t>> pixels;
+  if (first) {
+    if (const auto* image = std::get_if<ImageItem>(&first->item)) {
+      pixels = OnlyBitmapPixels(scene, *image, first->bitmap);
+    }
+  }
+  if (Open(scene, pixels) && first) Draw(first->item, first->bitmap);
+}
+
+void CairoSink::Draw(const Item& item, const Bitmap& bitmap) {
+  if (const auto* s = std::get_if<Shape>(&item)) OnShape(*s);
+  if (const auto* t = std::get_if<TextRun>(&item)) OnText(*t);
+  if (const auto* i = std::get_if<ImageItem>(&item)) OnImage(*i, bitmap);
 }
 
 void CairoSink::OnShape(const Shape& shape) {
-  if (page_ == nullptr) return;
+  if ((held_scene_ != nullptr && Hold(shape, nullptr)) || page_ == nullptr) return;
   if (page_->renderer) {
     page_->renderer->DrawShape(shape);
     Recorded(RecordedBytes(shape));
     return;
   }
-  QueuedItem q{shape, FillOf(*page_->scene, shape.style), nullptr, 0, 0};
-  std::tie(q.top, q.bottom) = ShapeRows(shape, page_->bands->scale());
-  q.whole = shape.closed() && !BandSafe(q.fill, shape.transform, page_->bands->scale());
-  page_->bands->Add(std::move(q));
+  Bands& bands = *page_->bands;
+  QueuedItem q{shape, shape.filled ? FillOf(*page_->scene, shape.style) : Fill{}, nullptr, 0, 0};
+  std::tie(q.top, q.bottom) = ShapeRows(shape, bands.scale_x(), bands.scale_y());
+  q.whole = !BandSafe(q.fill, shape.transform, bands.scale_x(), bands.scale_y());
+  bands.Add(std::move(q));
 }
 
 void CairoSink::OnText(const TextRun& run) {
-  if (page_ == nullptr) return;
+  if ((held_scene_ != nullptr && Hold(run, nullptr)) || page_ == nullptr) return;
   if (page_->renderer) {
     page_->renderer->DrawText(run);
     Recorded(RecordedBytes(run));
     return;
   }
   QueuedItem q{run, Fill{}, nullptr, 0, 0};
-  std::tie(q.top, q.bottom) = TextRows(run, page_->bands->scale());
+  std::tie(q.top, q.bottom) = TextRows(run, page_->bands->scale_y());
   page_->bands->Add(std::move(q));
 }
 
 void CairoSink::OnImage(const ImageItem& image, const Bitmap& bitmap) {
-  if (page_ == nullptr) return;
+  if ((held_scene_ != nullptr && Hold(image, &bitmap)) || page_ == nullptr) return;
   if (page_->renderer) {
-    page_->renderer->DrawImage(bitmap, image.top_left, image.width, image.height, image.transform);
+    page_->renderer->DrawImage(bitmap, image);
     Recorded(RecordedBytes(bitmap));
     return;
   }
   if (!bitmap.usable()) return;
-  // The rows of the image's rectangle, as a shape's box would reach them.
-  Shape box;
-  box.kind = ShapeKind::kRectangle;
-  box.points = {image.top_left, {image.top_left.x + image.width, image.top_left.y + image.height}};
-  box.transform = image.transform;
-  box.style.pen.style = 5;
   QueuedItem q{image, Fill{}, std::make_shared<const Bitmap>(bitmap), 0, 0};
-  std::tie(q.top, q.bottom) = ShapeRows(box, page_->bands->scale());
   q.whole = true;
   page_->bands->Add(std::move(q));
 }
 
 void CairoSink::BitmapPage(const Scene& scene) {
-  if (page_ == nullptr && Open(scene)) page_->renderer->OwnBitmap();
+  if (page_ == nullptr && Open(scene, std::nullopt)) page_->renderer->OwnBitmap();
 }
 
 bool CairoSink::Finish(std::string& error) {
+  ReleaseHeld();
   if (page_ == nullptr) {
     error = error_.empty() ? "nothing was drawn" : error_;
     return false;
@@ -845,7 +935,7 @@ bool CairoSink::Finish(std::string& error) {
   const std::unique_ptr<Page> page = std::move(page_);
   cairo_status_t drawn = CAIRO_STATUS_SUCCESS;
   if (page->bands) {
-    page->bands->Finish(&warnings_);
+    missing_glyphs_ += page->bands->Finish(&warnings_);
     drawn = page->bands->status();
     page->bands.reset();
     // The bands drew into the page's pixels behind its back.
@@ -857,9 +947,10 @@ bool CairoSink::Finish(std::string& error) {
     error = std::string("rendering failed: ") + cairo_status_to_string(drawn);
     return false;
   }
-  page->renderer.reset();
-  page->cr.reset();
+  if (page->renderer && page->join == nullptr) missing_glyphs_ += page->renderer->missing_glyphs();
   if (format_ == RasterFormat::kPng) {
+    page->renderer.reset();
+    page->cr.reset();
     cairo_surface_flush(page->surface.get());
     const cairo_status_t s =
         cairo_surface_write_to_png_stream(page->surface.get(), WriteBytes, &out_);
@@ -869,6 +960,8 @@ bool CairoSink::Finish(std::string& error) {
     }
   } else if (page->join == nullptr) {
     // One slice: cairo's document is the output.
+    page->renderer.reset();
+    page->cr.reset();
     cairo_surface_finish(page->surface.get());
     if (cairo_surface_status(page->surface.get()) != CAIRO_STATUS_SUCCESS) {
       error = "cannot write the PDF";
@@ -878,6 +971,10 @@ bool CairoSink::Finish(std::string& error) {
     out_.Write(page->slice.data(), page->slice.size());
   } else if (!EndPdfSlice(*page, error) || !page->join->Finish(error)) {
     return false;
+  }
+  if (missing_glyphs_ > 0) {
+    warnings_.push_back(std::to_string(missing_glyphs_) +
+                        " characters have no glyph in the installed fonts");
   }
   return true;
 }

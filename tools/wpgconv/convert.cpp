@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "bitmap.h"
+#include "files.h"
 #include "output.h"
 #include "scene.h"
 #include "svg_writer.h"
@@ -127,10 +128,14 @@ namespace {
 class FormatWriter {
  public:
   FormatWriter(const ConvertOptions& options, Output& out, std::vector<std::string>& warnings)
-      : format_(options.format), out_(out) {
+      : format_(options.format), render_(options.render), out_(out) {
     SvgOptions svg;
     svg.transparent = options.render.transparent;
     if (format_ == OutputFormat::kSvg) {
+      // The page's stretch, known once its size is, from the header or the bitmap.
+      svg.stretch = [render = options.render](const Scene& scene) {
+        return StretchOf(scene, render);
+      };
       svg_ = std::make_unique<SvgWriter>(out, svg);
     } else {
       cairo_ = std::make_unique<CairoSink>(
@@ -147,8 +152,9 @@ class FormatWriter {
       svg_->Finish();
       return true;
     }
-    // A bitmap on its own is written line by line, never held as a page.
-    if (!scene.drawing && format_ == OutputFormat::kPng) {
+    // A bitmap on its own at its own size is written line by line, never held as a page.
+    const PageStretch stretch = StretchOf(scene, render_);
+    if (!scene.drawing && format_ == OutputFormat::kPng && stretch.x == 1 && stretch.y == 1) {
       std::vector<uint8_t> png;
       if (!EncodePng(scene.own_bitmap, png, error)) return false;
       out_.Write(png.data(), png.size());
@@ -160,6 +166,7 @@ class FormatWriter {
 
  private:
   OutputFormat format_;
+  RenderOptions render_;
   Output& out_;
   std::unique_ptr<SvgWriter> svg_;
   std::unique_ptr<CairoSink> cairo_;
@@ -174,8 +181,10 @@ ConvertResult ConvertSource(const wpgkit::Module& module, wpgkit::Source& source
   Scene scene;
   std::vector<std::string> render_warnings;
   FormatWriter writer(options, out, render_warnings);
-  const SceneResult run =
-      RunScene(module, source, file_id, scene, writer.sink(), options.render.limits);
+  SceneOptions scene_options;
+  scene_options.limits = options.render.limits;
+  scene_options.background = options.render.background;
+  const SceneResult run = RunScene(module, source, file_id, scene, writer.sink(), scene_options);
   if (auto failed = CheckOutcome(run.outcome, scene, name, file_id)) return *failed;
 
   ConvertResult result;
@@ -205,13 +214,15 @@ ConvertResult ConvertFile(const wpgkit::Module& module, const std::string& input
                           const std::string& output, const ConvertOptions& options) {
   wpgkit::FileSource source;
   std::string error;
-  if (!source.OpenFile(input, error)) return Fail(kExitIo, "cannot read " + input + ": " + error);
+  const std::string name = InputName(input);
+  if (!OpenInput(input, source, error)) return Fail(kExitIo, "cannot read " + name + ": " + error);
   // The output is streamed into a temporary file, which becomes the output only when the
   // conversion has succeeded.
   FileOutput file(output);
-  ConvertResult result = ConvertSource(module, source, input, options, file);
+  ConvertResult result = ConvertSource(module, source, name, options, file);
   if (result.exit_code != kExitOk) return result;
-  if (!file.Commit(error)) return Fail(kExitIo, "cannot write " + output + ": " + error);
+  if (!file.Commit(error))
+    return Fail(kExitIo, "cannot write " + OutputName(output) + ": " + error);
   return result;
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace wpgconv {
@@ -25,6 +26,20 @@ FileOutput::~FileOutput() {
 }
 
 bool FileOutput::Create() {
+  if (standard()) {
+    const char* dir = std::getenv("TMPDIR");
+    temp_ = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/wpgconv.XXXXXX";
+    fd_ = mkstemp(temp_.data());
+    if (fd_ < 0) {
+      errno_ = errno;
+      temp_.clear();
+      return false;
+    }
+    unlink(temp_.c_str());
+    temp_.clear();
+    buffer_.reserve(kFileBuffer);
+    return true;
+  }
   const size_t slash = path_.rfind('/');
   const std::string dir = slash == std::string::npos ? "" : path_.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
@@ -52,16 +67,16 @@ void FileOutput::Write(const void* data, size_t size) {
   const auto* p = static_cast<const uint8_t*>(data);
   if (buffer_.size() + size > kFileBuffer) Flush();
   if (size >= kFileBuffer) {
-    WriteAll(p, size);
+    WriteAll(fd_, p, size);
     return;
   }
   buffer_.insert(buffer_.end(), p, p + size);
 }
 
-void FileOutput::WriteAll(const uint8_t* data, size_t size) {
+void FileOutput::WriteAll(int fd, const uint8_t* data, size_t size) {
   size_t done = 0;
   while (done < size && errno_ == 0) {
-    const ssize_t n = write(fd_, data + done, size - done);
+    const ssize_t n = write(fd, data + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       errno_ = n < 0 ? errno : EIO;
@@ -72,8 +87,24 @@ void FileOutput::WriteAll(const uint8_t* data, size_t size) {
 }
 
 void FileOutput::Flush() {
-  WriteAll(buffer_.data(), buffer_.size());
+  WriteAll(fd_, buffer_.data(), buffer_.size());
   buffer_.clear();
+}
+
+bool FileOutput::CopyToStandardOutput() {
+  if (lseek(fd_, 0, SEEK_SET) != 0) {
+    errno_ = errno;
+    return false;
+  }
+  std::vector<uint8_t> chunk(kFileBuffer);
+  for (;;) {
+    const ssize_t n = read(fd_, chunk.data(), chunk.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) errno_ = errno;
+    if (n <= 0) break;
+    WriteAll(STDOUT_FILENO, chunk.data(), static_cast<size_t>(n));
+  }
+  return errno_ == 0;
 }
 
 bool FileOutput::Commit(std::string& error) {
@@ -83,13 +114,14 @@ bool FileOutput::Commit(std::string& error) {
     return false;
   }
   Flush();
+  if (standard() && errno_ == 0) CopyToStandardOutput();
   const int fd = fd_;
   fd_ = -1;
   if (close(fd) != 0 && errno_ == 0) errno_ = errno;
-  if (errno_ == 0 && rename(temp_.c_str(), path_.c_str()) != 0) errno_ = errno;
+  if (errno_ == 0 && !standard() && rename(temp_.c_str(), path_.c_str()) != 0) errno_ = errno;
   if (errno_ != 0) {
     error = std::strerror(errno_);
-    unlink(temp_.c_str());
+    if (!temp_.empty()) unlink(temp_.c_str());
     temp_.clear();
     return false;
   }

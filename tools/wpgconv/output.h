@@ -30,7 +30,9 @@ class MemoryOutput : public Output {
 
 // A file written through a temporary file in the same directory, buffered, and renamed to its
 // name by Commit. Until then, and when anything fails, nothing appears under the name; the
-// temporary file is made at the first write and removed unless committed.
+// temporary file is made at the first write and removed unless committed. For the name '-'
+// the bytes go to standard output, gathered in an unlinked temporary file until Commit, so
+// that a failed conversion writes nothing there either.
 class FileOutput : public Output {
  public:
   explicit FileOutput(std::string path) : path_(std::move(path)) {}
@@ -44,7 +46,10 @@ class FileOutput : public Output {
 
  private:
   bool Create();
-  void WriteAll(const uint8_t* data, size_t size);
+  bool standard() const { return path_ == "-"; }
+  // Copies the gathered bytes to standard output.
+  bool CopyToStandardOutput();
+  void WriteAll(int fd, const uint8_t* data, size_t size);
   void Flush();
   void Discard();
 

@@ -160,15 +160,16 @@ bool PdfJoin::Add(const std::vector<uint8_t>& slice, std::string& error) {
     // The form: the page's content with its resources, seen through the page's box.
     QPDFObjectHandle contents = page.getKey("/Contents");
     std::string entries = " /Type /XObject /Subtype /Form /BBox " +
-                          copy.Value(page.getKey("/MediaBox")) +
-                          " /Resources " + copy.Value(page.getKey("/Resources"));
+                          copy.Value(page.getKey("/MediaBox")) + " /Resources " +
+                          copy.Value(page.getKey("/Resources"));
     QPDFObjectHandle group = page.getKey("/Group");
     if (!group.isNull()) entries += " /Group " + copy.Value(group);
     const int form = writer.NewObject();
     if (contents.isStream()) {
       QPDFObjectHandle dict = contents.getDict();
       for (const char* key : {"/Filter", "/DecodeParms"}) {
-        if (dict.hasKey(key)) entries += std::string(" ") + key + " " + copy.Value(dict.getKey(key));
+        if (dict.hasKey(key))
+          entries += std::string(" ") + key + " " + copy.Value(dict.getKey(key));
       }
       const std::shared_ptr<Buffer> data = contents.getRawStreamData();
       writer.StreamObject(form, entries, data->getBuffer(), data->getSize());

@@ -1,13 +1,13 @@
 #include "svg_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <map>
 #include <numbers>
 
 #include "bitmap.h"
 #include "paint.h"
+#include "text_layout.h"
 
 namespace wpgconv {
 
@@ -112,13 +112,24 @@ Point2 OnEllipse(const Shape& s, double degrees) {
   return {cx + rx * std::cos(r), cy - ry * std::sin(r)};
 }
 
+// Bitmaps are enlarged pixel by pixel, as the PNG and PDF outputs show them: the attribute
+// for renderers of SVG 1.1, the property for browsers.
+constexpr const char* kPixelated =
+    " image-rendering=\"optimizeSpeed\" style=\"image-rendering:pixelated\"";
+
+// The most pixels a bitmap written with repeated pixels may have.
+constexpr uint64_t kMaxRepeatedPixels = uint64_t{1} << 24;
+
 // Past this many remembered definitions the memory is cleared, so that a long drawing of ever
 // new fills keeps no more than this; a fill used again after that is defined again.
 constexpr size_t kRememberedFills = 4096;
 
 }  // namespace
 
-std::string SvgWriter::FillAttribute(const Fill& f) {
+SvgWriter::SvgWriter(Output& out, const SvgOptions& options) : out_(out), options_(options) {}
+SvgWriter::~SvgWriter() = default;
+
+std::string SvgWriter::FillAttribute(const Fill& f, const Bounds& bounds) {
   switch (f.kind) {
     case FillKind::kNone:
       return "none";
@@ -150,15 +161,16 @@ std::string SvgWriter::FillAttribute(const Fill& f) {
   } else {
     const std::string stops = "<stop offset=\"0\" stop-color=\"" + Colour(f.colour) +
                               "\"/><stop offset=\"1\" stop-color=\"" + Colour(f.back) + "\"/>";
+    // In the shape's own units, so that the angle does not bend with its proportions.
+    const GradientGeometry g = GradientOver(f, bounds);
     if (f.kind == FillKind::kLinearGradient) {
-      const double r = f.angle * std::numbers::pi / 180.0;
-      const double ux = std::cos(r) / 2, uy = -std::sin(r) / 2;
-      def = "<linearGradient id=\"@\" x1=\"" + Num(0.5 - ux) + "\" y1=\"" + Num(0.5 - uy) +
-            "\" x2=\"" + Num(0.5 + ux) + "\" y2=\"" + Num(0.5 + uy) + "\">" + stops +
-            "</linearGradient>";
+      def = "<linearGradient id=\"@\" gradientUnits=\"userSpaceOnUse\" x1=\"" + Num(g.from.x) +
+            "\" y1=\"" + Num(g.from.y) + "\" x2=\"" + Num(g.to.x) + "\" y2=\"" + Num(g.to.y) +
+            "\">" + stops + "</linearGradient>";
     } else {
-      def = "<radialGradient id=\"@\" cx=\"" + Num(f.centre_x) + "\" cy=\"" + Num(f.centre_y) +
-            "\" r=\"0.75\">" + stops + "</radialGradient>";
+      def = "<radialGradient id=\"@\" gradientUnits=\"userSpaceOnUse\" cx=\"" + Num(g.centre.x) +
+            "\" cy=\"" + Num(g.centre.y) + "\" r=\"" + Num(g.radius) + "\">" + stops +
+            "</radialGradient>";
     }
   }
   if (fill_ids_.size() >= kRememberedFills && fill_ids_.find(def) == fill_ids_.end()) {
@@ -170,6 +182,7 @@ std::string SvgWriter::FillAttribute(const Fill& f) {
         (f.kind == FillKind::kPattern ? "pattern" : "gradient") + std::to_string(++fill_count_);
     std::string text = def;
     text.replace(text.find('@'), 1, it->second);
+    // Written where it is first used: the element that uses it follows.
     out_.Write("<defs>\n" + text + "\n</defs>\n");
   }
   return "url(#" + it->second + ")";
@@ -178,11 +191,9 @@ std::string SvgWriter::FillAttribute(const Fill& f) {
 std::string SvgWriter::StrokeAttributes(const VwPen& pen) {
   if (!PenVisible(pen)) return " stroke=\"none\"";
   std::string a = " stroke=\"" + Colour(pen.colour & 0xFFFFFF) + "\"";
-  if (pen.width_x == 0) {
-    a += " stroke-width=\"1\" vector-effect=\"non-scaling-stroke\"";
-  } else {
-    a += " stroke-width=\"" + Num(std::abs(double(pen.width_x))) + "\"";
-  }
+  // Width 0 is the thinnest line: a pixel of the page at the size it is shown at.
+  const double width = pen.width_x == 0 ? kThinLine : std::abs(double(pen.width_x));
+  a += " stroke-width=\"" + Num(width) + "\"";
   const std::vector<double> dashes = DashPattern(pen);
   if (!dashes.empty()) {
     a += " stroke-dasharray=\"";
@@ -194,8 +205,9 @@ std::string SvgWriter::StrokeAttributes(const VwPen& pen) {
 
 std::string SvgWriter::PaintAttributes(const Shape& s) {
   const std::string fill =
-      s.closed() ? FillAttribute(FillOf(*scene_, s.style)) : std::string("none");
-  return " fill=\"" + fill + "\"" + StrokeAttributes(s.style.pen) + TransformAttribute(s.transform);
+      s.filled ? FillAttribute(FillOf(*scene_, s.style), FillBounds(s)) : std::string("none");
+  const std::string stroke = s.stroked ? StrokeAttributes(s.style.pen) : " stroke=\"none\"";
+  return " fill=\"" + fill + "\"" + stroke + TransformAttribute(s.transform);
 }
 
 void SvgWriter::WriteShape(const Shape& s) {
@@ -228,7 +240,8 @@ void SvgWriter::WriteShape(const Shape& s) {
       body_ += "\"" + paint + "/>\n";
       return;
     }
-    case ShapeKind::kBezier: {
+    case ShapeKind::kBezier:
+    case ShapeKind::kClosedBezier: {
       body_ += "<path d=\"M";
       AppendPoint(body_, s.points[0]);
       for (size_t i = 1; i + 2 < s.points.size(); i += 3) {
@@ -237,6 +250,7 @@ void SvgWriter::WriteShape(const Shape& s) {
           AppendPoint(body_, s.points[i + k]);
         }
       }
+      if (s.kind == ShapeKind::kClosedBezier) body_ += " Z";
       body_ += "\"" + paint + "/>\n";
       return;
     }
@@ -273,45 +287,82 @@ void SvgWriter::WriteShape(const Shape& s) {
   }
 }
 
-void SvgWriter::WriteText(const TextRun& run) {
-  const double lead = std::abs(run.height) * 1.2;
-  const Point2 p = run.position;
-  std::string t = "<text x=\"" + Num(p.x) + "\" y=\"" + Num(p.y) + "\" font-family=\"" +
-                  run.family + "\" font-size=\"" + Num(std::abs(run.height)) + "\"";
-  if (run.weight >= 600) t += " font-weight=\"bold\"";
-  std::string transform = TransformAttribute(run.transform);
-  if (run.angle != 0) {
-    const std::string rotate = "rotate(" + Num(-run.angle) + " " + Num(p.x) + " " + Num(p.y) + ")";
-    if (transform.empty()) {
-      transform = " transform=\"" + rotate + "\"";
-    } else {
-      transform.insert(transform.size() - 1, " " + rotate);
-    }
+namespace {
+
+// A family list as CSS gives it: names with spaces quoted.
+std::string FamilyAttribute(const std::vector<std::string>& families) {
+  std::string out;
+  for (const std::string& f : families) {
+    if (!out.empty()) out += ", ";
+    out += f.find(' ') == std::string::npos ? f : "'" + f + "'";
   }
-  t += transform + " xml:space=\"preserve\">";
-  for (size_t i = 0; i < run.lines.size(); ++i) {
-    t += "<tspan x=\"" + Num(p.x) + "\" y=\"" + Num(p.y + lead * double(i)) + "\">";
-    for (const TextSpan& span : run.lines[i]) {
-      t += "<tspan font-size=\"" + Num(span.size) + "\" fill=\"" + Colour(span.colour) + "\"";
-      t += std::string(" font-weight=\"") + (span.bold || run.weight >= 600 ? "bold" : "normal") +
-           "\"";
-      if (span.italic) t += " font-style=\"italic\"";
-      if (span.underline || span.double_underline) t += " text-decoration=\"underline\"";
-      if (span.double_underline) t += " style=\"text-decoration-style:double\"";
-      if (span.subscript) t += " baseline-shift=\"sub\"";
-      if (span.superscript) t += " baseline-shift=\"super\"";
-      t += ">" + Escape(span.utf8) + "</tspan>";
-    }
-    t += "</tspan>";
-  }
-  body_ += t + "</text>\n";
+  return out;
 }
 
-std::string SvgWriter::ImageData(const Bitmap& bitmap) {
+}  // namespace
+
+void SvgWriter::WriteText(const TextRun& run) {
+  const PlacedRun placed = text_setter_.Place(run);
+  if (placed.spans.empty()) return;
+  const Point2 p = run.position;
+  // Spans and bars are placed in run coordinates moved to the run's position; the run turns
+  // about that position.
+  std::string transform = TransformAttribute(run.transform);
+  const std::string turn = "translate(" + Num(p.x) + " " + Num(p.y) + ")" +
+                           (run.angle != 0 ? " rotate(" + Num(-run.angle) + ")" : "");
+  if (transform.empty()) {
+    transform = " transform=\"" + turn + "\"";
+  } else {
+    transform.insert(transform.size() - 1, " " + turn);
+  }
+  std::string t = "<g" + transform + ">\n<text xml:space=\"preserve\">";
+  for (const PlacedSpan& s : placed.spans) {
+    t += "<tspan x=\"" + Num(s.x) + "\" y=\"" + Num(s.y) + "\" font-family=\"" +
+         FamilyAttribute(s.families) + "\" font-size=\"" + Num(s.em) + "\" font-weight=\"" +
+         (s.bold ? "bold" : "normal") + "\"";
+    if (s.span->italic) t += " font-style=\"italic\"";
+    t += " fill=\"" + Colour(s.span->colour) + "\"";
+    if (!s.span->lang.empty()) t += " xml:lang=\"" + s.span->lang + "\"";
+    t += ">" + Escape(s.span->utf8) + "</tspan>";
+  }
+  t += "</text>\n";
+  for (const TextBar& bar : placed.bars) {
+    t += "<rect x=\"" + Num(bar.x) + "\" y=\"" + Num(bar.y) + "\" width=\"" + Num(bar.width) +
+         "\" height=\"" + Num(bar.height) + "\" fill=\"" + Colour(bar.colour) + "\"/>\n";
+  }
+  body_ += t + "</g>\n";
+}
+
+std::string SvgWriter::ImageData(const Bitmap& b, uint32_t repeat_x, uint32_t repeat_y) {
   std::vector<uint8_t> png;
   std::string error;
-  if (!EncodePng(bitmap, png, error)) return "";
+  if (!EncodePng(b, png, error, repeat_x, repeat_y)) return "";
   return "data:image/png;base64," + Base64(png);
+}
+
+void SvgWriter::WriteImage(const ImageItem& image, const Bitmap& b) {
+  if (!b.usable()) return;
+  // An enlarged bitmap is written with its pixels repeated up to the size it is shown at
+  // (96 per inch), so that renderers that smooth every image, as librsvg does, still show
+  // it pixel by pixel like the PNG and the PDF.
+  const Affine placement = image.Placement();
+  auto repeat = [](double dx, double dy, const Affine& t, uint32_t pixels) {
+    const double shown = std::hypot(t.a * dx + t.c * dy, t.b * dx + t.d * dy) / kUnitsPerPixel;
+    return static_cast<uint32_t>(std::clamp(std::ceil(shown / pixels), 1.0, 4096.0));
+  };
+  uint32_t repeat_x = repeat(image.width, 0, placement, b.width);
+  uint32_t repeat_y = repeat(0, image.height, placement, b.height);
+  while (uint64_t{b.width} * repeat_x * b.height * repeat_y > kMaxRepeatedPixels &&
+         (repeat_x > 1 || repeat_y > 1)) {
+    repeat_x = std::max(1u, repeat_x / 2);
+    repeat_y = std::max(1u, repeat_y / 2);
+  }
+  const std::string data = ImageData(b, repeat_x, repeat_y);
+  if (data.empty()) return;
+  body_ += "<image x=\"" + Num(image.top_left.x) + "\" y=\"" + Num(image.top_left.y) +
+           "\" width=\"" + Num(image.width) + "\" height=\"" + Num(image.height) +
+           "\" preserveAspectRatio=\"none\"" + kPixelated + TransformAttribute(image.Placement()) +
+           " xlink:href=\"" + data + "\"/>\n";
 }
 
 void SvgWriter::FlushBody() {
@@ -320,22 +371,25 @@ void SvgWriter::FlushBody() {
 }
 
 void SvgWriter::Header(const std::string& size_attributes, double width, double height) {
-  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  out +=
+  out_.Write(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" "
       "xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" " +
-      size_attributes + " viewBox=\"0 0 " + Num(width) + " " + Num(height) + "\">\n";
-  out_.Write(out);
+      size_attributes + " viewBox=\"0 0 " + Num(width) + " " + Num(height) + "\"" +
+      (stretch_.x != stretch_.y ? " preserveAspectRatio=\"none\"" : "") + " stroke-miterlimit=\"" +
+      Num(kMiterLimit) + "\">\n");
 }
 
 void SvgWriter::BeginPage(const Scene& scene) {
   scene_ = &scene;
+  if (options_.stretch) stretch_ = options_.stretch(scene);
   const double width = scene.width, height = scene.height;
-  Header("width=\"" + Num(width / 1200) + "in\" height=\"" + Num(height / 1200) + "in\"", width,
-         height);
+  Header("width=\"" + Num(width / 1200 * stretch_.x) + "in\" height=\"" +
+             Num(height / 1200 * stretch_.y) + "in\"",
+         width, height);
   if (!options_.transparent) {
     body_ += "<rect width=\"" + Num(width) + "\" height=\"" + Num(height) + "\" fill=\"" +
-             FillAttribute(PageFill(scene)) + "\"/>\n";
+             FillAttribute(PageFill(scene), {{0, 0}, {width, height}}) + "\"/>\n";
     FlushBody();
   }
 }
@@ -351,26 +405,22 @@ void SvgWriter::OnText(const TextRun& run) {
 }
 
 void SvgWriter::OnImage(const ImageItem& image, const Bitmap& bitmap) {
-  if (!bitmap.usable()) return;
-  const std::string data = ImageData(bitmap);
-  if (data.empty()) return;
-  body_ += "<image x=\"" + Num(image.top_left.x) + "\" y=\"" + Num(image.top_left.y) +
-           "\" width=\"" + Num(image.width) + "\" height=\"" + Num(image.height) +
-           "\" preserveAspectRatio=\"none\"" + TransformAttribute(image.transform) +
-           " xlink:href=\"" + data + "\"/>\n";
+  WriteImage(image, bitmap);
   FlushBody();
 }
 
 void SvgWriter::BitmapPage(const Scene& scene) {
   scene_ = &scene;
+  if (options_.stretch) stretch_ = options_.stretch(scene);
   const Bitmap& b = scene.own_bitmap;
   const double width = b.width, height = b.height;
-  Header("width=\"" + Num(width) + "\" height=\"" + Num(height) + "\"", width, height);
+  Header("width=\"" + Num(width * stretch_.x) + "\" height=\"" + Num(height * stretch_.y) + "\"",
+         width, height);
   if (!b.usable()) return;
   const std::string data = ImageData(b);
   if (data.empty()) return;
-  body_ += "<image x=\"0\" y=\"0\" width=\"" + Num(width) + "\" height=\"" + Num(height) +
-           "\" xlink:href=\"" + data + "\"/>\n";
+  body_ += "<image x=\"0\" y=\"0\" width=\"" + Num(width) + "\" height=\"" + Num(height) + "\"" +
+           kPixelated + " xlink:href=\"" + data + "\"/>\n";
   FlushBody();
 }
 
