@@ -302,7 +302,8 @@ std::string FamilyAttribute(const std::vector<std::string>& families) {
 }  // namespace
 
 void SvgWriter::WriteText(const TextRun& run) {
-  const PlacedRun placed = text_setter_.Place(run);
+  if (!text_setter_) text_setter_ = std::make_unique<TextSetter>();
+  const PlacedRun placed = text_setter_->Place(run);
   if (placed.spans.empty()) return;
   const Point2 p = run.position;
   // Spans and bars are placed in run coordinates moved to the run's position; the run turns

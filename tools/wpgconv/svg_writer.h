@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "output.h"
@@ -55,7 +56,7 @@ class SvgWriter : public SceneSink {
   std::string body_;
   std::map<std::string, std::string> fill_ids_;  // definition to id, of the recent ones
   size_t fill_count_ = 0;                        // definitions written
-  TextSetter text_setter_;
+  std::unique_ptr<TextSetter> text_setter_;      // made for the first text run
 };
 
 // The SVG of a collected scene.

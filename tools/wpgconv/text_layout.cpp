@@ -331,12 +331,21 @@ PlacedRun TextSetter::Impl::Lay(const TextRun& run, cairo_t* cr) {
 TextSetter::TextSetter() : impl_(std::make_unique<Impl>()) {}
 TextSetter::~TextSetter() = default;
 
+TextSetter::Impl& TextSetter::Fresh() {
+  // A font map keeps every font set and font pattern it was asked for, and a long drawing of
+  // ever new sizes makes ever more of them, each later lookup slower: after this many runs it
+  // is replaced by a new one, which lays out the same.
+  constexpr uint64_t kRunsPerFontMap = 1024;
+  if (++runs_ % kRunsPerFontMap == 0) impl_ = std::make_unique<Impl>();
+  return *impl_;
+}
+
 PlacedRun TextSetter::Place(const TextRun& run) {
-  return impl_->Lay(run, nullptr);
+  return Fresh().Lay(run, nullptr);
 }
 
 PlacedRun TextSetter::Draw(cairo_t* cr, const TextRun& run) {
-  return impl_->Lay(run, cr);
+  return Fresh().Lay(run, cr);
 }
 
 }  // namespace wpgconv

@@ -14,6 +14,7 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,7 +70,9 @@ class TextSetter {
 
  private:
   struct Impl;
+  Impl& Fresh();
   std::unique_ptr<Impl> impl_;
+  uint64_t runs_ = 0;
 };
 
 }  // namespace wpgconv
