@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <string_view>
+#include <thread>
 #include <tuple>
 
 namespace wpgconv {
@@ -126,13 +127,33 @@ PangoFontMap* NewFontMap() {
   return pango_cairo_font_map_new();
 }
 
+// The font map PrepareFonts made, for text set on the thread that made it (and on that thread
+// in processes forked from it, which start with its fonts found).
+struct PreparedFontMap {
+  PangoFontMap* map = nullptr;
+  std::thread::id thread;
+};
+PreparedFontMap& Prepared() {
+  static PreparedFontMap prepared;
+  return prepared;
+}
+
+PangoFontMap* FontMapForThisThread() {
+  const PreparedFontMap& p = Prepared();
+  if (p.map != nullptr && p.thread == std::this_thread::get_id()) {
+    return PANGO_FONT_MAP(g_object_ref(p.map));
+  }
+  return NewFontMap();
+}
+
 struct TextSetter::Impl {
   // A font map of its own, whose font sets go with it.
-  std::unique_ptr<PangoFontMap, GObjectDeleter> font_map{NewFontMap()};
+  std::unique_ptr<PangoFontMap, GObjectDeleter> font_map;
+  explicit Impl(PangoFontMap* map) : font_map(map) { Init(); }
   ContextPtr context;
   std::map<std::tuple<std::string, bool, bool>, FaceMetrics> metrics;
 
-  Impl() {
+  void Init() {
     context.reset(pango_font_map_create_context(font_map.get()));
     // Positions and advances unhinted and unrounded, so that the layout is the same at every
     // resolution and in every output.
@@ -328,15 +349,39 @@ PlacedRun TextSetter::Impl::Lay(const TextRun& run, cairo_t* cr) {
   return placed;
 }
 
-TextSetter::TextSetter() : impl_(std::make_unique<Impl>()) {}
+TextSetter::TextSetter() : impl_(std::make_unique<Impl>(FontMapForThisThread())) {}
 TextSetter::~TextSetter() = default;
+
+void PrepareFonts() {
+  PreparedFontMap& p = Prepared();
+  if (p.map != nullptr) return;
+  p.map = NewFontMap();
+  p.thread = std::this_thread::get_id();
+  // A line in every family and style finds the fonts that most runs are set in.
+  TextSetter setter;
+  for (const GenericFamily& family : kGenericFamilies) {
+    for (const int style : {0, 1, 2, 3}) {
+      TextRun run;
+      run.height = 100;
+      run.family = std::string(family.generic);
+      run.lines.push_back({100, {}});
+      TextSpan span;
+      span.utf8 = "Aa";
+      span.size = 100;
+      span.bold = (style & 1) != 0;
+      span.italic = (style & 2) != 0;
+      run.lines.back().spans.push_back(span);
+      setter.Place(run);
+    }
+  }
+}
 
 TextSetter::Impl& TextSetter::Fresh() {
   // A font map keeps every font set and font pattern it was asked for, and a long drawing of
   // ever new sizes makes ever more of them, each later lookup slower: after this many runs it
   // is replaced by a new one, which lays out the same.
   constexpr uint64_t kRunsPerFontMap = 1024;
-  if (++runs_ % kRunsPerFontMap == 0) impl_ = std::make_unique<Impl>();
+  if (++runs_ % kRunsPerFontMap == 0) impl_ = std::make_unique<Impl>(NewFontMap());
   return *impl_;
 }
 
