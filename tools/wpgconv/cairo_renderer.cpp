@@ -79,9 +79,17 @@ void UnhintedText(cairo_t* cr) {
 class Renderer {
  public:
   // `pixels`: the output is made of pixels (PNG), not points (PDF).
+  // `text`: the text setter to lay text out with, shared with other renderers that draw one at
+  // a time; by default one of its own.
   Renderer(const Scene& scene, cairo_t* cr, bool pixels, std::vector<std::string>& warnings,
-           const Limits& limits)
-      : scene_(scene), cr_(cr), pixels_(pixels), warnings_(warnings), limits_(limits) {}
+           const Limits& limits, TextSetter* text = nullptr)
+      : scene_(scene),
+        cr_(cr),
+        pixels_(pixels),
+        warnings_(warnings),
+        limits_(limits),
+        own_text_(text == nullptr ? std::make_unique<TextSetter>() : nullptr),
+        text_setter_(text == nullptr ? *own_text_ : *text) {}
 
   void Page(bool transparent);
   int missing_glyphs() const { return missing_glyphs_; }
@@ -106,7 +114,8 @@ class Renderer {
   bool pixels_;
   std::vector<std::string>& warnings_;
   Limits limits_;
-  TextSetter text_setter_;
+  std::unique_ptr<TextSetter> own_text_;
+  TextSetter& text_setter_;
   int missing_glyphs_ = 0;
 };
 
@@ -474,8 +483,8 @@ class Bands {
                       band->bottom - band->top);
       cairo_clip(band->cr.get());
       PrepareContext(band->cr.get(), scale_x, scale_y);
-      band->renderer =
-          std::make_unique<Renderer>(scene, band->cr.get(), true, band->warnings, limits);
+      band->renderer = std::make_unique<Renderer>(scene, band->cr.get(), true, band->warnings,
+                                                  limits, &text_);
       band->renderer->Page(transparent);
       bands_.push_back(std::move(band));
     }
@@ -631,7 +640,10 @@ class Bands {
   std::vector<std::string> whole_warnings_;
   std::unique_ptr<Renderer> whole_;
   std::mutex mutex_;
+  // The bands lay text out one at a time, with one text setter, so that its fonts are found
+  // once for them all.
   std::mutex text_mutex_;
+  TextSetter text_;
   std::condition_variable changed_;
   bool done_ = false;
   std::vector<std::unique_ptr<Band>> bands_;
@@ -691,7 +703,7 @@ uint64_t RecordedBytes(const Bitmap& bitmap) {
 }
 
 // A PDF slice ends once its recording holds about this much.
-constexpr uint64_t kSliceBytes = uint64_t{8} << 20;
+constexpr uint64_t kSliceBytes = uint64_t{24} << 20;
 
 // A band is at least this many rows high, and there are no more bands than this. The bands
 // depend on the page alone, not on the machine, so that the same input gives the same pixels

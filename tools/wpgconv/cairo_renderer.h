@@ -12,6 +12,7 @@
 #include "output.h"
 #include "paint.h"
 #include "scene.h"
+#include "text_layout.h"
 
 namespace wpgconv {
 
@@ -89,6 +90,7 @@ class CairoSink : public SceneSink {
   RenderOptions options_;
   Output& out_;
   std::vector<std::string>& warnings_;
+  std::unique_ptr<TextSetter> text_;  // of the page's renderers, one after the other
   std::unique_ptr<Page> page_;
   const Scene* held_scene_ = nullptr;  // the page waiting for its first items
   std::unique_ptr<Held> held_;
