@@ -703,7 +703,7 @@ uint64_t RecordedBytes(const Bitmap& bitmap) {
 }
 
 // A PDF slice ends once its recording holds about this much.
-constexpr uint64_t kSliceBytes = uint64_t{24} << 20;
+constexpr uint64_t kSliceBytes = uint64_t{8} << 20;
 
 // A band is at least this many rows high, and there are no more bands than this. The bands
 // depend on the page alone, not on the machine, so that the same input gives the same pixels
