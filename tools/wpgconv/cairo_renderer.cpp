@@ -483,8 +483,8 @@ class Bands {
                       band->bottom - band->top);
       cairo_clip(band->cr.get());
       PrepareContext(band->cr.get(), scale_x, scale_y);
-      band->renderer = std::make_unique<Renderer>(scene, band->cr.get(), true, band->warnings,
-                                                  limits, &text_);
+      band->renderer =
+          std::make_unique<Renderer>(scene, band->cr.get(), true, band->warnings, limits, &text_);
       band->renderer->Page(transparent);
       bands_.push_back(std::move(band));
     }
