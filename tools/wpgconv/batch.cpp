@@ -329,8 +329,8 @@ int RunBatch(const wpgkit::Module& module, const std::vector<std::string>& input
         Status::kFailed, kExitIo, std::string("cannot start: ") + std::strerror(errno), {}, 0};
     finish(i);
   };
-  // Every file's process starts with the fonts found, rather than reading the configuration
-  // and sorting the installed fonts again.
+  // Every file's process starts with the font configuration read, rather than reading it
+  // again.
   PrepareFonts();
   std::fflush(nullptr);
   while (finished < total) {

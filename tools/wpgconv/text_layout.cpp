@@ -7,7 +7,6 @@
 #include <cmath>
 #include <map>
 #include <string_view>
-#include <thread>
 #include <tuple>
 
 namespace wpgconv {
@@ -125,25 +124,6 @@ std::vector<std::string> FontFamilies(const std::string& generic, const std::str
 PangoFontMap* NewFontMap() {
   FcInit();
   return pango_cairo_font_map_new();
-}
-
-// The font map PrepareFonts made, for text set on the thread that made it (and on that thread
-// in processes forked from it, which start with its fonts found).
-struct PreparedFontMap {
-  PangoFontMap* map = nullptr;
-  std::thread::id thread;
-};
-PreparedFontMap& Prepared() {
-  static PreparedFontMap prepared;
-  return prepared;
-}
-
-PangoFontMap* FontMapForThisThread() {
-  const PreparedFontMap& p = Prepared();
-  if (p.map != nullptr && p.thread == std::this_thread::get_id()) {
-    return PANGO_FONT_MAP(g_object_ref(p.map));
-  }
-  return NewFontMap();
 }
 
 struct TextSetter::Impl {
@@ -349,31 +329,13 @@ PlacedRun TextSetter::Impl::Lay(const TextRun& run, cairo_t* cr) {
   return placed;
 }
 
-TextSetter::TextSetter() : impl_(std::make_unique<Impl>(FontMapForThisThread())) {}
+TextSetter::TextSetter() : impl_(std::make_unique<Impl>(NewFontMap())) {}
 TextSetter::~TextSetter() = default;
 
 void PrepareFonts() {
-  PreparedFontMap& p = Prepared();
-  if (p.map != nullptr) return;
-  p.map = NewFontMap();
-  p.thread = std::this_thread::get_id();
-  // A line in every family and style finds the fonts that most runs are set in.
-  TextSetter setter;
-  for (const GenericFamily& family : kGenericFamilies) {
-    for (const int style : {0, 1, 2, 3}) {
-      TextRun run;
-      run.height = 100;
-      run.family = std::string(family.generic);
-      run.lines.push_back({100, {}});
-      TextSpan span;
-      span.utf8 = "Aa";
-      span.size = 100;
-      span.bold = (style & 1) != 0;
-      span.italic = (style & 2) != 0;
-      run.lines.back().spans.push_back(span);
-      setter.Place(run);
-    }
-  }
+  // Only fontconfig's reading of its configuration and caches: the font map's matching runs
+  // on threads of its own, and a process that forks must have none.
+  FcInit();
 }
 
 TextSetter::Impl& TextSetter::Fresh() {

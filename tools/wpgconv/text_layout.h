@@ -57,8 +57,8 @@ struct PlacedRun {
   int missing_glyphs = 0;  // characters that no installed font has a glyph for
 };
 
-// Reads the font configuration and finds the fonts of every family and style once, for text
-// set later on this thread, also in processes forked from this one.
+// Reads the font configuration once, for text set later, also in processes forked from this
+// one.
 void PrepareFonts();
 
 class TextSetter {
