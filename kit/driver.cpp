@@ -55,7 +55,7 @@ std::string OpenLine(uint16_t file_id, int32_t result, const VwFileInfo& info) {
 }
 
 bool IsDrawingId(uint16_t file_id) {
-  return file_id == kIdFile || file_id == kIdRecords;
+  return file_id == VW_ID_WPG_FILE || file_id == VW_ID_WPG_RECORDS;
 }
 
 }  // namespace
@@ -184,10 +184,12 @@ std::vector<EmbedRange> RecorderRoutines::Embeds() const {
 uint16_t ChooseFileId(std::span<const uint8_t> first_bytes) {
   static constexpr uint8_t kMagic[] = {0xFF, 0x57, 0x50, 0x43};
   if (first_bytes.size() >= 4 && std::equal(kMagic, kMagic + 4, first_bytes.begin())) {
-    return kIdFile;
+    return VW_ID_WPG_FILE;
   }
-  if (!first_bytes.empty() && (first_bytes[0] == 11 || first_bytes[0] == 20)) return kIdBitmap;
-  return kIdRecords;
+  if (!first_bytes.empty() && (first_bytes[0] == 11 || first_bytes[0] == 20)) {
+    return VW_ID_WPG_BITMAP;
+  }
+  return VW_ID_WPG_RECORDS;
 }
 
 StreamOutcome RunStream(const Module& module, VwIo* io, uint16_t file_id, Routines& routines,
@@ -241,7 +243,7 @@ InputOutcome RunInput(const Module& module, Source& source, uint16_t file_id, Ro
     routines.Note("embed " + Number(range.offset) + " " + Number(range.length));
     routines.BeginEmbed(i, range);
     std::unique_ptr<IoObject> io = source.Open(range.offset, range.length);
-    out.embedded.push_back(RunStream(module, io->io(), kIdBitmap, routines, max_reads));
+    out.embedded.push_back(RunStream(module, io->io(), VW_ID_WPG_BITMAP, routines, max_reads));
   }
   return out;
 }

@@ -22,14 +22,6 @@ constexpr std::array<int32_t, 91> WpgCosTable = {
     1736,  1564, 1391, 1218, 1045, 871,  697,  523,  348,  174,   //
     0};
 
-// The path kinds of item 775, by record.
-enum PathKind : int32_t {
-  kPolylinePath = 1,  // record 6
-  kPolygonPath = 2,   // record 8
-  kCurvedPath = 3,    // record 19
-  kKind4Path = 4,     // record 31
-};
-
 // Coordinates of every shape record but the ellipse are signed words.
 int32_t ReadSigned(WpgDrawCall& call) {
   return WpgReadSignedWord(call.file, call.proc);
@@ -54,7 +46,7 @@ void SendStaged(WpgProc* proc, uint32_t item, uint32_t pairs) {
 
 // Path begin, the points in batches of at most VW_PATH_BATCH, each sent the moment it fills, and
 // path end. Returns the point count as the record gives it.
-int32_t SendPointPath(WpgDrawCall& call, PathKind kind) {
+int32_t SendPointPath(WpgDrawCall& call, VwPathKind kind) {
   WpgProc* proc = call.proc;
   proc->shape.kind = kind;
   proc->shape.count = ReadSigned(call);
@@ -139,22 +131,22 @@ uint32_t WpgRectangle(WpgDrawCall& call) {
 }
 
 uint32_t WpgPolyline(WpgDrawCall& call) {
-  return PathBytes(SendPointPath(call, kPolylinePath));
+  return PathBytes(SendPointPath(call, VW_PATH_POLYLINE));
 }
 
 uint32_t WpgPolygon(WpgDrawCall& call) {
-  return PathBytes(SendPointPath(call, kPolygonPath));
+  return PathBytes(SendPointPath(call, VW_PATH_POLYGON));
 }
 
 uint32_t WpgCurvedPolyline(WpgDrawCall& call) {
   WpgSkipBytes(call.file, call.proc, 4);  // four leading bytes not used
-  return PathBytes(SendPointPath(call, kCurvedPath)) + 4u;
+  return PathBytes(SendPointPath(call, VW_PATH_CURVED)) + 4u;
 }
 
 // Claims exactly the count word and the points it read, like the other paths, so that the loop
 // tail skips the rest of a longer record.
 uint32_t WpgPathKind4(WpgDrawCall& call) {
-  return PathBytes(SendPointPath(call, kKind4Path));
+  return PathBytes(SendPointPath(call, VW_PATH_KIND_4));
 }
 
 uint32_t WpgEllipse(WpgDrawCall& call) {
