@@ -84,7 +84,7 @@ void MoveToRecordEnd(WpgDrawCall& call) {
 
 }  // namespace
 
-int32_t WpgReadDrawing(WpgFile* file, WpgProc* proc) {
+WpgReadEnd WpgReadDrawing(WpgFile* file, WpgProc* proc) {
   WpgDrawCall call{};
   call.file = file;
   call.proc = proc;
@@ -95,7 +95,7 @@ int32_t WpgReadDrawing(WpgFile* file, WpgProc* proc) {
     const uint8_t type = WpgReadByte(file, proc);
     if (type == wpg_record::kEndOfInput) {
       WpgSendBreak(proc, VW_BREAK_SECTION_END);
-      return -1;  // no loop tail: a restore item still owed is not sent
+      return WpgReadEnd::kSectionEnded;  // no loop tail: a restore item still owed is not sent
     }
     proc->resume.record_length = WpgReadRecordLength(file, proc);
     call.body_start = WpgPosition(proc);
@@ -114,5 +114,5 @@ int32_t WpgReadDrawing(WpgFile* file, WpgProc* proc) {
     WpgRestoreStep(call);
     if (break_check) call.stop = WpgSendBreak(proc, VW_BREAK_OBJECT);
   }
-  return 0;
+  return WpgReadEnd::kPaused;
 }

@@ -58,6 +58,16 @@ WpgFile* NewFileRecord(VwIo* io) {
   return file;
 }
 
+// Whether the stream stands at `least` or beyond, as a call that needs that state requires.
+bool Allows(const WpgProc* proc, WpgStreamState least) {
+  return proc->stream_state >= least;
+}
+
+// Moves the stream forward to `state`; a stream already beyond it stays where it is.
+void Advance(WpgProc* proc, WpgStreamState state) {
+  if (proc->stream_state < state) proc->stream_state = state;
+}
+
 }  // namespace
 
 extern "C" {
@@ -116,20 +126,34 @@ VW_EXPORT int32_t VwStreamOpen(WpgFile* file, uint16_t file_id, void*, VwFileInf
   return WpgOpen(file, file_id, info, proc);
 }
 
+// A section may be set up again before the close; it leaves a stream that has ended ended.
 VW_EXPORT int32_t VwStreamSection(WpgFile* file, WpgProc* proc) {
-  return WpgIsDrawing(proc->file_id) ? WpgDrawingSection(file, proc) : WpgBitmapSection(file, proc);
+  if (!Allows(proc, WpgStreamState::kOpen)) return VW_OUT_OF_ORDER;
+  const int32_t result =
+      WpgIsDrawing(proc->file_id) ? WpgDrawingSection(file, proc) : WpgBitmapSection(file, proc);
+  if (result == 0) Advance(proc, WpgStreamState::kSectioned);
+  return result;
 }
 
+// Reads after the end of the section stay allowed: a drawing reports its end again, a bitmap
+// decodes on from where the input stands, and a point saved earlier may have been restored.
 VW_EXPORT int32_t VwStreamRead(WpgFile* file, WpgProc* proc) {
-  return WpgIsDrawing(proc->file_id) ? WpgReadDrawing(file, proc) : WpgReadBitmap(file, proc);
+  if (!Allows(proc, WpgStreamState::kSectioned)) return VW_OUT_OF_ORDER;
+  const bool drawing = WpgIsDrawing(proc->file_id);
+  const WpgReadEnd end = drawing ? WpgReadDrawing(file, proc) : WpgReadBitmap(file, proc);
+  if (end == WpgReadEnd::kPaused) return 0;
+  Advance(proc, WpgStreamState::kEnded);
+  return drawing ? VW_READ_END_OF_DRAWING : 0;
 }
 
 VW_EXPORT int32_t VwStreamTell(WpgFile*, WpgProc* proc) {
+  if (!Allows(proc, WpgStreamState::kOpen)) return VW_OUT_OF_ORDER;
   proc->resume.position = WpgPosition(proc);
   return 0;
 }
 
 VW_EXPORT int32_t VwStreamSeek(WpgFile* file, WpgProc* proc) {
+  if (!Allows(proc, WpgStreamState::kOpen)) return VW_OUT_OF_ORDER;
   return WpgSeek(file, proc->resume.position, kWpgSeekAbsolute, proc);
 }
 

@@ -56,11 +56,11 @@ int32_t WpgOpen(WpgFile* file, uint16_t file_id, VwFileInfo* info, WpgProc* proc
   }
   // A stream still open on this block is closed first, so that its scanline buffer and lock
   // reference are not lost when the filter-owned area is cleared.
-  if (proc->stream_open) WpgClose(file, proc);
+  if (proc->stream_state != WpgStreamState::kClosed) WpgClose(file, proc);
   WpgAcquireLock();
   OpenWork work{proc, file_id, info};
   WpgRunGuarded(kWpgOpenRegionLine, PrepareInstance, &work);
-  proc->stream_open = 1;
+  proc->stream_state = WpgStreamState::kOpen;
   if (file_id == VW_ID_WPG_BITMAP) {
     info->kind = VW_SECTION_BITMAP;
     return 0;
@@ -74,8 +74,8 @@ int32_t WpgOpen(WpgFile* file, uint16_t file_id, VwFileInfo* info, WpgProc* proc
 }
 
 void WpgClose(WpgFile*, WpgProc* proc) {
-  if (!proc->stream_open) return;  // a stream is closed once
+  if (proc->stream_state == WpgStreamState::kClosed) return;  // a stream is closed once
   WpgReleaseLineBuffer(proc);
   WpgReleaseLock();
-  proc->stream_open = 0;
+  proc->stream_state = WpgStreamState::kClosed;
 }
