@@ -250,7 +250,7 @@ TEST_F(ExtAttributes, PatternRecordLivesInHostMemoryForTheCallOnly) {
     g_probe.answer = answer;
     g_probe.handle = 77;
     Ext ext(Bytes{}.u16(0x0080).u16(20), {VW_BRUSH_HATCHED, VW_COLOUR_WHITE, 5});
-    VwSetSoRtn(SO_PATTERN, reinterpret_cast<VwRtn>(ProbePattern), ext.proc());
+    wpgkit::Register(wpgkit::Routine<SO_PATTERN>(ProbePattern), VwSetSoRtn, ext.proc());
     const VsMemoryStats before = vs_host_memory_stats();
     ext.Handle();
     const VsMemoryStats after = vs_host_memory_stats();

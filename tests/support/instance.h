@@ -11,6 +11,7 @@
 
 #include "vs/vs_filter.h"
 #include "wpg_proc.h"
+#include "wpgkit/binder.h"
 #include "wpgkit/builder.h"
 #include "wpgkit/io.h"
 #include "wpgkit/recorder.h"
