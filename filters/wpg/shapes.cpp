@@ -47,17 +47,19 @@ void SendStaged(WpgProc* proc, uint32_t item, uint32_t pairs) {
 // Path begin, the points in batches of at most VW_PATH_BATCH, each sent the moment it fills, and
 // path end. Returns the point count as the record gives it.
 int32_t SendPointPath(WpgDrawCall& call, VwPathKind kind) {
-  WpgProc* proc = call.proc;
+  WpgFile* const file = call.file;
+  WpgProc* const proc = call.proc;
   proc->shape.kind = kind;
   proc->shape.count = ReadSigned(call);
   WpgSendItem(proc, VW_ITEM_PATH_BEGIN, sizeof proc->shape, &proc->shape);
   const int32_t count = proc->shape.count;
-  // A batch's words are taken from the buffer in one step and widened in place: fetching them
-  // byte by byte would make every byte wait for the reader's state stored by the one before.
-  uint8_t words[VW_PATH_BATCH * 4];
+  // A batch's words are taken from the buffer in one step and widened where they stand:
+  // fetching them byte by byte would make every byte wait for the reader's state stored by the
+  // one before.
+  uint8_t scratch[VW_PATH_BATCH * 4];
   for (int32_t read = 0; read < count;) {
     const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(count - read), VW_PATH_BATCH);
-    WpgReadBytes(call.file, proc, words, 4 * n);
+    const uint8_t* words = WpgTakeBytes(file, proc, 4 * n, scratch);
     for (uint32_t i = 0; i < n; ++i) {
       const uint8_t* w = words + 4 * i;
       proc->shape_points[i] = {static_cast<int16_t>(w[0] | w[1] << 8),

@@ -301,24 +301,18 @@ uint32_t FunctionCode(uint8_t c, WpgFile* file, WpgProc* proc) {
   return kind.length;
 }
 
-}  // namespace
-
-namespace {
-
 // Sends the printable bytes that stand next in the buffer, at most `limit` of them, and takes
-// them from the buffer in one step; returns how many were sent. The reader's state is kept in
-// locals meanwhile: no routine looks at it during a character call, since the host drives an
-// instance one call at a time.
+// them from the buffer in one step; returns how many were sent. No routine looks at the reader
+// during a character call, since the host drives an instance one call at a time.
 uint32_t SendPrintableStretch(WpgProc* proc, uint64_t limit) {
-  if (proc->buffer_left <= 0) return 0;
-  const uint8_t* p = proc->buffer_next;
-  const uint32_t available = static_cast<uint32_t>(proc->buffer_left);
-  const uint32_t n = limit < available ? static_cast<uint32_t>(limit) : available;
-  uint32_t i = 0;
-  while (i < n && kCodeKinds[p[i]].code_class == CodeClass::kCharacter) WpgSendChar(proc, p[i++]);
-  proc->buffer_next += i;
-  proc->buffer_left = static_cast<int16_t>(proc->buffer_left - static_cast<int16_t>(i));
-  return i;
+  const std::span<const uint8_t> buffered = WpgBuffered(proc);
+  const size_t n = limit < buffered.size() ? static_cast<size_t>(limit) : buffered.size();
+  size_t i = 0;
+  while (i < n && kCodeKinds[buffered[i]].code_class == CodeClass::kCharacter) {
+    WpgSendChar(proc, buffered[i++]);
+  }
+  WpgConsume(proc, i);
+  return static_cast<uint32_t>(i);
 }
 
 }  // namespace

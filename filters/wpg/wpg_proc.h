@@ -45,14 +45,14 @@ struct WpgProc {
   VwVectorHeader vector_header;
   uint16_t file_id;
 
-  // Input buffer. Invariant: buffer_next points into buffer, and while buffer_left > 0 the
-  // bytes [buffer_next, buffer_next + buffer_left) lie inside buffer.
-  int16_t buffer_count;  // bytes the last host read delivered; below 4096: input exhausted
-  uint32_t buffer_end;   // input position just past the buffered stretch
+  // Input buffer; the reader's invariant is stated in reader.h.
+  int16_t buffer_count;  // what the last host read delivered, at most 4096; below it, the end
+  uint32_t buffer_end;   // input position just past the buffered stretch: its start + 4096
   uint8_t buffer[kWpgBufferSize];
-  int16_t buffer_left;         // bytes of buffer not yet delivered; negative at the end
+  int16_t buffer_left;         // bytes of buffer delivered next, from buffer_next
+  uint16_t past_end;           // 0 within the input; else how far past its end the reader stands
   uint16_t length_field_size;  // bytes the last record length field took: 1, 3 or 5
-  uint8_t* buffer_next;        // next byte of buffer to deliver
+  uint8_t* buffer_next;        // the next byte of buffer to deliver
 
   // Bitmap section: the scanline buffer and what the scanline reader works from.
   SysHandle line_buffer_handle;

@@ -90,8 +90,8 @@ inline void Register(const RoutineEntry& entry, VwSetSoRtnFn set_so_rtn, WpgProc
 
 // Registers every routine of `table`, then stores `host` as user_1 and HostTag() as user_2
 // through VwSetUser.
-inline void AttachRoutines(std::span<const RoutineEntry> table, void* host,
-                           VwSetSoRtnFn set_so_rtn, VwSetUserFn set_user, WpgProc* proc) {
+inline void AttachRoutines(std::span<const RoutineEntry> table, void* host, VwSetSoRtnFn set_so_rtn,
+                           VwSetUserFn set_user, WpgProc* proc) {
   for (const RoutineEntry& entry : table) Register(entry, set_so_rtn, proc);
   set_user(host, HostTag(), proc);
 }

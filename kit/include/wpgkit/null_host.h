@@ -43,8 +43,7 @@ class NullHost : public Routines {
   void Item(uint32_t item, uint32_t size, const void* payload);
   void EmbedInfo(const void* info);
   void EmbedPlace(uint32_t zero, uint32_t offset, const void* place);
-  void Pattern(uint32_t one_a, uint32_t size, uint32_t one_b, const void* record,
-               uint32_t* handle);
+  void Pattern(uint32_t one_a, uint32_t size, uint32_t one_b, const void* record, uint32_t* handle);
   void Gradient(uint32_t code, const void* gradient, uint32_t* place);
 
   uint64_t calls_ = 0;
