@@ -2,6 +2,7 @@
 // named lock, the file information record, and the header of a stand-alone WPG file.
 #include <cstring>
 
+#include "guard.h"
 #include "palette.h"
 #include "reader.h"
 #include "stream.h"
@@ -29,7 +30,7 @@ void PrepareInstance(void* context) {
   proc->file_id = work->file_id;
   WpgResetReader(proc);
   work->info->charset = VW_CHARSET_INITIAL;
-  std::memcpy(proc->palette, WpgConst, sizeof proc->palette);
+  WpgLoadProcessPalette(proc);
 }
 
 // Checks the 16-byte header of a stand-alone file and moves to its first record.
