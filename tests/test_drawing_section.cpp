@@ -67,7 +67,7 @@ Lines PaletteLines(const uint8_t* palette) {
 // the header and the palette.
 Lines SectionLines(const HeaderFields& header, const Lines& gradient = {},
                    const uint8_t* palette = InitialPalette()) {
-  Lines lines{"18 6 0 0", "39 264 4 {0:16777215}"};
+  Lines lines{"18 6 0 0", BackColourLine(VW_COLOUR_WHITE)};
   lines.insert(lines.end(), gradient.begin(), gradient.end());
   lines.push_back("39 263 4 {0:2}");
   lines.push_back(HeaderLine(header));
@@ -120,8 +120,8 @@ TEST_F(DrawingSection, StartRecordIsTakenAsSixBytesWhateverItsLengthSays) {
   EXPECT_EQ(s.lines, SectionLines({.width = 300, .height = 200}));
   EXPECT_EQ(s.inst.Tell(), 8u);
   s.inst.Read();
-  EXPECT_EQ(s.inst.TakeLines(),
-            (Lines{"39 263 4 {0:1}", "39 258 12 {1:43520}", "39 263 4 {0:2}", "5 2 0", "5 2 0"}));
+  EXPECT_EQ(s.inst.TakeLines(), (Lines{"39 263 4 {0:1}", BrushLine(VW_BRUSH_SOLID, 0x00AA00, 0),
+                                       "39 263 4 {0:2}", "5 2 0", "5 2 0"}));
 }
 
 TEST_F(DrawingSection, SectionResetsTheTextStateAndKeepsTheBrushHatch) {
@@ -312,8 +312,8 @@ TEST_F(DrawingSection, LookAheadToTheEndOfTheInputStillReturnsToTheFirstRecord) 
     EXPECT_EQ(s.lines, SectionLines({}));
     EXPECT_EQ(s.inst.Tell(), 8u);
     EXPECT_EQ(s.inst.Read(), -1);
-    EXPECT_EQ(s.inst.TakeLines(),
-              (Lines{"39 263 4 {0:1}", "39 258 12 {1:43520}", "39 263 4 {0:2}", "5 2 0"}));
+    EXPECT_EQ(s.inst.TakeLines(), (Lines{"39 263 4 {0:1}", BrushLine(VW_BRUSH_SOLID, 0x00AA00, 0),
+                                         "39 263 4 {0:2}", "5 2 0"}));
   }
 }
 

@@ -19,11 +19,6 @@ constexpr VwBrush kWhiteSolid{VW_BRUSH_SOLID, VW_COLOUR_WHITE, 0};
 // the end of the input, and the reader's position stays exact.
 constexpr size_t kTrailer = 32;
 
-std::string BrushLine(int32_t style, uint32_t colour, uint32_t hatch) {
-  const VwBrush b{style, colour, hatch};
-  return "39 258 12 " + FormatPayload(&b, sizeof b);
-}
-
 std::string PenLine(const VwPen& p) {
   return "39 257 16 " + FormatPayload(&p, sizeof p);
 }
@@ -127,7 +122,7 @@ TEST_F(ExtAttributes, FlagGroups) {
   cases.push_back({"background colour",
                    Colour(back, 0x302010),
                    kWhiteSolid,
-                   {"39 264 4 {0:3153936}", BrushLine(VW_BRUSH_SOLID, VW_COLOUR_WHITE, 0)},
+                   {BackColourLine(0x302010), BrushLine(VW_BRUSH_SOLID, VW_COLOUR_WHITE, 0)},
                    6});
   // Every group at once: line style 6, widths 5 and 6, line colour, hatch number 4, gradient
   // kind 2 (the hatched brush does not become a gradient), angle, offsets, one fill colour and
@@ -139,7 +134,7 @@ TEST_F(ExtAttributes, FlagGroups) {
   cases.push_back({"every group in its order",
                    all,
                    kWhiteSolid,
-                   {PenLine({2, 5, 6, 0x0A0B0C}), "39 264 4 {0:1056816}",
+                   {PenLine({2, 5, 6, 0x0A0B0C}), BackColourLine(0x102030),
                     BrushLine(VW_BRUSH_HATCHED, 0x0D0E0F, 4)},
                    42});
   for (FlagCase& c : cases) {
@@ -163,53 +158,147 @@ TEST_F(ExtAttributes, LineStyleTable) {
   }
 }
 
-TEST_F(ExtAttributes, HatchTable) {
-  const uint32_t hatches[] = {4, 4, 5, 5, 0, 0, 1, 1, 3, 3, 2, 2};  // numbers 4 to 15
-  for (uint16_t number = 4; number <= 15; ++number) {
-    SCOPED_TRACE(number);
-    Ext ext(Bytes{}.u16(0x0080).u16(number), {VW_BRUSH_SOLID, VW_COLOUR_WHITE, 9});
-    ext.Handle();
-    EXPECT_EQ(ext.lines(),
-              (Lines{BrushLine(VW_BRUSH_HATCHED, VW_COLOUR_WHITE, hatches[number - 4])}));
-  }
-}
-
-// The twelve built-in patterns, rows 0 to 7.
-constexpr uint16_t kPatternRows[12][8] = {
-    {0x001E, 0x001E, 0x001E, 0x00E1, 0x00E1, 0x00E1, 0x00E1, 0x001E},
-    {0x00FE, 0x007D, 0x0083, 0x00EF, 0x00EF, 0x00D7, 0x0038, 0x00FE},
-    {0x0015, 0x00BB, 0x0071, 0x00E0, 0x00D1, 0x00BB, 0x0017, 0x000E},
-    {0x00FC, 0x20CF, 0x0087, 0x0087, 0x00CF, 0x00FC, 0x0078, 0x0078},
-    {0x00DF, 0x00DF, 0x00DF, 0x00DF, 0x00DF, 0x00AF, 0x0072, 0x00AF},
-    {0x00D5, 0x20D5, 0x0000, 0x00D5, 0x0000, 0x00D5, 0x0000, 0x00D5},
-    {0x0081, 0x20C1, 0x00E1, 0x00F1, 0x00F9, 0x00FD, 0x00FF, 0x0001},
-    {0xFFFE, 0xFFFE, 0xFFFE, 0xFF00, 0xFFEF, 0xFFEF, 0xFFEF, 0xFF00},
-    {0x005F, 0x20EE, 0x00EE, 0x00EE, 0x00F5, 0x00FB, 0x00FF, 0x00BF},
-    {0x00EC, 0x20E0, 0x00E0, 0x0011, 0x00CE, 0x000E, 0x000E, 0x0011},
-    {0x00D7, 0x20BB, 0x007D, 0x00FE, 0x00FD, 0x00FB, 0x00F7, 0x00EF},
-    {0x00BE, 0x007F, 0x007F, 0x0055, 0x00EB, 0x00F7, 0x00F7, 0x0055},
+// The golden trace of the fill pattern numbers 0 to 33, one record 36 each, on a solid brush
+// of colour 0 whose hatch is 9: numbers 0 to 3 keep the brush solid and its hatch, 4 to 15 give
+// hatches, two numbers each, and from 16 on each number asks the host for a pattern (handles
+// 1, 2, 3, ...) of one of the twelve built-in 8 x 8 cells, sent row by row as the record's
+// words (two 16-bit rows to a word).
+constexpr const char* kFillNumberTrace[] = {
+    // 0
+    "39 258 12 {2:9}",
+    // 1
+    "39 258 12 {2:9}",
+    // 2
+    "39 258 12 {2:9}",
+    // 3
+    "39 258 12 {2:9}",
+    // 4
+    "39 258 12 {0:2,2:4}",
+    // 5
+    "39 258 12 {0:2,2:4}",
+    // 6
+    "39 258 12 {0:2,2:5}",
+    // 7
+    "39 258 12 {0:2,2:5}",
+    // 8
+    "39 258 12 {0:2}",
+    // 9
+    "39 258 12 {0:2}",
+    // 10
+    "39 258 12 {0:2,2:1}",
+    // 11
+    "39 258 12 {0:2,2:1}",
+    // 12
+    "39 258 12 {0:2,2:3}",
+    // 13
+    "39 258 12 {0:2,2:3}",
+    // 14
+    "39 258 12 {0:2,2:2}",
+    // 15
+    "39 258 12 {0:2,2:2}",
+    // 16
+    "91 1 40 1 {1:8,2:8,3:2,4:1,5:1,6:1966110,7:14745630,8:14745825,9:1966305}",
+    "39 262 4 {}",
+    "39 258 12 {0:3,2:1}",
+    // 17
+    "91 1 40 1 {1:8,2:8,3:2,4:1,5:1,6:1966110,7:14745630,8:14745825,9:1966305}",
+    "39 262 4 {}",
+    "39 258 12 {0:3,2:2}",
+    // 18
+    "91 1 40 1 {1:8,2:8,3:2,4:1,5:1,6:-65538,7:-16711682,8:-1048593,9:-16711697}",
+    "39 262 4 {}",
+    "39 258 12 {0:3,2:3}",
+    // 19
+    "91 1 40 1 {1:8,2:8,3:2,4:1,5:1,6:549126359,7:16646269,8:16449789,9:15663351}",
+    "39 262 4 {}",
+    "39 258 12 {0:3,2:4}",
+    // 20
+    "91 1 40 1 {1:8,2:8,3:2,4:1,5:1,6:8192254,7:15663235,8:14090479,9:16646200}",
+    "39 262 4 {}",
+    "39 258 12 {0:3,2:5}",
+    // 21
+    "91 1 40 1 {1:8,2:8,3:2,4:1,5:1,6:14614751,7:14614751,8:11469023,9:11468914}",
+    "39 262 4 {}",
+    "39 258 12 {0:3,2:6}",
+    // 22
+    "91 1 40 1 {1:8,2:8,3:2,4:1,5:1,6:552468575,7:15597806,8:16449781,9:12517631}",
+    "39 262 4 {}",
+    "39 258 12 {0:3,2:7}",
+    // 23
+    "91 1 40 1 {1:8,2:8,3:2,4:1,5:1,6:14614751,7:14614751,8:11469023,9:11468914}",
+    "39 262 4 {}",
+    "39 258 12 {0:3,2:8}",
+    // 24
+    "91 1 40 1 {1:8,2:8,3:2,4:1,5:1,6:12255253,7:14680177,8:12255441,9:917527}",
+    "39 262 4 {}",
+    "39 258 12 {0:3,2:9}",
+    // 25
+    "91 1 40 1 {1:8,2:8,3:2,4:1,5:1,6:550830293,7:13959168,8:13959168,9:13959168}",
+    "39 262 4 {}",
+    "39 258 12 {0:3,2:10}",
+    // 26
+    "91 1 40 1 {1:8,2:8,3:2,4:1,5:1,6:551551212,7:1114336,8:917710,9:1114126}",
+    "39 262 4 {}",
+    "39 258 12 {0:3,2:11}",
+    // 27
+    "91 1 40 1 {1:8,2:8,3:2,4:1,5:1,6:-65538,7:-16711682,8:-1048593,9:-16711697}",
+    "39 262 4 {}",
+    "39 258 12 {0:3,2:12}",
+    // 28
+    "91 1 40 1 {1:8,2:8,3:2,4:1,5:1,6:550437116,7:8847495,8:16515279,9:7864440}",
+    "39 262 4 {}",
+    "39 258 12 {0:3,2:13}",
+    // 29
+    "91 1 40 1 {1:8,2:8,3:2,4:1,5:1,6:549519489,7:15794401,8:16580857,9:65791}",
+    "39 262 4 {}",
+    "39 258 12 {0:3,2:14}",
+    // 30
+    "91 1 40 1 {1:8,2:8,3:2,4:1,5:1,6:552468575,7:15597806,8:16449781,9:12517631}",
+    "39 262 4 {}",
+    "39 258 12 {0:3,2:15}",
+    // 31
+    "91 1 40 1 {1:8,2:8,3:2,4:1,5:1,6:8323262,7:5570687,8:16187627,9:5570807}",
+    "39 262 4 {}",
+    "39 258 12 {0:3,2:16}",
+    // 32
+    "91 1 40 1 {1:8,2:8,3:2,4:1,5:1,6:1966110,7:14745630,8:14745825,9:1966305}",
+    "39 262 4 {}",
+    "39 258 12 {0:3,2:17}",
+    // 33
+    "91 1 40 1 {1:8,2:8,3:2,4:1,5:1,6:1966110,7:14745630,8:14745825,9:1966305}",
+    "39 262 4 {}",
+    "39 258 12 {0:3,2:18}",
 };
 
-std::string PatternLine(int pattern) {
-  VwPatternRecord r{0, 8, 8, 2, 1, 1, {}};
-  std::memcpy(r.rows, kPatternRows[pattern], sizeof r.rows);
-  return "91 1 40 1 " + FormatPayload(&r, sizeof r);
+TEST_F(ExtAttributes, GoldenTraceOfTheFillPatternNumbers) {
+  Bytes body;
+  for (uint16_t number = 0; number <= 33; ++number) body.u16(0x0080).u16(number);
+  Ext ext(body, {VW_BRUSH_SOLID, 0, 9});
+  for (uint16_t number = 0; number <= 33; ++number) EXPECT_EQ(ext.Handle(), 4u) << number;
+  EXPECT_EQ(ext.lines(), Lines(std::begin(kFillNumberTrace), std::end(kFillNumberTrace)));
 }
 
-TEST_F(ExtAttributes, PatternNumbersSelectBuiltInPatterns) {
-  const std::pair<uint16_t, int> cases[] = {
-      {18, 7}, {19, 10}, {20, 1},  {21, 4},  {22, 8},  {23, 4},    {24, 2}, {25, 5},
-      {26, 9}, {27, 7},  {28, 3},  {29, 6},  {30, 8},  {31, 11},   {16, 0}, {17, 0},
-      {32, 0}, {100, 0}, {273, 0}, {274, 7}, {276, 1}, {65535, 0},
-  };
-  for (const auto& [number, pattern] : cases) {
-    SCOPED_TRACE(number);
-    Ext ext(Bytes{}.u16(0x0080).u16(number), {VW_BRUSH_HATCHED, 0x112233, 4});
-    EXPECT_EQ(ext.Handle(), 4u);
-    // The recorder answers the first pattern request with the handle 1.
-    EXPECT_EQ(ext.lines(), (Lines{PatternLine(pattern), "39 262 4 {0:1122867}",
-                                  BrushLine(VW_BRUSH_PATTERN, 0x112233, 1)}));
+// The pattern record a fill pattern number asks the host for.
+std::string PatternLineOf(uint16_t number) {
+  Ext ext(Bytes{}.u16(0x0080).u16(number), {VW_BRUSH_HATCHED, 0, 4});
+  ext.Handle();
+  const Lines lines = ext.lines();
+  return lines.empty() ? std::string() : lines.front();
+}
+
+// From 18 on a number picks the same pattern as the number 256 below it; from 32 to 273 and at
+// 65535 the first pattern, like 16 and 17.
+TEST_F(ExtAttributes, FillPatternNumbersRepeatEvery256) {
+  const std::string first = PatternLineOf(16);
+  ASSERT_EQ(first.rfind("91 1 40 1 ", 0), 0u);
+  for (uint16_t number : {17, 32, 100, 255, 256, 273, 65535}) {
+    EXPECT_EQ(PatternLineOf(number), first) << number;
   }
+  for (uint16_t number = 18; number <= 31; ++number) {
+    EXPECT_EQ(PatternLineOf(static_cast<uint16_t>(number + 256)), PatternLineOf(number)) << number;
+  }
+  EXPECT_NE(PatternLineOf(18), first);
+  EXPECT_NE(PatternLineOf(31), first);
 }
 
 TEST_F(ExtAttributes, EveryPatternRequestCreatesANewHostPattern) {
@@ -217,9 +306,9 @@ TEST_F(ExtAttributes, EveryPatternRequestCreatesANewHostPattern) {
   ext.Handle();
   ext.Handle();
   EXPECT_EQ(ext.lines(),
-            (Lines{PatternLine(1), "39 262 4 {0:16777215}",
-                   BrushLine(VW_BRUSH_PATTERN, VW_COLOUR_WHITE, 1), PatternLine(7),
-                   "39 262 4 {0:16777215}", BrushLine(VW_BRUSH_PATTERN, VW_COLOUR_WHITE, 2)}));
+            (Lines{PatternLineOf(20), ColourLine(VW_COLOUR_WHITE),
+                   BrushLine(VW_BRUSH_PATTERN, VW_COLOUR_WHITE, 1), PatternLineOf(18),
+                   ColourLine(VW_COLOUR_WHITE), BrushLine(VW_BRUSH_PATTERN, VW_COLOUR_WHITE, 2)}));
 }
 
 // What a host's pattern routine sees: the record in locked host memory, a place holding 0.
@@ -276,7 +365,7 @@ TEST_F(ExtAttributes, PatternRecordAllocationFailureLeavesTheBrushAsItWas) {
                             {VW_BRUSH_SOLID, 3, 0}};
   const Lines expected[] = {
       {BrushLine(VW_BRUSH_HATCHED, VW_COLOUR_WHITE, 5)},
-      {"39 262 4 {0:255}", BrushLine(VW_BRUSH_PATTERN, 0x0000FF, 9)},
+      {ColourLine(0x0000FF), BrushLine(VW_BRUSH_PATTERN, 0x0000FF, 9)},
       {"39 264 4 {0:1}", BrushLine(VW_BRUSH_SOLID, 3, 0)},
   };
   for (size_t i = 0; i < std::size(before); ++i) {
@@ -440,14 +529,16 @@ TEST_F(ExtAttributes, RecordLengthDoesNotLimitTheHandler) {
   WpgBuilder shorter;
   shorter.RecordWithLength(36, 2, Bytes{}.u16(0x0004)).FillAttributes(1, 2);
   // The colour comes from the fill attribute record's bytes 01 02 01.
-  EXPECT_EQ(DrawingLines(shorter), (Lines{"39 263 4 {0:1}", "39 264 4 {0:66049}",
-                                          BrushLine(VW_BRUSH_SOLID, VW_COLOUR_WHITE, 0),
-                                          "39 258 12 {1:43520}", "39 263 4 {0:2}", "5 2 0"}));
+  EXPECT_EQ(DrawingLines(shorter),
+            (Lines{"39 263 4 {0:1}", BackColourLine(0x010201),
+                   BrushLine(VW_BRUSH_SOLID, VW_COLOUR_WHITE, 0),
+                   BrushLine(VW_BRUSH_SOLID, 0x00AA00, 0), "39 263 4 {0:2}", "5 2 0"}));
 
   WpgBuilder longer;
   longer.Record(36, Bytes{}.u16(0x4000).u16(7).fill(6, 0x24)).FillAttributes(1, 2);
-  EXPECT_EQ(DrawingLines(longer), (Lines{"39 263 4 {0:1}", PenLine({4, 0, 0, 0}),
-                                         "39 258 12 {1:43520}", "39 263 4 {0:2}", "5 2 0"}));
+  EXPECT_EQ(DrawingLines(longer),
+            (Lines{"39 263 4 {0:1}", PenLine({4, 0, 0, 0}), BrushLine(VW_BRUSH_SOLID, 0x00AA00, 0),
+                   "39 263 4 {0:2}", "5 2 0"}));
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST_F(TextDecoder, EveryFirstByteClassTakesItsLengthAndSendsItsCalls) {
       {"0xD1 sub-function 0", Bytes{0xD1, 0x00}.u16(0), {}},
       {"0xD2", Bytes{0xD2, 0x01}.u16(1).u8(0x41), {}},
       {"0xFF", Bytes{0xFF, 0xFF}.u16(4).fill(4, 0x41), {}},
-      {"0xD1 colour change", ColourChange(1), {"88 0 11141120"}},  // blue 170
+      {"0xD1 colour change", ColourChange(1), {TextColourLine(0xAA0000)}},  // blue 170
   };
   for (const CodeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -212,9 +212,9 @@ TEST_F(TextDecoder, ColourChangeTakesThePaletteAsItStands) {
   entry[0] = 0x12;
   entry[1] = 0x34;
   entry[2] = 0x56;
-  EXPECT_EQ(stream.Put(10), Lines{"88 0 5649426"});  // 0x563412
+  EXPECT_EQ(stream.Put(10), Lines{TextColourLine(0x563412)});
   entry[2] = 0;
-  EXPECT_EQ(stream.Put(10), Lines{"88 0 13330"});  // 0x003412
+  EXPECT_EQ(stream.Put(10), Lines{TextColourLine(0x003412)});
   uint8_t* last = stream.proc()->palette + 3 * 255;
   const uint32_t colour = last[0] | (last[1] << 8) | (last[2] << 16);
   EXPECT_EQ(stream.Put(10), Lines{"88 0 " + std::to_string(colour)});
@@ -356,8 +356,8 @@ TEST_F(TextDecoder, SetInForceIsSentOnlyWhenItChanges) {
 TEST_F(TextDecoder, PatternBrushColourEndsEveryRun) {
   Stream stream(Bytes{}.raw(ColourChange(1)).u8(0x41));
   stream.proc()->resume.brush = {3, 0x123456, 0};
-  EXPECT_EQ(stream.Put(0), Lines{"88 0 1193046"});
-  EXPECT_EQ(stream.Put(10), (Lines{"88 0 11141120", "88 0 1193046"}));
+  EXPECT_EQ(stream.Put(0), Lines{TextColourLine(0x123456)});
+  EXPECT_EQ(stream.Put(10), (Lines{TextColourLine(0xAA0000), TextColourLine(0x123456)}));
   stream.proc()->resume.brush = {1, 0x123456, 0};  // not a pattern brush
   EXPECT_EQ(stream.Put(1), Lines{"1 65"});
 }
@@ -410,8 +410,9 @@ TEST_F(TextDecoder, PatternBrushColourEndsAnEmptyRunOfARecord) {
   inst.proc()->resume.brush = {3, 0xABCDEF, 0};
   inst.rec().Clear();
   inst.ReadDrawingToEnd();
-  EXPECT_EQ(inst.TakeLines(), (Lines{"39 263 4 {0:1}", "38 786 16 {0:10,1:20,2:24}", "38 1024 0 {}",
-                                     "88 0 11259375", "38 1025 0 {}", "2 14", "5 10 0", "5 2 0"}));
+  EXPECT_EQ(inst.TakeLines(),
+            (Lines{"39 263 4 {0:1}", "38 786 16 {0:10,1:20,2:24}", "38 1024 0 {}",
+                   TextColourLine(0xABCDEF), "38 1025 0 {}", "2 14", "5 10 0", "5 2 0"}));
 }
 
 TEST_F(TextDecoder, CountReachingPastTheRecordDecodesTheBytesAfterIt) {
@@ -488,7 +489,7 @@ TEST_F(TextDecoder, NewDrawingSectionResetsSizeFactorAndSetInForce) {
     ASSERT_EQ(inst.Open(VW_ID_WPG_RECORDS), 0);
     inst.rec().Clear();
     inst.Section();
-    if (inst.TakeLines().empty()) GTEST_SKIP() << "the drawing section header sends nothing yet";
+    ASSERT_FALSE(inst.TakeLines().empty()) << "the drawing section header sends its calls";
     inst.ReadDrawingToEnd();
     EXPECT_EQ(inst.TakeLines(), expected);
     EXPECT_EQ(inst.proc()->current_charset, VW_CHARSET_DOUBLE_A);

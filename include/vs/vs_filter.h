@@ -232,17 +232,12 @@ VS_EXTERN_C_END
 /* The entry point type of each slot of the routine table: the module fills the table and hosts
  * take their entry points from it through this, so that an entry point whose signature drifts
  * from its slot fails to compile. */
-template <int kSlot>
-struct VwEntryOf;
-#define VW_ENTRY_OF(slot, type) \
-  template <>                   \
-  struct VwEntryOf<slot> {      \
-    using Type = type;          \
-  };
+struct VwEntryTable;
+#define VW_ENTRY_OF(slot, type) VW_TYPE_OF(VwEntryTable, slot, type)
 VW_ENTRY_POINTS(VW_ENTRY_OF)
 #undef VW_ENTRY_OF
 template <int kSlot>
-using VwEntryType = typename VwEntryOf<kSlot>::Type;
+using VwEntryType = typename VwTypeOf<VwEntryTable, kSlot>::Type;
 #endif
 
 #endif

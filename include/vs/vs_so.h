@@ -173,17 +173,12 @@ VS_EXTERN_C_END
 #ifdef __cplusplus
 /* The type of each routine by number: the filter calls its routines and hosts bind theirs
  * through it, so that a routine whose signature drifts from its number fails to compile. */
-template <int kRoutine>
-struct VwSoRoutineOf;
-#define VW_SO_ROUTINE_OF(number, type) \
-  template <>                          \
-  struct VwSoRoutineOf<number> {       \
-    using Type = type;                 \
-  };
+struct VwSoRoutineTable;
+#define VW_SO_ROUTINE_OF(number, type) VW_TYPE_OF(VwSoRoutineTable, number, type)
 VW_SO_ROUTINES(VW_SO_ROUTINE_OF)
 #undef VW_SO_ROUTINE_OF
 template <int kRoutine>
-using VwSoRoutineType = typename VwSoRoutineOf<kRoutine>::Type;
+using VwSoRoutineType = typename VwTypeOf<VwSoRoutineTable, kRoutine>::Type;
 
 #define VW_SO_NUMBER(number, type) number,
 inline constexpr int kVwSoRoutinesCalled[] = {VW_SO_ROUTINES(VW_SO_NUMBER)};
