@@ -84,7 +84,9 @@ StreamOutcome RunStream(const Module& module, VwIo* io, uint16_t file_id, Routin
       out.last_read = module.read(file, proc);
       ++out.read_calls;
       routines.Note("read -> " + Number(out.last_read));
-      if (drawing ? out.last_read == -1 : routines.SectionEnded()) break;
+      const bool drawing_ended = out.last_read == VW_READ_END_OF_DRAWING ||
+                                 (routines.StopsAtSectionEnd() && routines.SectionEnded());
+      if (drawing ? drawing_ended : routines.SectionEnded()) break;
     }
     module.close(file, proc);
     routines.Note("close");

@@ -24,6 +24,7 @@ Module Module::FromRoutineTable(VwGetRtnsFn get_rtns, uint8_t* palette) {
   m.set_user = EntryIn<VW_SLOT_SET_USER>(table);
   m.set_so_rtn = EntryIn<VW_SLOT_SET_SO_RTN>(table);
   m.close = EntryIn<VW_SLOT_STREAM_CLOSE>(table);
+  m.get_info = EntryIn<VW_SLOT_GET_INFO>(table);
   m.palette = palette;
   return m;
 }
@@ -51,6 +52,10 @@ bool LoadedModule::Load(const std::string& path, std::string& error) {
   }
   auto* palette = static_cast<uint8_t*>(dlsym(handle_, "WpgConst"));
   module_ = Module::FromRoutineTable(get_rtns, palette);
+  // `version` points to one zero byte followed by the version text.
+  if (auto* text = static_cast<const char* const*>(dlsym(handle_, "version"))) {
+    if (*text != nullptr) version_text_ = *text + 1;
+  }
   if (!module_.complete()) {
     error = path + ": the routine table lacks entry points";
     return false;

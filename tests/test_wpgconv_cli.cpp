@@ -1,121 +1,116 @@
-// The wpgconv program itself: help, messages and exit codes for bad input with no output left
-// behind, the trace and null subcommands through the module loaded next to the program, and
-// conversions of the showcase, of batches in any order and parallelism, and of real files.
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <fstream>
+// The wpgconv program itself: help and version, one line and exit code 1 for every bad command
+// line, messages and exit codes for bad input with no output left behind, the conventions of
+// converters (-o for a file, '-' for standard input and output, --opt=value, sizes and
+// background), the trace and null subcommands through the module loaded next to the program,
+// and conversions of the showcase and of real files.
 #include <regex>
-#include <sstream>
 
-#include "instance.h"
+#include "cli_run.h"
 #include "showcase.h"
 
 namespace wpgtest {
 namespace {
 
-struct Outcome {
-  int code = -1;
-  std::string out, err;
-};
+using Cli = CliTest;
 
-std::string Slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
-      const std::string n = e->d_name;
-      if (n != "." && n != "..") names.push_back(n);
+// The width and height a PNG's header gives.
+std::pair<uint32_t, uint32_t> PngSize(const std::string& png) {
+  auto word = [&](size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4 && at + i < png.size(); ++i) {
+      v = v << 8 | static_cast<uint8_t>(png[at + i]);
     }
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+    return v;
+  };
+  return {word(16), word(20)};
 }
 
-class Cli : public HostTest {
- protected:
-  void SetUp() override {
-    HostTest::SetUp();
-    setenv("LSAN_OPTIONS", "suppressions=" WPG_TEST_SOURCE_DIR "/lsan_fontconfig.supp", 1);
-    char dir[] = "/tmp/wpgconv-cli-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
+TEST_F(Cli, HelpAndVersion) {
+  const Outcome help = Wpgconv("--help");
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(help.err, "");
+  for (const char* word : {"trace",         "convert",         "null",         "showcase",
+                           "--id",          "--break-every",   "--format",     "--dpi",
+                           "--width",       "--height",        "--zoom",       "--background",
+                           "--transparent", "--max-pixels",    "-o, --output", "--out-dir",
+                           "--jobs",        "--skip-existing", "--report",     "--files-from",
+                           "--filter",      "--version",       "Exit codes",   "  5  batch"}) {
+    EXPECT_NE(help.out.find(word), std::string::npos) << word;
   }
-  void TearDown() override {
-    std::system(("rm -rf '" + dir_ + "'").c_str());
-    HostTest::TearDown();
-  }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-  Outcome Wpgconv(const std::string& args) const {
-    const std::string out = Path(".stdout"), err = Path(".stderr");
-    const std::string command =
-        std::string(WPGCONV_PROGRAM) + " " + args + " >'" + out + "' 2>'" + err + "'";
-    Outcome r;
-    const int status = std::system(command.c_str());
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = Slurp(out);
-    r.err = Slurp(err);
-    unlink(out.c_str());
-    unlink(err.c_str());
-    // The program checks the stand-in host after a trace or a conversion and says so on
-    // standard error when the filter left anything held.
-    EXPECT_EQ(r.err.find("left host resources held"), std::string::npos) << args << ": " << r.err;
-    return r;
-  }
-  std::string dir_;
-};
+  const Outcome convert_help = Wpgconv("convert --help");
+  EXPECT_EQ(convert_help.code, 0);
+  EXPECT_NE(convert_help.out.find("--skip-existing"), std::string::npos);
+  EXPECT_EQ(Wpgconv("-h").out, help.out);
 
-std::vector<uint8_t> LineDrawing(uint8_t colour_index) {
-  return WpgBuilder{}
-      .FileHeader()
-      .Start(1200, 1200)
-      .FillAttributes(1, colour_index)
-      .Rectangle(100, 100, 1000, 1000)
-      .End()
-      .Take();
+  const Outcome version = Wpgconv("--version");
+  EXPECT_EQ(version.code, 0);
+  EXPECT_TRUE(std::regex_search(version.out, std::regex("^wpgconv [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+      << version.out;
+  // The module's own words: its version text and the build date and time it reports.
+  EXPECT_TRUE(std::regex_search(
+      version.out, std::regex("libvs_wpg\\.so: TARN_VER=[0-9.]+, built [A-Z][a-z]{2} [ 0-9]{2} "
+                              "[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\n")))
+      << version.out;
+  const Outcome without = Wpgconv("--filter /nonexistent/libvs_wpg.so --version");
+  EXPECT_EQ(without.code, 0);
+  EXPECT_NE(without.out.find("cannot be loaded"), std::string::npos) << without.out;
 }
 
-// A drawing that changes palette entry 1 for the rest of the process.
-std::vector<uint8_t> PaletteChanger() {
-  const std::array<uint8_t, 3> yellow[] = {{255, 255, 0}};
-  return WpgBuilder{}
-      .FileHeader()
-      .Start(1200, 1200)
-      .ColourMap(1, yellow)
-      .FillAttributes(1, 1)
-      .Rectangle(0, 0, 600, 600)
-      .End()
-      .Take();
-}
-
-TEST_F(Cli, HelpListsEverySubcommandOptionAndExitCode) {
-  const Outcome r = Wpgconv("--help");
-  EXPECT_EQ(r.code, 0);
-  for (const char* word : {"trace", "convert", "null", "showcase", "--id", "--break-every",
-                           "--format", "--dpi", "--transparent", "--max-pixels", "-o OUTDIR",
-                           "--jobs", "--filter", "Exit codes", "  5  batch"}) {
-    EXPECT_NE(r.out.find(word), std::string::npos) << word;
+TEST_F(Cli, EveryBadCommandLineIsOneLineAndExitOne) {
+  WriteBytes(Path("in.wpg"), wpgconv::ShowcaseDrawing());
+  WriteBytes(Path("drawing.svg"), wpgconv::ShowcaseDrawing());
+  const std::vector<std::string> before = Names(dir_);
+  struct Case {
+    const char* args;
+    const char* message;
+  } cases[] = {
+      {"", "no subcommand given"},
+      {"frobnicate x", "unknown subcommand frobnicate"},
+      {"convert in.wpg out.png --dpi 0", "--dpi: needs a number above 0"},
+      {"convert in.wpg out.png --dpi=-3", "--dpi: needs a number above 0"},
+      {"convert in.wpg out.png --dpi nan", "--dpi: needs a number"},
+      {"convert in.wpg out.png --dpi 9601", "at most 9600"},
+      {"convert in.wpg out.png --dpi", "--dpi needs a value"},
+      {"convert --jobs 0 -o out in.wpg in.wpg", "--jobs: needs a whole number from 1 to 256"},
+      {"convert --jobs x -o out in.wpg", "--jobs: needs a whole number"},
+      {"convert in.wpg out.png --max-pixels 0", "--max-pixels: needs a whole number from 1"},
+      {"convert --id abc in.wpg out.png", "--id: needs a whole number from 1 to 65535, not 'abc'"},
+      {"trace --id 0 in.wpg", "--id: needs a whole number"},
+      {"convert in.wpg out.png --width 0", "--width: needs a whole number from 1"},
+      {"convert in.wpg out.png --height 1.5", "--height: needs a whole number"},
+      {"convert in.wpg out.png --zoom=-1", "--zoom: needs a number above 0"},
+      {"convert in.wpg out.png --zoom 2 --width 10", "--width excludes --zoom"},
+      {"convert in.wpg out.png --background nope", "--background: needs a CSS colour name"},
+      {"convert in.wpg out.png --background '#12345'", "--background: needs"},
+      {"convert in.wpg out.png --background red --transparent", "excludes"},
+      {"convert in.wpg out.png --format bmp", "--format: needs svg, png or pdf"},
+      {"convert --format png in.wpg x.svg", "--format png contradicts the extension of x.svg"},
+      {"convert --format svg in.wpg other.wpg", "contradicts the extension of other.wpg"},
+      {"convert in.wpg out.bmp", "cannot tell the format of out.bmp"},
+      {"convert in.wpg -", "writing to standard output needs --format"},
+      {"convert in.wpg -o -", "writing to standard output needs --format"},
+      {"convert --format svg drawing.svg drawing.svg", "drawing.svg is the input"},
+      {"convert --format svg drawing.svg ./drawing.svg", "is the input"},
+      {"convert in.wpg", "convert needs INPUT and OUTPUT"},
+      {"convert in.wpg in.wpg x.svg", "with several inputs, name the output directory"},
+      {"convert in.wpg x.svg --report r.json", "--report is for batches"},
+      {"convert in.wpg x.svg --skip-existing", "--skip-existing is for batches"},
+      {"convert - -o out/", "standard input cannot be part of a batch"},
+      {"convert in.wpg -o x --out-dir y", "excludes"},
+      {"trace --dpi 3 in.wpg", "unexpected argument --dpi"},
+      {"convert in.wpg out.png --bogus", "unexpected argument --bogus"},
+      {"trace", "trace needs one INPUT"},
+      {"showcase a b", "showcase needs one OUTPUT"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = Wpgconv(c.args);
+    EXPECT_EQ(r.code, 1) << c.args;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_EQ(r.err.rfind("wpgconv: ", 0), 0u) << c.args << ": " << r.err;
+    EXPECT_EQ(LineCount(r.err), 1u) << c.args << ": " << r.err;
+    EXPECT_EQ(r.out, "") << c.args;
+    EXPECT_EQ(Names(dir_), before) << "output left behind by " << c.args;
   }
-  EXPECT_EQ(Wpgconv("").code, 1);
-  EXPECT_EQ(Wpgconv("frobnicate x").code, 1);
-  EXPECT_EQ(Wpgconv("convert a.wpg b.bmp").code, 1);
-  EXPECT_EQ(Wpgconv("convert --jobs x a.wpg b.svg").code, 1);
 }
 
 TEST_F(Cli, BadInputGivesOneLineAnExitCodeAndNoOutput) {
@@ -147,10 +142,97 @@ TEST_F(Cli, BadInputGivesOneLineAnExitCodeAndNoOutput) {
       const Outcome r = Wpgconv("convert '" + Path(c.input) + "' '" + Path("out.") + format + "'");
       EXPECT_EQ(r.code, c.code) << c.input;
       EXPECT_NE(r.err.find(c.message), std::string::npos) << c.input << ": " << r.err;
-      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+      EXPECT_EQ(LineCount(r.err), 1u) << r.err;
       EXPECT_EQ(Names(dir_), inputs) << "output left behind for " << c.input;
     }
   }
+  // From a pipe, the message names standard input, and nothing is written.
+  const Outcome piped = Wpgconv("convert - -o - --format svg", Path("hello.wpg"));
+  EXPECT_EQ(piped.code, 3);
+  EXPECT_EQ(piped.err, "wpgconv: standard input is not a WPG file\n");
+  EXPECT_EQ(piped.out, "");
+}
+
+TEST_F(Cli, OutputOptionNamesAFileAndValuesMayFollowAnEqualsSign) {
+  WriteBytes(Path("in.wpg"), wpgconv::ShowcaseDrawing());
+  ASSERT_EQ(Wpgconv("convert in.wpg out.png").code, 0);
+  for (const char* args : {"convert in.wpg -o o.png", "convert -o o.png in.wpg",
+                           "convert in.wpg --output=o.png", "convert --format=png in.wpg o.png"}) {
+    const Outcome r = Wpgconv(args);
+    EXPECT_EQ(r.code, 0) << args << ": " << r.err;
+    struct stat st {};
+    ASSERT_EQ(stat(Path("o.png").c_str(), &st), 0) << args;
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << args;
+    EXPECT_EQ(Slurp(Path("o.png")), Slurp(Path("out.png"))) << args;
+    unlink(Path("o.png").c_str());
+  }
+  // A resolution with decimals, given either way.
+  ASSERT_EQ(Wpgconv("convert in.wpg a.png --dpi=150.5").code, 0);
+  ASSERT_EQ(Wpgconv("convert in.wpg b.png --dpi 150.5").code, 0);
+  EXPECT_EQ(Slurp(Path("a.png")), Slurp(Path("b.png")));
+  EXPECT_EQ(PngSize(Slurp(Path("a.png"))), std::make_pair(602u, 452u));  // 4 x 3 inches
+}
+
+TEST_F(Cli, StandardInputAndOutputWorkThroughPipes) {
+  WriteBytes(Path("in.wpg"), wpgconv::ShowcaseDrawing());
+  for (const char* format : {"svg", "png", "pdf"}) {
+    ASSERT_EQ(Wpgconv(std::string("convert in.wpg file.") + format).code, 0);
+    const std::string file = Slurp(Path(std::string("file.") + format));
+    const Outcome piped = Wpgconv(std::string("convert - - --format ") + format, Path("in.wpg"));
+    EXPECT_EQ(piped.code, 0) << piped.err;
+    EXPECT_EQ(piped.out, file) << format;
+    const Outcome redirected =
+        Shell(std::string("\"$WPGCONV\" convert -o - --format ") + format + " - < in.wpg");
+    EXPECT_EQ(redirected.out, file) << format;
+  }
+  // Standard input into a file, and into trace and null.
+  ASSERT_EQ(Wpgconv("convert - from-pipe.svg", Path("in.wpg")).code, 0);
+  EXPECT_EQ(Slurp(Path("from-pipe.svg")), Slurp(Path("file.svg")));
+  EXPECT_EQ(Wpgconv("trace -", Path("in.wpg")).out, Wpgconv("trace in.wpg").out);
+  EXPECT_EQ(Wpgconv("null -", Path("in.wpg")).out, Wpgconv("null in.wpg").out);
+  // A named pipe is read like standard input.
+  const Outcome fifo = Shell("mkfifo p && (cat in.wpg > p &) && \"$WPGCONV\" trace p");
+  EXPECT_EQ(fifo.out, Wpgconv("trace in.wpg").out) << fifo.err;
+}
+
+TEST_F(Cli, WidthHeightZoomAndBackground) {
+  WriteBytes(Path("in.wpg"), wpgconv::ShowcaseDrawing());  // 4 x 3 inches
+  struct Case {
+    const char* options;
+    uint32_t width, height;
+  } cases[] = {
+      {"", 384, 288},
+      {"--width 300", 300, 225},
+      {"--height 150", 200, 150},
+      {"--width 100 --height 300", 100, 300},
+      {"--zoom 0.5", 192, 144},
+      {"--zoom=2.5", 960, 720},
+      {"--dpi 300 --height 600", 800, 600},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = Wpgconv(std::string("convert in.wpg out.png ") + c.options);
+    ASSERT_EQ(r.code, 0) << c.options << ": " << r.err;
+    EXPECT_EQ(PngSize(Slurp(Path("out.png"))), std::make_pair(c.width, c.height)) << c.options;
+  }
+  // SVG and PDF take the same size: pixels at --dpi, in inches and points.
+  ASSERT_EQ(Wpgconv("convert in.wpg out.svg --width 192").code, 0);
+  EXPECT_NE(Slurp(Path("out.svg")).find("width=\"2in\" height=\"1.5in\""), std::string::npos);
+  ASSERT_EQ(Wpgconv("convert in.wpg out.svg --width 100 --height 300").code, 0);
+  EXPECT_NE(Slurp(Path("out.svg")).find("preserveAspectRatio=\"none\""), std::string::npos);
+  ASSERT_EQ(Wpgconv("convert in.wpg out.pdf --zoom 2").code, 0);
+  EXPECT_NE(Slurp(Path("out.pdf")).find("/MediaBox [ 0 0 576 432 ]"), std::string::npos);
+
+  // The page's colour, by CSS name or #rrggbb, in place of the drawing's background.
+  const std::string page = "<rect width=\"4800\" height=\"3600\" fill=\"";
+  ASSERT_EQ(Wpgconv("convert in.wpg plain.svg").code, 0);
+  EXPECT_NE(Slurp(Path("plain.svg")).find(page + "#ffffff\"/>"), std::string::npos);
+  for (const char* colour : {"DarkSlateGray", "'#2f4f4f'", "'#2F4F4F'"}) {
+    ASSERT_EQ(Wpgconv(std::string("convert in.wpg bg.svg --background ") + colour).code, 0);
+    EXPECT_NE(Slurp(Path("bg.svg")).find(page + "#2f4f4f\"/>"), std::string::npos) << colour;
+  }
+  ASSERT_EQ(Wpgconv("convert in.wpg plain.png").code, 0);
+  ASSERT_EQ(Wpgconv("convert in.wpg bg.png --background=navy").code, 0);
+  EXPECT_NE(Slurp(Path("bg.png")), Slurp(Path("plain.png")));
 }
 
 TEST_F(Cli, TraceAndNullLoadTheModuleNextToTheProgram) {
@@ -162,6 +244,7 @@ TEST_F(Cli, TraceAndNullLoadTheModuleNextToTheProgram) {
   EXPECT_EQ(trace.err, "");
   const Outcome forced = Wpgconv("trace --id 1234 '" + Path("encrypted.wpg") + "'");
   EXPECT_EQ(forced.out, "open 1234 -> -1\n");
+  EXPECT_EQ(Wpgconv("trace --id=1234 '" + Path("encrypted.wpg") + "'").out, forced.out);
   const Outcome null = Wpgconv("null '" + Path("encrypted.wpg") + "'");
   EXPECT_EQ(null.code, 0);
   EXPECT_TRUE(std::regex_match(null.out, std::regex("calls [0-9]+ checksum [0-9a-f]{16}\n")))
@@ -170,6 +253,7 @@ TEST_F(Cli, TraceAndNullLoadTheModuleNextToTheProgram) {
       Wpgconv("trace --filter /nonexistent/libvs_wpg.so '" + Path("encrypted.wpg") + "'");
   EXPECT_EQ(missing.code, 4);
   EXPECT_NE(missing.err.find("cannot load the filter module"), std::string::npos);
+  EXPECT_EQ(LineCount(missing.err), 1u);
   EXPECT_EQ(Wpgconv("trace '" + Path("missing.wpg") + "'").code, 2);
 }
 
@@ -191,39 +275,6 @@ TEST_F(Cli, ShowcaseConvertsToEveryFormat) {
   EXPECT_EQ(Slurp(Path("showcase.pdf")).find("%PDF"), 0u);
 }
 
-TEST_F(Cli, BatchOutputsDoNotDependOnOrderOrJobs) {
-  WriteBytes(Path("a_changer.wpg"), PaletteChanger());
-  WriteBytes(Path("b_user.wpg"), LineDrawing(1));
-  WriteBytes(Path("c_showcase.wpg"), wpgconv::ShowcaseDrawing());
-  WriteBytes(Path("d_bad.wpg"), {'n', 'o'});
-  mkdir(Path("one").c_str(), 0755);
-  mkdir(Path("four").c_str(), 0755);
-  const std::string files[] = {Path("a_changer.wpg"), Path("b_user.wpg"), Path("c_showcase.wpg"),
-                               Path("d_bad.wpg")};
-  for (const char* format : {"svg", "png"}) {
-    const Outcome one =
-        Wpgconv(std::string("convert --format ") + format + " -o '" + Path("one") + "' --jobs 1 " +
-                files[0] + " " + files[1] + " " + files[2] + " " + files[3]);
-    const Outcome four =
-        Wpgconv(std::string("convert --format ") + format + " -o '" + Path("four") + "' --jobs 4 " +
-                files[3] + " " + files[2] + " " + files[1] + " " + files[0]);
-    EXPECT_EQ(one.code, 5);
-    EXPECT_EQ(four.code, 5);
-    EXPECT_NE(one.err.find("converted 3 of 4 files, 1 failed"), std::string::npos) << one.err;
-    EXPECT_NE(one.err.find("failed: " + files[3]), std::string::npos) << one.err;
-    for (const char* stem : {"a_changer", "b_user", "c_showcase"}) {
-      const std::string name = std::string(stem) + "." + format;
-      const std::string a = Slurp(Path("one/" + name)), b = Slurp(Path("four/" + name));
-      EXPECT_FALSE(a.empty()) << name;
-      EXPECT_EQ(a, b) << name;
-    }
-  }
-  // The drawing that uses palette entry 1 comes out as on its own, not in the colour the
-  // drawing before it set.
-  ASSERT_EQ(Wpgconv("convert '" + files[1] + "' '" + Path("alone.svg") + "'").code, 0);
-  EXPECT_EQ(Slurp(Path("alone.svg")), Slurp(Path("one/b_user.svg")));
-}
-
 TEST_F(Cli, CorpusFilesConvertOrFailAsVersionTwo) {
   const char* corpus = std::getenv("WPG_CORPUS_DIR");
   if (corpus == nullptr) GTEST_SKIP() << "WPG_CORPUS_DIR is not set";
@@ -236,6 +287,9 @@ TEST_F(Cli, CorpusFilesConvertOrFailAsVersionTwo) {
                                 Path("out.") + format + "'");
       const bool version_two = r.code == 3 && r.err.find("version 2") != std::string::npos;
       EXPECT_TRUE(r.code == 0 || version_two) << name << " " << format << ": " << r.err;
+      // Every character of the files with text has a Unicode equivalent and a glyph.
+      EXPECT_EQ(r.err.find("could not be mapped"), std::string::npos) << name << ": " << r.err;
+      EXPECT_EQ(r.err.find("no glyph"), std::string::npos) << name << ": " << r.err;
     }
   }
   EXPECT_GT(files, 0);

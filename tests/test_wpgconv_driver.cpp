@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "instance.h"
+#include "scene.h"
 #include "trace.h"
 #include "vs/vs_so.h"
 #include "wpgkit/driver.h"
@@ -296,6 +297,28 @@ TEST_F(Driver, BreakEveryAnswersOne) {
   Trace(kWpgFile, 0, false);
   Trace(kWpgFile, 0, true);
   EXPECT_EQ(answers, (std::vector<int32_t>{0, 1}));
+}
+
+TEST_F(Driver, TheConverterStopsAtTheEndReportTheTraceReadsOn) {
+  // A drawing whose end record comes in the first read call, with records after it.
+  std::vector<int32_t> answers;
+  script_.read = [&](FakeProc& p) {
+    answers.push_back(
+        reinterpret_cast<SoRtnBreak>(p.so[SO_BREAK])(VW_BREAK_SECTION_END, 0, p.user_1, p.user_2));
+    return p.reads < 3 ? 0 : -1;
+  };
+  wpgkit::MemorySource source(kWpgFile);
+  wpgconv::Scene scene;
+  const wpgconv::SceneResult converted = wpgconv::BuildScene(module_, source, 1507, scene);
+  EXPECT_EQ(converted.outcome.top.read_calls, 1);
+  EXPECT_EQ(converted.outcome.top.last_read, 0);
+  EXPECT_EQ(answers, (std::vector<int32_t>{1}));
+  EXPECT_EQ(script_.closes, 1);
+  answers.clear();
+  EXPECT_EQ(Trace(kWpgFile), (Lines{"open 1507 -> 0 6 196864 WordPerfect Graphic (WPG)", "section",
+                                    "section -> 0", "read", "5 2 0", "read -> 0", "read", "5 2 0",
+                                    "read -> 0", "read", "5 2 0", "read -> -1", "close"}));
+  EXPECT_EQ(answers, (std::vector<int32_t>{0, 0, 0}));
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 
 #include "cairo_renderer.h"
 #include "instance.h"
+#include "png_image.h"
 #include "scene.h"
 #include "svg_writer.h"
 
@@ -67,50 +69,52 @@ class Page {
   VwVectorHeader header_{};
 };
 
+// What rendering reported; a base of Pixels, so that it exists before the rendering.
+struct RenderWarnings {
+  std::vector<std::string> warnings_;
+};
+
 // Renders to PNG and reads the pixels back.
-class Pixels {
+class Pixels : private RenderWarnings, public PngImage {
  public:
-  explicit Pixels(const Scene& scene, wpgconv::RenderOptions options = {}) {
-    std::string error;
-    EXPECT_TRUE(
-        wpgconv::RenderCairo(scene, wpgconv::RasterFormat::kPng, options, png_, warnings_, error))
-        << error;
-    surface_ = cairo_image_surface_create_from_png_stream(&Pixels::Read, this);
-  }
-  ~Pixels() { cairo_surface_destroy(surface_); }
-  int width() const { return cairo_image_surface_get_width(surface_); }
-  int height() const { return cairo_image_surface_get_height(surface_); }
-  // The colour value (red in the low byte) at a pixel.
-  uint32_t At(int x, int y) const {
-    const auto* data = cairo_image_surface_get_data(surface_);
-    const int stride = cairo_image_surface_get_stride(surface_);
-    const uint32_t argb = reinterpret_cast<const uint32_t*>(data + y * stride)[x];
-    return (argb >> 16 & 0xFF) | (argb & 0xFF00) | (argb & 0xFF) << 16;
-  }
-  uint32_t Alpha(int x, int y) const {
-    const auto* data = cairo_image_surface_get_data(surface_);
-    return reinterpret_cast<const uint32_t*>(data +
-                                             y * cairo_image_surface_get_stride(surface_))[x] >>
-           24;
-  }
+  explicit Pixels(const Scene& scene, wpgconv::RenderOptions options = {})
+      : PngImage(Render(scene, options, warnings_)) {}
   const std::vector<std::string>& warnings() const { return warnings_; }
 
  private:
-  static cairo_status_t Read(void* closure, unsigned char* data, unsigned int length) {
-    auto* self = static_cast<Pixels*>(closure);
-    if (self->read_ + length > self->png_.size()) return CAIRO_STATUS_READ_ERROR;
-    std::copy_n(self->png_.begin() + static_cast<ptrdiff_t>(self->read_), length, data);
-    self->read_ += length;
-    return CAIRO_STATUS_SUCCESS;
+  static std::vector<uint8_t> Render(const Scene& scene, const wpgconv::RenderOptions& options,
+                                     std::vector<std::string>& warnings) {
+    std::vector<uint8_t> png;
+    std::string error;
+    EXPECT_TRUE(
+        wpgconv::RenderCairo(scene, wpgconv::RasterFormat::kPng, options, png, warnings, error))
+        << error;
+    return png;
   }
-  std::vector<uint8_t> png_;
-  size_t read_ = 0;
-  std::vector<std::string> warnings_;
-  cairo_surface_t* surface_ = nullptr;
 };
 
 std::string Svg(const Scene& scene, bool transparent = false) {
   return wpgconv::WriteSvg(scene, {transparent});
+}
+
+// The bytes the first characters of a base64 text stand for.
+std::string Base64Prefix(const std::string& text) {
+  static const std::string kAlphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  uint32_t bits = 0;
+  int count = 0;
+  for (char c : text) {
+    const size_t v = kAlphabet.find(c);
+    if (v == std::string::npos) break;
+    bits = bits << 6 | static_cast<uint32_t>(v);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      out.push_back(static_cast<char>((bits >> count) & 0xFF));
+    }
+  }
+  return out;
 }
 
 bool Contains(const std::string& text, const std::string& part) {
@@ -204,7 +208,9 @@ TEST_F(Render, EveryItemKindBecomesOneElement) {
   EXPECT_TRUE(Contains(svg, "<path d=\"M200,1100 A100 100 0 0 0 100,1000 L100,1100 Z\""));
   // The arc through (0,600), (600,1200), (1200,600): the upper half of a circle of 600.
   EXPECT_TRUE(Contains(svg, "<path d=\"M0,600 A600 600 0 0 1 1200,600\""));
-  EXPECT_TRUE(Contains(svg, "stroke-width=\"1\" vector-effect=\"non-scaling-stroke\""));
+  // A hairline is a pixel of the page at 96 dots per inch, whatever the renderer.
+  EXPECT_TRUE(Contains(svg, "stroke=\"#0000ff\" stroke-width=\"12.5\""));
+  EXPECT_FALSE(Contains(svg, "vector-effect"));
   EXPECT_TRUE(Contains(svg, "stroke-dasharray=\"75 37.5\""));
 }
 
@@ -243,6 +249,54 @@ TEST_F(Render, PatternRowsFromThePatternRoutine) {
   EXPECT_EQ(px.At(9, 1), kRed);
 }
 
+TEST_F(Render, AngledGradientsKeepTheirAngleOnWideShapes) {
+  Page p;
+  p.Start();
+  VwBrush brush{6, kRed, 0};
+  const VwGradient linear{0x80000000u, 0, 0, 450 - 45};  // 45 degrees
+  p.b().OnGradient(linear, &brush.hatch);
+  const uint32_t back = kBlue;
+  p.b().OnDrawAttr(VW_ATTR_BACK_COLOUR, 4, &back);
+  p.b().OnDrawAttr(VW_ATTR_BRUSH, sizeof brush, &brush);
+  p.Pen(5, 0, 0);
+  p.Item(VW_ITEM_RECTANGLE, {0, 300, 1200, 900});  // twice as wide as it is high
+  const Scene& scene = p.Finish();
+  // The colour is the same along a line at right angles to the gradient's 45 degrees.
+  const Pixels px(scene);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(px.At(30 + 10 * k, 30 + 10 * k), px.At(40, 40)) << k;
+  EXPECT_NE(px.At(30, 50), px.At(50, 30));
+  std::smatch m;
+  const std::string svg = Svg(scene);
+  ASSERT_TRUE(
+      std::regex_search(svg, m,
+                        std::regex("<linearGradient id=\"gradient1\" "
+                                   "gradientUnits=\"userSpaceOnUse\" x1=\"([-0-9.]+)\" "
+                                   "y1=\"([-0-9.]+)\" x2=\"([-0-9.]+)\" y2=\"([-0-9.]+)\"")));
+  const double dx = std::stod(m[3]) - std::stod(m[1]), dy = std::stod(m[4]) - std::stod(m[2]);
+  EXPECT_GT(dx, 0);
+  EXPECT_NEAR(dx, -dy, 1e-6);
+}
+
+TEST_F(Render, SharpCornersAreMitredUpToTenWidthsInEveryOutput) {
+  Page p;
+  p.Start();
+  p.Pen(0, 100, kBlack);
+  p.Brush(1, 0);
+  // Two Vs pointing down: of 20 degrees, whose mitre reaches 2.9 widths below the corner, and
+  // of 8 degrees, whose mitre would reach 7.2 widths (past the limit) and is bevelled.
+  p.Item(VW_ITEM_PATH_BEGIN, {1, 3});
+  p.Item(VW_ITEM_PATH_POINTS, {124, 1300, 300, 300, 476, 1300});
+  p.Item(VW_ITEM_PATH_END, {});
+  p.Item(VW_ITEM_PATH_BEGIN, {1, 3});
+  p.Item(VW_ITEM_PATH_POINTS, {830, 1300, 900, 300, 970, 1300});
+  p.Item(VW_ITEM_PATH_END, {});
+  const Scene& scene = p.Finish();
+  const Pixels px(scene);
+  EXPECT_EQ(px.At(24, 84), kBlack);  // 150 units below the first corner
+  EXPECT_EQ(px.At(72, 84), kWhite);  // and below the second
+  EXPECT_TRUE(Contains(Svg(scene), "stroke-miterlimit=\"10\""));
+}
+
 TEST_F(Render, GradientRunsFromTheBrushColourToTheBackground) {
   Page p;
   p.Start();
@@ -263,8 +317,9 @@ TEST_F(Render, GradientRunsFromTheBrushColourToTheBackground) {
   EXPECT_GT(right >> 16, 0xE0u);
   EXPECT_LT(right & 0xFF, 0x20u);
   EXPECT_TRUE(Contains(Svg(scene),
-                       "<linearGradient id=\"gradient1\" x1=\"0\" y1=\"0.5\" x2=\"1\" "
-                       "y2=\"0.5\"><stop offset=\"0\" stop-color=\"#ff0000\"/><stop "
+                       "<linearGradient id=\"gradient1\" gradientUnits=\"userSpaceOnUse\" "
+                       "x1=\"0\" y1=\"600\" x2=\"1200\" y2=\"600\"><stop offset=\"0\" "
+                       "stop-color=\"#ff0000\"/><stop "
                        "offset=\"1\" stop-color=\"#0000ff\"/></linearGradient>"));
 }
 
@@ -339,24 +394,42 @@ TEST_F(Render, TextRunsWithAttributesLinesAndCharacterSets) {
   p.b().OnCharSet(0x13b60000);
   p.b().OnChar(0xA440);  // CJK ideograph one in set C
   p.b().OnCharSet(0x70301);
-  p.b().OnChar(0x41);  // a WordPerfect set without a mapping
+  p.b().OnChar(0x41);  // o with a grave accent in WordPerfect set 1
+  p.b().OnCharSet(0x7030C);
+  p.b().OnChar(0x41);  // set 12 has no Unicode equivalents
   p.Item(VW_ITEM_TEXT_END, {});
   const Scene& scene = p.Finish();
   EXPECT_EQ(scene.unmapped_characters, 1u);
+  const auto& run = std::get<wpgconv::TextRun>(scene.items.back());
+  ASSERT_EQ(run.lines.size(), 2u);
+  std::vector<std::string> texts, langs;
+  for (const auto& line : run.lines) {
+    for (const auto& span : line.spans) {
+      texts.push_back(span.utf8);
+      langs.push_back(span.lang);
+    }
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"A", "<", "u", "2", "\u3042", "\uac00", "\u4e00",
+                                             "\u00f2\ufffd"}));
+  EXPECT_EQ(langs, (std::vector<std::string>{"", "", "", "", "ja", "ko", "zh-TW", ""}));
+  EXPECT_EQ(run.lines[1].size, 100);  // the size in force at the line break
+
+  // Each span is a tspan at its own point, in the same families the PNG uses; decorations are
+  // bars under the text, the rotation turns about the run's position.
   const std::string svg = Svg(scene);
-  EXPECT_TRUE(Contains(svg,
-                       "<text x=\"100\" y=\"200\" font-family=\"sans-serif\" font-size=\"100\" "
-                       "transform=\"rotate(-30 100 200)\" xml:space=\"preserve\">"));
-  EXPECT_TRUE(Contains(svg,
-                       "<tspan x=\"100\" y=\"200\"><tspan font-size=\"100\" fill=\"#0000ff\" "
-                       "font-weight=\"normal\">A</tspan><tspan font-size=\"100\" "
-                       "fill=\"#0000ff\" font-weight=\"bold\">&lt;</tspan>"));
-  EXPECT_TRUE(
-      Contains(svg, "text-decoration=\"underline\" style=\"text-decoration-style:double\">u<"));
-  EXPECT_TRUE(Contains(
-      svg,
-      "<tspan x=\"100\" y=\"320\"><tspan font-size=\"150\" fill=\"#0000ff\" "
-      "font-weight=\"normal\" baseline-shift=\"super\">2\u3042\uac00\u4e00\ufffd</tspan>"));
+  EXPECT_TRUE(Contains(svg, "<g transform=\"translate(100 200) rotate(-30)\">"));
+  const std::string sans = "font-family=\"'DejaVu Sans', 'Noto Sans CJK JP', sans-serif\"";
+  EXPECT_TRUE(Contains(svg, "<tspan x=\"0\" y=\"0\" " + sans));
+  EXPECT_TRUE(Contains(svg, "font-weight=\"bold\" fill=\"#0000ff\">&lt;</tspan>"));
+  EXPECT_TRUE(Contains(svg, "'Noto Sans CJK KR', sans-serif\"")) << svg;
+  EXPECT_TRUE(Contains(svg, "fill=\"#0000ff\" xml:lang=\"zh-TW\">\u4e00</tspan>"));
+  size_t bars = 0;
+  for (size_t at = svg.find("<rect", svg.find("</text>")); at != std::string::npos;
+       at = svg.find("<rect", at + 1)) {
+    ++bars;
+  }
+  EXPECT_EQ(bars, 2u);  // the double underline
+  EXPECT_FALSE(Contains(svg, "font-size=\"0\""));
 }
 
 TEST_F(Render, FaceCodesPickAFamily) {
@@ -408,8 +481,15 @@ TEST_F(Render, EmbeddedBitmapInItsPlacement) {
   EXPECT_EQ(px.At(80, 80), kWhite);
   EXPECT_TRUE(Contains(Svg(scene),
                        "<image x=\"0\" y=\"0\" width=\"600\" height=\"600\" "
-                       "preserveAspectRatio=\"none\" "
+                       "preserveAspectRatio=\"none\" image-rendering=\"optimizeSpeed\" "
+                       "style=\"image-rendering:pixelated\" "
                        "xlink:href=\"data:image/png;base64,iVBORw0KGgo"));
+  // Shown at 48 x 48 pixels, the 2 x 2 bitmap is written with each pixel 24 times over, so
+  // that a renderer that smooths images still shows its squares.
+  const std::string svg = Svg(scene);
+  const std::string header = Base64Prefix(svg.substr(svg.find("base64,") + 7, 32));
+  ASSERT_EQ(header.size(), 24u);
+  EXPECT_EQ(header.substr(12, 12), std::string("IHDR\0\0\0\x30\0\0\0\x30", 12));
 }
 
 TEST_F(Render, BitmapPixelsByDepthAndPalette) {

@@ -1,6 +1,8 @@
 #include "instance.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "vs_host_control.h"
 
@@ -129,6 +131,18 @@ void HostTest::SetUp() {
 void HostTest::TearDown() {
   char message[256];
   EXPECT_TRUE(vs_host_check_clean(message, sizeof message)) << message;
+}
+
+void ScratchDirTest::SetUp() {
+  HostTest::SetUp();
+  char dir[] = "/tmp/wpg-test-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  dir_ = dir;
+}
+
+void ScratchDirTest::TearDown() {
+  if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  HostTest::TearDown();
 }
 
 }  // namespace wpgtest

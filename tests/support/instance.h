@@ -93,6 +93,15 @@ class HostTest : public ::testing::Test {
   void TearDown() override;
 };
 
+// The fixture of tests that write files: a fresh directory under /tmp, removed afterwards.
+class ScratchDirTest : public HostTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string dir_;
+};
+
 // The initial contents of WpgConst, taken when the tests start.
 const uint8_t* InitialPalette();
 

@@ -88,12 +88,29 @@ uint32_t Bitmap::Pixel(uint32_t x, uint32_t y) const {
   return Grey(v, bits_per_pixel);
 }
 
-bool EncodePng(const Bitmap& bitmap, std::vector<uint8_t>& out, std::string& error) {
+uint32_t Bitmap::Mean(uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1) const {
+  if (x1 <= x0 + 1 && y1 <= y0 + 1) return Pixel(x0, y0);
+  uint64_t sum[3] = {0, 0, 0};
+  for (uint32_t y = y0; y < y1; ++y) {
+    for (uint32_t x = x0; x < x1; ++x) {
+      const uint32_t c = Pixel(x, y);
+      for (int k = 0; k < 3; ++k) sum[k] += (c >> (8 * k)) & 0xFF;
+    }
+  }
+  const uint64_t n = uint64_t{x1 - x0} * (y1 - y0);
+  uint32_t mean = 0;
+  for (int k = 0; k < 3; ++k) mean |= static_cast<uint32_t>((sum[k] + n / 2) / n) << (8 * k);
+  return mean;
+}
+
+bool EncodePng(const Bitmap& bitmap, std::vector<uint8_t>& out, std::string& error,
+               uint32_t repeat_x, uint32_t repeat_y) {
+  const uint32_t width = bitmap.width * repeat_x;
   return WritePng(
-      bitmap.width, bitmap.height,
-      [&bitmap](uint32_t y, std::vector<uint8_t>& buffer) {
-        for (uint32_t x = 0; x < bitmap.width; ++x) {
-          const uint32_t c = bitmap.Pixel(x, y);
+      width, bitmap.height * repeat_y,
+      [&](uint32_t y, std::vector<uint8_t>& buffer) {
+        for (uint32_t x = 0; x < width; ++x) {
+          const uint32_t c = bitmap.Pixel(x / repeat_x, y / repeat_y);
           buffer[size_t{x} * 3] = static_cast<uint8_t>(c);
           buffer[size_t{x} * 3 + 1] = static_cast<uint8_t>(c >> 8);
           buffer[size_t{x} * 3 + 2] = static_cast<uint8_t>(c >> 16);

@@ -28,10 +28,14 @@ struct Bitmap {
   }
   // The colour value of a pixel; lines that never came are white.
   uint32_t Pixel(uint32_t x, uint32_t y) const;
+  // The mean colour of the pixels [x0, x1) x [y0, y1), rounded.
+  uint32_t Mean(uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1) const;
 };
 
-// Encodes the bitmap as an 8-bit RGB PNG, one line at a time.
-bool EncodePng(const Bitmap& bitmap, std::vector<uint8_t>& out, std::string& error);
+// Encodes the bitmap as an 8-bit RGB PNG, one line at a time, each pixel repeated `repeat_x`
+// times across and `repeat_y` times down.
+bool EncodePng(const Bitmap& bitmap, std::vector<uint8_t>& out, std::string& error,
+               uint32_t repeat_x = 1, uint32_t repeat_y = 1);
 
 // Encodes 8-bit RGB rows (width * 3 bytes each) as a PNG.
 bool EncodeRgbPng(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb,

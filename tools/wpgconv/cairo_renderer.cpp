@@ -7,9 +7,12 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <optional>
+#include <utility>
 
 #include "bitmap.h"
 #include "paint.h"
+#include "text_layout.h"
 
 namespace wpgconv {
 
@@ -19,6 +22,9 @@ constexpr double kUnitsPerInch = 1200;
 constexpr double kPointsPerInch = 72;
 // Embedded bitmaps in a PDF are kept at up to this resolution of their placement.
 constexpr double kPdfImageDpi = 300;
+// A bitmap covers the page when its placement reaches the page's edges within this fraction
+// of the page's size.
+constexpr double kCoverSlack = 0.01;
 
 struct SurfaceDeleter {
   void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
@@ -48,47 +54,56 @@ uint32_t Argb(uint32_t c) {
   return 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
 
-bool Usable(const Affine& t) {
-  const double det = t.determinant();
-  return std::isfinite(det) && std::abs(det) > 1e-12 && std::isfinite(t.e) && std::isfinite(t.f);
-}
-
 cairo_matrix_t Matrix(const Affine& t) {
   cairo_matrix_t m;
   cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.e, t.f);
   return m;
 }
 
+// Glyphs placed and shaped as the drawing sizes them, not fitted to whole pixels, as SVG
+// renderers place them.
+void UnhintedText(cairo_t* cr) {
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_set_font_options(cr, options);
+  cairo_font_options_destroy(options);
+}
+
 class Renderer {
  public:
-  Renderer(const Scene& scene, cairo_t* cr, double image_dpi, std::vector<std::string>& warnings,
+  // `pixels`: the output is made of pixels (PNG), not points (PDF).
+  Renderer(const Scene& scene, cairo_t* cr, bool pixels, std::vector<std::string>& warnings,
            const Limits& limits)
-      : scene_(scene), cr_(cr), image_dpi_(image_dpi), warnings_(warnings), limits_(limits) {}
+      : scene_(scene), cr_(cr), pixels_(pixels), warnings_(warnings), limits_(limits) {}
 
   void Page(bool transparent);
   void Items();
+  int missing_glyphs() const { return missing_glyphs_; }
   void OwnBitmap();
 
  private:
-  void SourceForFill(const Fill& fill);
-  void FillCurrentPath(const Fill& fill);
+  void SourceForFill(const Fill& fill, const Bounds& bounds);
+  // The thinnest visible line in the current units: a pixel of a PNG, a pixel at 96 per inch
+  // in a PDF, as in SVG.
+  double Hairline() const;
   void Stroke(const VwPen& pen);
   bool ShapePath(const Shape& s);
   void DrawShape(const Shape& s);
   void DrawText(const TextRun& run);
-  void DrawImage(const Bitmap& bitmap, Point2 top_left, double width, double height,
-                 const Affine& transform);
+  void DrawImage(const Bitmap& bitmap, const ImageItem& image);
   void EllipsePath(double cx, double cy, double rx, double ry, double from, double to);
 
   const Scene& scene_;
   cairo_t* cr_;
-  double image_dpi_;
+  bool pixels_;
   std::vector<std::string>& warnings_;
   Limits limits_;
-  bool warned_transform_ = false;
+  TextSetter text_setter_;
+  int missing_glyphs_ = 0;
 };
 
-void Renderer::SourceForFill(const Fill& f) {
+void Renderer::SourceForFill(const Fill& f, const Bounds& bounds) {
   if (f.kind == FillKind::kSolid) {
     SetColour(cr_, f.colour);
     return;
@@ -114,24 +129,11 @@ void Renderer::SourceForFill(const Fill& f) {
     cairo_set_source(cr_, p.get());
     return;
   }
-  double x1, y1, x2, y2;
-  cairo_fill_extents(cr_, &x1, &y1, &x2, &y2);
-  const double w = x2 - x1, h = y2 - y1;
-  PatternPtr p;
-  if (f.kind == FillKind::kLinearGradient) {
-    const double r = f.angle * std::numbers::pi / 180.0;
-    const double ux = std::cos(r), uy = -std::sin(r);
-    const double half = (std::abs(w * ux) + std::abs(h * uy)) / 2;
-    const double cx = x1 + w / 2, cy = y1 + h / 2;
-    p.reset(cairo_pattern_create_linear(cx - half * ux, cy - half * uy, cx + half * ux,
-                                        cy + half * uy));
-  } else {
-    const double cx = x1 + w * f.centre_x, cy = y1 + h * f.centre_y;
-    const double radius =
-        std::max({std::hypot(cx - x1, cy - y1), std::hypot(cx - x2, cy - y1),
-                  std::hypot(cx - x1, cy - y2), std::hypot(cx - x2, cy - y2), 1e-6});
-    p.reset(cairo_pattern_create_radial(cx, cy, 0, cx, cy, radius));
-  }
+  const GradientGeometry g = GradientOver(f, bounds);
+  PatternPtr p(f.kind == FillKind::kLinearGradient
+                   ? cairo_pattern_create_linear(g.from.x, g.from.y, g.to.x, g.to.y)
+                   : cairo_pattern_create_radial(g.centre.x, g.centre.y, 0, g.centre.x, g.centre.y,
+                                                 g.radius));
   auto stop = [&](double at, uint32_t c) {
     cairo_pattern_add_color_stop_rgb(p.get(), at, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
                                      ((c >> 16) & 0xFF) / 255.0);
@@ -141,21 +143,18 @@ void Renderer::SourceForFill(const Fill& f) {
   cairo_set_source(cr_, p.get());
 }
 
-void Renderer::FillCurrentPath(const Fill& f) {
-  if (f.kind == FillKind::kNone) return;
-  SourceForFill(f);
-  cairo_fill_preserve(cr_);
+double Renderer::Hairline() const {
+  if (!pixels_) return kThinLine;
+  double dx = 1, dy = 0;
+  cairo_device_to_user_distance(cr_, &dx, &dy);
+  return std::hypot(dx, dy);
 }
 
 void Renderer::Stroke(const VwPen& pen) {
   if (!PenVisible(pen)) return;
   SetColour(cr_, pen.colour & 0xFFFFFF);
   double width = std::abs(double(pen.width_x));
-  if (width == 0) {
-    double dx = 1, dy = 0;
-    cairo_device_to_user_distance(cr_, &dx, &dy);
-    width = std::hypot(dx, dy);
-  }
+  if (width == 0) width = Hairline();
   cairo_set_line_width(cr_, width);
   const std::vector<double> dashes = DashPattern(pen);
   cairo_set_dash(cr_, dashes.data(), static_cast<int>(dashes.size()), 0);
@@ -211,11 +210,13 @@ bool Renderer::ShapePath(const Shape& s) {
       return true;
     }
     case ShapeKind::kBezier:
+    case ShapeKind::kClosedBezier:
       cairo_move_to(cr_, s.points[0].x, s.points[0].y);
       for (size_t i = 1; i + 2 < s.points.size(); i += 3) {
         cairo_curve_to(cr_, s.points[i].x, s.points[i].y, s.points[i + 1].x, s.points[i + 1].y,
                        s.points[i + 2].x, s.points[i + 2].y);
       }
+      if (s.kind == ShapeKind::kClosedBezier) cairo_close_path(cr_);
       return true;
     case ShapeKind::kCircleArc: {
       const auto arc = CircleThrough(s.points[0], s.points[1], s.points[2]);
@@ -239,104 +240,79 @@ bool Renderer::ShapePath(const Shape& s) {
 }
 
 void Renderer::DrawShape(const Shape& s) {
-  if (!Usable(s.transform)) {
-    if (!warned_transform_)
-      warnings_.push_back("skipped items under a transform that collapses them");
-    warned_transform_ = true;
-    return;
-  }
+  if (!s.transform.usable()) return;  // the scene says so in a warning
   cairo_save(cr_);
   const cairo_matrix_t m = Matrix(s.transform);
   cairo_transform(cr_, &m);
   cairo_new_path(cr_);
   if (ShapePath(s)) {
-    if (s.closed()) FillCurrentPath(FillOf(scene_, s.style));
-    Stroke(s.style.pen);
+    const Fill fill = s.filled ? FillOf(scene_, s.style) : Fill{};
+    if (fill.kind != FillKind::kNone) {
+      SourceForFill(fill, FillBounds(s));
+      cairo_fill_preserve(cr_);
+    }
+    if (s.stroked) Stroke(s.style.pen);
   }
   cairo_new_path(cr_);
   cairo_restore(cr_);
 }
 
 void Renderer::DrawText(const TextRun& run) {
-  if (!Usable(run.transform)) return;
+  if (!run.transform.usable()) return;
   cairo_save(cr_);
   const cairo_matrix_t m = Matrix(run.transform);
   cairo_transform(cr_, &m);
   cairo_translate(cr_, run.position.x, run.position.y);
   cairo_rotate(cr_, -run.angle * std::numbers::pi / 180);
-  const double lead = std::abs(run.height) * 1.2;
-  for (size_t i = 0; i < run.lines.size(); ++i) {
-    double x = 0;
-    const double baseline = lead * double(i);
-    for (const TextSpan& span : run.lines[i]) {
-      double size = span.size > 0 ? span.size : std::abs(run.height);
-      double y = baseline;
-      if (span.subscript || span.superscript) {
-        y += span.subscript ? size * 0.25 : -size * 0.4;
-        size *= 0.6;
-      }
-      if (size <= 0) continue;
-      cairo_select_font_face(
-          cr_, run.family.c_str(), span.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-          span.bold || run.weight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-      cairo_set_font_size(cr_, size);
-      SetColour(cr_, span.colour);
-      cairo_text_extents_t extents;
-      cairo_text_extents(cr_, span.utf8.c_str(), &extents);
-      cairo_move_to(cr_, x, y);
-      cairo_show_text(cr_, span.utf8.c_str());
-      if (span.underline || span.double_underline) {
-        const double thickness = std::max(size / 16, 1e-3);
-        cairo_set_line_width(cr_, thickness);
-        cairo_set_dash(cr_, nullptr, 0, 0);
-        for (int k = 0; k < (span.double_underline ? 2 : 1); ++k) {
-          const double uy = y + size * 0.12 + k * thickness * 2;
-          cairo_move_to(cr_, x, uy);
-          cairo_line_to(cr_, x + extents.x_advance, uy);
-          cairo_stroke(cr_);
-        }
-      }
-      x += extents.x_advance;
-    }
-  }
+  missing_glyphs_ += text_setter_.Draw(cr_, run).missing_glyphs;
   cairo_restore(cr_);
 }
 
-void Renderer::DrawImage(const Bitmap& b, Point2 top_left, double width, double height,
-                         const Affine& transform) {
-  if (!b.usable() || width <= 0 || height <= 0 || !Usable(transform)) return;
+void Renderer::DrawImage(const Bitmap& b, const ImageItem& image) {
+  const double width = image.width, height = image.height;
+  const Affine placement = image.Placement();
+  if (!b.usable() || width <= 0 || height <= 0 || !placement.usable()) return;
+  cairo_save(cr_);
+  const cairo_matrix_t m = Matrix(placement);
+  cairo_transform(cr_, &m);
+  cairo_translate(cr_, image.top_left.x, image.top_left.y);
   // The image is sampled at the resolution it is shown at, never above its own.
-  const double scale = image_dpi_ / kUnitsPerInch;
-  auto target = [&](double units, uint32_t pixels) {
-    return static_cast<uint32_t>(std::clamp(std::ceil(units * scale), 1.0, double(pixels)));
+  auto target = [&](double dx, double dy, uint32_t pixels) {
+    cairo_user_to_device_distance(cr_, &dx, &dy);
+    // A PNG samples bitmaps at its pixels; a PDF, whose units are points, at its own resolution.
+    const double shown = std::hypot(dx, dy) * (pixels_ ? 1 : kPdfImageDpi / kPointsPerInch);
+    return static_cast<uint32_t>(std::clamp(std::ceil(shown - 1e-6), 1.0, double(pixels)));
   };
-  uint32_t tw = target(width, b.width), th = target(height, b.height);
+  uint32_t tw = target(width, 0, b.width), th = target(0, height, b.height);
   while (uint64_t{tw} * th > limits_.max_pixels && tw > 1 && th > 1) {
     tw = std::max(1u, tw / 2);
     th = std::max(1u, th / 2);
   }
-  Surface image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(tw), int(th)));
-  if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) {
+  Surface sampled(cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(tw), int(th)));
+  if (cairo_surface_status(sampled.get()) != CAIRO_STATUS_SUCCESS) {
     warnings_.push_back("skipped a bitmap that could not be sampled");
+    cairo_restore(cr_);
     return;
   }
-  cairo_surface_flush(image.get());
-  auto* data = cairo_image_surface_get_data(image.get());
-  const int stride = cairo_image_surface_get_stride(image.get());
+  cairo_surface_flush(sampled.get());
+  auto* data = cairo_image_surface_get_data(sampled.get());
+  const int stride = cairo_image_surface_get_stride(sampled.get());
+  // Each sampled pixel is the mean of the bitmap's pixels it covers: one pixel when the image
+  // is enlarged, a block when it is reduced, so that thin lines fade rather than vanish.
+  auto edge = [](uint32_t i, uint32_t n, uint32_t pixels) {
+    return static_cast<uint32_t>(uint64_t{i} * pixels / n);
+  };
   for (uint32_t y = 0; y < th; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
-    const auto sy = static_cast<uint32_t>(uint64_t{y} * b.height / th);
+    const uint32_t y0 = edge(y, th, b.height), y1 = std::max(y0 + 1, edge(y + 1, th, b.height));
     for (uint32_t x = 0; x < tw; ++x) {
-      row[x] = Argb(b.Pixel(static_cast<uint32_t>(uint64_t{x} * b.width / tw), sy));
+      const uint32_t x0 = edge(x, tw, b.width), x1 = std::max(x0 + 1, edge(x + 1, tw, b.width));
+      row[x] = Argb(b.Mean(x0, x1, y0, y1));
     }
   }
-  cairo_surface_mark_dirty(image.get());
-  cairo_save(cr_);
-  const cairo_matrix_t m = Matrix(transform);
-  cairo_transform(cr_, &m);
-  cairo_translate(cr_, top_left.x, top_left.y);
+  cairo_surface_mark_dirty(sampled.get());
   cairo_scale(cr_, width / tw, height / th);
-  cairo_set_source_surface(cr_, image.get(), 0, 0);
+  cairo_set_source_surface(cr_, sampled.get(), 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
   cairo_rectangle(cr_, 0, 0, tw, th);
   cairo_fill(cr_);
@@ -345,10 +321,9 @@ void Renderer::DrawImage(const Bitmap& b, Point2 top_left, double width, double 
 
 void Renderer::Page(bool transparent) {
   if (transparent) return;
-  cairo_new_path(cr_);
-  cairo_rectangle(cr_, 0, 0, scene_.width, scene_.height);
-  SourceForFill(PageFill(scene_));
-  cairo_fill(cr_);
+  // Every pixel of the surface, the partly covered last row and column included.
+  SourceForFill(PageFill(scene_), {{0, 0}, {scene_.width, scene_.height}});
+  cairo_paint(cr_);
 }
 
 void Renderer::Items() {
@@ -356,20 +331,54 @@ void Renderer::Items() {
     if (const auto* s = std::get_if<Shape>(&item)) DrawShape(*s);
     if (const auto* t = std::get_if<TextRun>(&item)) DrawText(*t);
     if (const auto* i = std::get_if<ImageItem>(&item)) {
-      if (i->bitmap >= 0) {
-        DrawImage(scene_.bitmaps[static_cast<size_t>(i->bitmap)], i->top_left, i->width, i->height,
-                  i->transform);
-      }
+      if (i->bitmap >= 0) DrawImage(scene_.bitmaps[static_cast<size_t>(i->bitmap)], *i);
     }
   }
 }
 
 void Renderer::OwnBitmap() {
   const Bitmap& b = scene_.own_bitmap;
-  DrawImage(b, {0, 0}, b.width, b.height, Affine{});
+  ImageItem whole;
+  whole.width = b.width;
+  whole.height = b.height;
+  DrawImage(b, whole);
+}
+
+// The pixel size of the one bitmap that makes up a drawing: a drawing whose only item is a
+// bitmap covering its page, unturned.
+std::optional<std::pair<uint32_t, uint32_t>> OnlyBitmapPixels(const Scene& scene) {
+  if (scene.items.size() != 1) return std::nullopt;
+  const auto* image = std::get_if<ImageItem>(&scene.items[0]);
+  if (image == nullptr || image->bitmap < 0 || !image->transform.identity() ||
+      !image->orientation.identity()) {
+    return std::nullopt;
+  }
+  const double slack_x = scene.width * kCoverSlack, slack_y = scene.height * kCoverSlack;
+  const bool covers = image->top_left.x <= slack_x && image->top_left.y <= slack_y &&
+                      image->top_left.x + image->width >= scene.width - slack_x &&
+                      image->top_left.y + image->height >= scene.height - slack_y;
+  if (!covers) return std::nullopt;
+  const Bitmap& b = scene.bitmaps[static_cast<size_t>(image->bitmap)];
+  return std::pair{b.width, b.height};
 }
 
 }  // namespace
+
+PageStretch StretchOf(const Scene& scene, const RenderOptions& options) {
+  const double own_w =
+      scene.drawing ? scene.width * options.Dpi() / kUnitsPerInch : scene.own_bitmap.width;
+  const double own_h =
+      scene.drawing ? scene.height * options.Dpi() / kUnitsPerInch : scene.own_bitmap.height;
+  return StretchFrom(own_w, own_h, options);
+}
+
+PageStretch StretchFrom(double own_w, double own_h, const RenderOptions& options) {
+  const double x = options.width > 0 ? options.width / std::max(own_w, 1e-9) : 0;
+  const double y = options.height > 0 ? options.height / std::max(own_h, 1e-9) : 0;
+  if (x > 0 && y > 0) return {x, y};
+  if (x > 0 || y > 0) return {std::max(x, y), std::max(x, y)};
+  return {options.zoom, options.zoom};
+}
 
 bool RenderCairo(const Scene& scene, RasterFormat format, const RenderOptions& options,
                  std::vector<uint8_t>& out, std::vector<std::string>& warnings,
@@ -380,19 +389,39 @@ bool RenderCairo(const Scene& scene, RasterFormat format, const RenderOptions& o
   const double units_w = drawing ? scene.width : scene.own_bitmap.width;
   const double units_h = drawing ? scene.height : scene.own_bitmap.height;
   const double page_w = std::max(units_w, 1.0), page_h = std::max(units_h, 1.0);
-  double scale = drawing ? options.dpi / kUnitsPerInch : 1.0;
-  if (format == RasterFormat::kPdf) scale = drawing ? kPointsPerInch / kUnitsPerInch : 1.0;
+  double base_x = drawing ? options.Dpi() / kUnitsPerInch : 1.0, base_y = base_x;
+  PageStretch stretch = StretchOf(scene, options);
+  if (format == RasterFormat::kPdf) {
+    base_x = base_y = drawing ? kPointsPerInch / kUnitsPerInch : 1.0;
+  } else if (drawing && options.dpi <= 0) {
+    // A drawing that is one bitmap is shown at the bitmap's own pixels, stretched from them.
+    if (const auto pixels = OnlyBitmapPixels(scene)) {
+      base_x = pixels->first / page_w;
+      base_y = pixels->second / page_h;
+      stretch = StretchFrom(pixels->first, pixels->second, options);
+    }
+  }
+  double scale_x = base_x * stretch.x, scale_y = base_y * stretch.y;
+  bool reduced = false;
   if (format == RasterFormat::kPng) {
-    const double pixels = std::ceil(page_w * scale) * std::ceil(page_h * scale);
+    const double pixels = std::ceil(page_w * scale_x) * std::ceil(page_h * scale_y);
     if (pixels > double(options.limits.max_pixels)) {
-      scale *= std::sqrt(double(options.limits.max_pixels) / pixels) * 0.999;
+      const double reduce = std::sqrt(double(options.limits.max_pixels) / pixels) * 0.999;
+      scale_x *= reduce;
+      scale_y *= reduce;
+      reduced = true;
       warnings.push_back("the page is over the limit of " +
                          std::to_string(options.limits.max_pixels) +
                          " pixels; rendered at a lower resolution");
     }
   }
-  const int width_px = std::max(1, int(std::ceil(page_w * scale)));
-  const int height_px = std::max(1, int(std::ceil(page_h * scale)));
+  // A requested width or height is met exactly, unless the limit has reduced the page; the
+  // other side is rounded up, past the error of the division that kept the aspect ratio.
+  auto side = [reduced](double exact, uint32_t requested) {
+    return requested > 0 && !reduced ? int(requested) : std::max(1, int(std::ceil(exact - 1e-6)));
+  };
+  const int width_px = side(page_w * scale_x, options.width);
+  const int height_px = side(page_h * scale_y, options.height);
 
   out.clear();
   Surface surface;
@@ -401,7 +430,7 @@ bool RenderCairo(const Scene& scene, RasterFormat format, const RenderOptions& o
         options.transparent ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width_px, height_px));
   } else {
     surface.reset(
-        cairo_pdf_surface_create_for_stream(AppendBytes, &out, page_w * scale, page_h * scale));
+        cairo_pdf_surface_create_for_stream(AppendBytes, &out, page_w * scale_x, page_h * scale_y));
     // A fixed creation date, so that the same input always gives the same bytes.
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATE_DATE,
                                    "2000-01-01T00:00:00Z");
@@ -414,13 +443,17 @@ bool RenderCairo(const Scene& scene, RasterFormat format, const RenderOptions& o
   }
   {
     Context cr(cairo_create(surface.get()));
-    cairo_scale(cr.get(), scale, scale);
-    const double image_dpi = format == RasterFormat::kPng ? scale * kUnitsPerInch : kPdfImageDpi;
-    Renderer renderer(scene, cr.get(), drawing ? image_dpi : scale * kUnitsPerInch, warnings,
-                      options.limits);
+    cairo_scale(cr.get(), scale_x, scale_y);
+    cairo_set_miter_limit(cr.get(), kMiterLimit);
+    UnhintedText(cr.get());
+    Renderer renderer(scene, cr.get(), format == RasterFormat::kPng, warnings, options.limits);
     if (drawing) {
       renderer.Page(options.transparent);
       renderer.Items();
+      if (renderer.missing_glyphs() > 0) {
+        warnings.push_back(std::to_string(renderer.missing_glyphs()) +
+                           " characters have no glyph in the installed fonts");
+      }
     } else {
       renderer.OwnBitmap();
     }

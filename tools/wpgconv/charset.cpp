@@ -1,32 +1,55 @@
 #include "charset.h"
 
+#include <iterator>
+
+#include "charset_tables.h"
+
 namespace wpgconv {
 
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// The iconv names of the double-byte sets A, B and C.
-constexpr const char* kDoubleByteEncodings[3] = {"SHIFT_JIS", "EUC-KR", "BIG5"};
+// The double-byte sets A, B and C: the iconv name of their byte layout and the language they
+// are written in.
+struct DoubleByteSetInfo {
+  uint32_t charset;
+  const char* encoding;
+  const char* language;
+};
+constexpr DoubleByteSetInfo kDoubleByteSets[3] = {
+    {kCharsetDoubleA, "SHIFT_JIS", "ja"},
+    {kCharsetDoubleB, "EUC-KR", "ko"},
+    {kCharsetDoubleC, "BIG5", "zh-TW"},
+};
 
 int DoubleByteSet(uint32_t charset) {
-  switch (charset) {
-    case kCharsetDoubleA:
-      return 0;
-    case kCharsetDoubleB:
-      return 1;
-    case kCharsetDoubleC:
-      return 2;
-    default:
-      return -1;
+  for (size_t i = 0; i < std::size(kDoubleByteSets); ++i) {
+    if (kDoubleByteSets[i].charset == charset) return static_cast<int>(i);
   }
+  return -1;
 }
 
 bool IsPrintableAscii(uint32_t code) {
   return code >= 32 && code <= 126;
 }
 
+// The character a WordPerfect set gives a code, or null for a code without one.
+const wp::Character* WordPerfectCharacter(uint32_t charset, uint32_t code) {
+  if (charset < kCharsetWordPerfect || charset - kCharsetWordPerfect >= wp::kSets.size()) {
+    return nullptr;
+  }
+  const std::span<const wp::Character> set = wp::kSets[charset - kCharsetWordPerfect];
+  if (code >= set.size() || set[code].code_points[0] == 0) return nullptr;
+  return &set[code];
+}
+
 }  // namespace
+
+const char* LanguageOfCharset(uint32_t charset) {
+  const int set = DoubleByteSet(charset);
+  return set >= 0 ? kDoubleByteSets[set].language : "";
+}
 
 void AppendUtf8(char32_t c, std::string& out) {
   if (c < 0x80) {
@@ -60,8 +83,12 @@ void CharsetMapper::Append(uint32_t charset, uint32_t code, std::string& out) {
     out.push_back(static_cast<char>(code));
     return;
   }
-  // WordPerfect sets 1 to 14 have no mapping here that could be established reliably, so
-  // their characters are counted as unmapped.
+  if (const wp::Character* c = WordPerfectCharacter(charset, code)) {
+    for (char32_t p : c->code_points) {
+      if (p != 0) AppendUtf8(p, out);
+    }
+    return;
+  }
   if (set >= 0 && code > 0xFF && AppendDoubleByte(set, code, out)) return;
   ++unmapped_;
   AppendUtf8(kReplacement, out);
@@ -71,7 +98,7 @@ bool CharsetMapper::AppendDoubleByte(int set, uint32_t code, std::string& out) {
   if (code > 0xFFFF) return false;
   if (!tried_[set]) {
     tried_[set] = true;
-    converters_[set] = iconv_open("UTF-8", kDoubleByteEncodings[set]);
+    converters_[set] = iconv_open("UTF-8", kDoubleByteSets[set].encoding);
   }
   iconv_t c = converters_[set];
   if (c == reinterpret_cast<iconv_t>(-1)) return false;

@@ -1,6 +1,6 @@
 // Character codes of the module's text output to Unicode, by the character set in force: plain
-// ASCII, the WordPerfect sets where a mapping is known, and the three double-byte sets through
-// iconv. What cannot be mapped becomes U+FFFD and is counted.
+// ASCII, WordPerfect sets 1 to 14 through the tables of charset_tables.h, and the three
+// double-byte sets through iconv. What cannot be mapped becomes U+FFFD and is counted.
 #ifndef WPGCONV_CHARSET_H
 #define WPGCONV_CHARSET_H
 
@@ -36,6 +36,10 @@ class CharsetMapper {
   bool tried_[3] = {false, false, false};
   uint64_t unmapped_ = 0;
 };
+
+// The BCP 47 tag of the language a double-byte set is written in (Japanese, Korean,
+// traditional Chinese), which picks the regional forms of its ideographs; empty for the others.
+const char* LanguageOfCharset(uint32_t charset);
 
 // Appends the UTF-8 encoding of a code point.
 void AppendUtf8(char32_t c, std::string& out);

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "bitmap.h"
+#include "files.h"
 #include "scene.h"
 #include "svg_writer.h"
 #include "trace.h"
@@ -129,22 +130,29 @@ ConvertResult ConvertSource(const wpgkit::Module& module, wpgkit::Source& source
   Scene scene;
   const SceneResult built = BuildScene(module, source, file_id, scene, options.render.limits);
   if (auto failed = CheckOutcome(built.outcome, scene, name, file_id)) return *failed;
+  if (options.render.background) {
+    scene.background = *options.render.background;
+    scene.background_gradient = false;
+  }
 
   ConvertResult result;
   result.warnings = scene.warnings;
   std::string error;
   bool ok = true;
+  const PageStretch stretch = StretchOf(scene, options.render);
   switch (options.format) {
     case OutputFormat::kSvg: {
       SvgOptions svg;
       svg.transparent = options.render.transparent;
+      svg.stretch_x = stretch.x;
+      svg.stretch_y = stretch.y;
       const std::string text = WriteSvg(scene, svg);
       out.assign(text.begin(), text.end());
       break;
     }
     case OutputFormat::kPng:
-      // A bitmap on its own is written line by line, never held as a page.
-      ok = scene.drawing
+      // A bitmap on its own at its own size is written line by line, never held as a page.
+      ok = scene.drawing || stretch.x != 1 || stretch.y != 1
                ? RenderCairo(scene, RasterFormat::kPng, options.render, out, result.warnings, error)
                : EncodePng(scene.own_bitmap, out, error);
       break;
@@ -165,12 +173,13 @@ ConvertResult ConvertFile(const wpgkit::Module& module, const std::string& input
                           const std::string& output, const ConvertOptions& options) {
   wpgkit::FileSource source;
   std::string error;
-  if (!source.OpenFile(input, error)) return Fail(kExitIo, "cannot read " + input + ": " + error);
+  const std::string name = InputName(input);
+  if (!OpenInput(input, source, error)) return Fail(kExitIo, "cannot read " + name + ": " + error);
   std::vector<uint8_t> bytes;
-  ConvertResult result = ConvertSource(module, source, input, options, bytes);
+  ConvertResult result = ConvertSource(module, source, name, options, bytes);
   if (result.exit_code != kExitOk) return result;
-  if (!WriteFileAtomically(output, bytes, error)) {
-    return Fail(kExitIo, "cannot write " + output + ": " + error);
+  if (!WriteOutput(output, bytes, error)) {
+    return Fail(kExitIo, "cannot write " + OutputName(output) + ": " + error);
   }
   return result;
 }

@@ -43,7 +43,7 @@ struct ConvertResult {
   std::vector<std::string> warnings;  // what was skipped or replaced
 };
 
-// Converts `input` into `output`.
+// Converts `input` into `output`; either may be '-', standard input or output.
 ConvertResult ConvertFile(const wpgkit::Module& module, const std::string& input,
                           const std::string& output, const ConvertOptions& options);
 

@@ -1,5 +1,6 @@
 #include "paint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -122,6 +123,85 @@ std::vector<double> DashPattern(const VwPen& pen) {
     default:
       return {};
   }
+}
+
+Bounds FillBounds(const Shape& s) {
+  Bounds b{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
+  auto add = [&b](Point2 p) {
+    b.min = {std::min(b.min.x, p.x), std::min(b.min.y, p.y)};
+    b.max = {std::max(b.max.x, p.x), std::max(b.max.y, p.y)};
+  };
+  const Point2 centre = {(s.box_min.x + s.box_max.x) / 2, (s.box_min.y + s.box_max.y) / 2};
+  const double rx = (s.box_max.x - s.box_min.x) / 2, ry = (s.box_max.y - s.box_min.y) / 2;
+  // The point of the box's ellipse at `degrees`, counter-clockwise as the drawing sees it.
+  auto on_ellipse = [&](double degrees) {
+    const double r = degrees * std::numbers::pi / 180;
+    return Point2{centre.x + rx * std::cos(r), centre.y - ry * std::sin(r)};
+  };
+  switch (s.kind) {
+    case ShapeKind::kEllipse:
+      add(s.box_min);
+      add(s.box_max);
+      break;
+    case ShapeKind::kArc:
+    case ShapeKind::kChord:
+    case ShapeKind::kPie: {
+      // The ends of the arc and every quarter point it passes.
+      const double sweep = ArcSweep(s.start, s.end);
+      add(on_ellipse(s.start));
+      add(on_ellipse(s.start + sweep));
+      for (double q = std::ceil(s.start / 90) * 90; q < s.start + sweep; q += 90) {
+        add(on_ellipse(q));
+      }
+      if (s.kind == ShapeKind::kPie) add(centre);
+      break;
+    }
+    case ShapeKind::kBezier:
+    case ShapeKind::kClosedBezier: {
+      // Points along each segment: close to its extent, and the same in every output.
+      constexpr int kSteps = 16;
+      add(s.points[0]);
+      for (size_t i = 1; i + 2 < s.points.size(); i += 3) {
+        const Point2 p0 = s.points[i - 1], p1 = s.points[i], p2 = s.points[i + 1],
+                     p3 = s.points[i + 2];
+        for (int k = 1; k <= kSteps; ++k) {
+          const double t = double(k) / kSteps, u = 1 - t;
+          const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
+          add({w0 * p0.x + w1 * p1.x + w2 * p2.x + w3 * p3.x,
+               w0 * p0.y + w1 * p1.y + w2 * p2.y + w3 * p3.y});
+        }
+      }
+      break;
+    }
+    default:
+      for (const Point2& p : s.points) add(p);
+      break;
+  }
+  if (b.min.x > b.max.x) return {};
+  return b;
+}
+
+GradientGeometry GradientOver(const Fill& f, const Bounds& b) {
+  GradientGeometry g;
+  const double w = b.max.x - b.min.x, h = b.max.y - b.min.y;
+  if (f.kind == FillKind::kLinearGradient) {
+    // Across the bounds at the fill's angle, from the corner where it starts to the opposite
+    // one, so that the angle is the same whatever the shape's proportions.
+    const double r = f.angle * std::numbers::pi / 180.0;
+    const double ux = std::cos(r), uy = -std::sin(r);
+    const double half = (std::abs(w * ux) + std::abs(h * uy)) / 2;
+    const Point2 c = {b.min.x + w / 2, b.min.y + h / 2};
+    g.from = {c.x - half * ux, c.y - half * uy};
+    g.to = {c.x + half * ux, c.y + half * uy};
+    return g;
+  }
+  g.centre = {b.min.x + w * f.centre_x, b.min.y + h * f.centre_y};
+  const Point2 corners[] = {b.min, {b.max.x, b.min.y}, {b.min.x, b.max.y}, b.max};
+  g.radius = 1e-6;
+  for (const Point2& p : corners) {
+    g.radius = std::max(g.radius, std::hypot(p.x - g.centre.x, p.y - g.centre.y));
+  }
+  return g;
 }
 
 double ArcSweep(double start, double end) {

@@ -14,8 +14,14 @@ namespace wpgconv {
 
 // An 8 x 8 pattern cell covers this many drawing units on each side (1/12 inch).
 inline constexpr double kPatternCell = 100.0;
-// The thinnest visible line, for a pen width of 0: one pixel at 96 dots per inch.
-inline constexpr double kThinLine = 12.5;
+// A pixel of the page at the size it is shown at, 96 per inch, in drawing units.
+inline constexpr double kUnitsPerPixel = 1200.0 / 96;
+// The thinnest visible line, for a pen width of 0: a pixel of the page.
+inline constexpr double kThinLine = kUnitsPerPixel;
+// How far a mitred corner may reach, in line widths, before it is bevelled; the same in every
+// output. Drawing programs that write WPG draw with 10 (cairo's own), so that arrowheads and
+// other sharp corners keep their points.
+inline constexpr double kMiterLimit = 10;
 
 enum class FillKind { kNone, kSolid, kPattern, kLinearGradient, kRadialGradient };
 
@@ -28,6 +34,23 @@ struct Fill {
   double centre_x = 0.5;     // radial gradients: the centre as a fraction of the bounding box
   double centre_y = 0.5;
 };
+
+// A rectangle: its least and greatest corners.
+struct Bounds {
+  Point2 min, max;
+};
+
+// The extent of what a shape fills, in its own coordinates (before its transform).
+Bounds FillBounds(const Shape& shape);
+
+// Where a gradient lies over the bounds of what it fills: a linear one runs from `from` to
+// `to`, a radial one from `centre` out to `radius`.
+struct GradientGeometry {
+  Point2 from, to;
+  Point2 centre;
+  double radius = 0;
+};
+GradientGeometry GradientOver(const Fill& fill, const Bounds& bounds);
 
 // The fill a brush asks for.
 Fill FillOf(const Scene& scene, const Style& style);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <numbers>
 
+#include "paint.h"
+#include "record_scan.h"
 #include "vs/vs_so.h"
 #include "wpgkit/routine_table.h"
 
@@ -162,11 +164,33 @@ enum : uint32_t {
 };
 enum : uint32_t { kCharAttrToggle = 8, kCharAttrSize = 9 };
 
+// Path kinds of item 775: polylines are 1.
+enum : int32_t { kPathPolygon = 2, kPathCurve = 3, kPathOutline = 4 };
+
 }  // namespace
 
 Affine Affine::Then(const Affine& inner) const {
   return {a * inner.a + c * inner.b, b * inner.a + d * inner.b,     a * inner.c + c * inner.d,
           b * inner.c + d * inner.d, a * inner.e + c * inner.f + e, b * inner.e + d * inner.f + f};
+}
+
+bool Affine::usable() const {
+  const double det = determinant();
+  return std::isfinite(det) && std::abs(det) > 1e-12 && std::isfinite(e) && std::isfinite(f);
+}
+
+Affine ImageItem::Placement() const {
+  if (orientation.identity()) return transform;
+  const double cx = top_left.x + width / 2, cy = top_left.y + height / 2;
+  // Page coordinates grow downwards, so a positive angle turns clockwise as the page is seen.
+  const double r = orientation.degrees * std::numbers::pi / 180.0;
+  const double cs = std::cos(r), sn = std::sin(r);
+  const double sx = orientation.mirror ? -1 : 1, sy = orientation.flip ? -1 : 1;
+  const Affine about_centre = Affine{1, 0, 0, 1, cx, cy}
+                                  .Then(Affine{cs, sn, -sn, cs, 0, 0})
+                                  .Then(Affine{sx, 0, 0, sy, 0, 0})
+                                  .Then(Affine{1, 0, 0, 1, -cx, -cy});
+  return transform.Then(about_centre);
 }
 
 std::string FamilyOfFaceCode(int32_t face_code) {
@@ -211,6 +235,114 @@ void SceneBuilder::Finish() {
       }
     }
   }
+  WarnAboutLeftOut();
+}
+
+namespace {
+
+// Whether any of a rectangle, mapped by `t` and grown by `margin`, falls on the page.
+bool MeetsPage(const Scene& scene, const Bounds& b, const Affine& t, double margin) {
+  double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
+  for (const Point2& corner : {b.min, b.max, Point2{b.min.x, b.max.y}, Point2{b.max.x, b.min.y}}) {
+    const Point2 p = t.Apply(corner);
+    x1 = std::min(x1, p.x);
+    y1 = std::min(y1, p.y);
+    x2 = std::max(x2, p.x);
+    y2 = std::max(y2, p.y);
+  }
+  return x2 + margin >= 0 && y2 + margin >= 0 && x1 - margin <= scene.width &&
+         y1 - margin <= scene.height;
+}
+
+// Whether a shape or a bitmap, drawable at all, shows on the page; text is not judged.
+bool Seen(const Scene& scene, const Item& item) {
+  if (const auto* s = std::get_if<Shape>(&item)) {
+    const double pen = s->stroked && PenVisible(s->style.pen)
+                           ? std::max(std::abs(double(s->style.pen.width_x)), kThinLine) / 2
+                           : 0;
+    return MeetsPage(scene, FillBounds(*s), s->transform, pen);
+  }
+  if (const auto* i = std::get_if<ImageItem>(&item)) {
+    const Bounds placed{i->top_left, {i->top_left.x + i->width, i->top_left.y + i->height}};
+    return MeetsPage(scene, placed, i->Placement(), 0);
+  }
+  return true;
+}
+
+// The map that places an item on the page.
+Affine PlacementOf(const Item& item) {
+  if (const auto* image = std::get_if<ImageItem>(&item)) return image->Placement();
+  return std::visit([](const auto& i) { return i.transform; }, item);
+}
+
+// The items of a scene that cannot be shown, by why.
+struct LeftOut {
+  uint64_t collapsed = 0;  // under a transform that collapses them
+  uint64_t outside = 0;    // wholly outside the page
+  uint64_t undecoded = 0;  // bitmaps without pixels
+};
+
+LeftOut CountLeftOut(const Scene& scene) {
+  LeftOut out;
+  for (const Item& item : scene.items) {
+    if (!PlacementOf(item).usable()) {
+      ++out.collapsed;
+    } else if (!Seen(scene, item)) {
+      ++out.outside;
+    }
+    const auto* image = std::get_if<ImageItem>(&item);
+    if (image != nullptr && image->bitmap < 0) ++out.undecoded;
+  }
+  return out;
+}
+
+// A warning about `n` things: `one` for one of them, else the count followed by `many`.
+std::string Says(uint64_t n, const std::string& one, const std::string& many) {
+  return n == 1 ? one : std::to_string(n) + " " + many;
+}
+
+}  // namespace
+
+void SceneBuilder::WarnAboutLeftOut() {
+  std::vector<std::string>& w = scene_.warnings;
+  if (scene_.drawing && scene_.items.empty()) {
+    w.push_back("the drawing has nothing to draw: the page is empty");
+  }
+  const size_t skipped = WarnAboutSkippedBitmaps();
+  const LeftOut left = CountLeftOut(scene_);
+  // Bitmaps over the limit are said above; any other placed bitmap without pixels is here.
+  const uint64_t unreadable = left.undecoded - std::min<uint64_t>(left.undecoded, skipped);
+  if (unreadable > 0) {
+    w.push_back(Says(unreadable, "an embedded bitmap has no pixels to show and is not drawn",
+                     "embedded bitmaps have no pixels to show and are not drawn"));
+  }
+  if (left.collapsed > 0) {
+    w.push_back(Says(left.collapsed, "an item under a transform that collapses it is not drawn",
+                     "items under a transform that collapses them are not drawn"));
+  }
+  if (left.outside > 0) {
+    w.push_back(Says(left.outside, "a shape or bitmap lies wholly outside the page and is not seen",
+                     "shapes and bitmaps lie wholly outside the page and are not seen"));
+  }
+}
+
+size_t SceneBuilder::WarnAboutSkippedBitmaps() {
+  std::vector<const Bitmap*> skipped;
+  for (const Bitmap& b : scene_.bitmaps) {
+    if (b.skipped) skipped.push_back(&b);
+  }
+  if (scene_.own_bitmap.skipped) skipped.push_back(&scene_.own_bitmap);
+  if (skipped.empty()) return 0;
+  const Bitmap& largest =
+      **std::max_element(skipped.begin(), skipped.end(), [](const Bitmap* a, const Bitmap* b) {
+        return uint64_t{a->width} * a->height < uint64_t{b->width} * b->height;
+      });
+  const std::string size = std::to_string(largest.width) + " x " + std::to_string(largest.height);
+  const std::string limit = "the limit of " + std::to_string(limits_.max_pixels) + " pixels";
+  scene_.warnings.push_back(
+      Says(skipped.size(), "skipped a bitmap of " + size + " pixels (over " + limit + ")",
+           "bitmaps over " + limit + " skipped, the largest " + size + " pixels"));
+  return skipped.size();
 }
 
 Bitmap& SceneBuilder::TargetBitmap() {
@@ -223,15 +355,20 @@ void SceneBuilder::OnSectionKind(uint32_t kind) {
 }
 
 void SceneBuilder::OnError(uint32_t code) {
-  scene_.warnings.push_back(code == VW_ERROR_BAD_BITMAP
-                                ? "a bitmap has no width, height or depth"
-                                : "the module could not get memory for a bitmap's lines");
+  const std::string warning = code == VW_ERROR_BAD_BITMAP
+                                  ? "a bitmap has no width, height or depth"
+                                  : "the module could not get memory for a bitmap's lines";
+  std::vector<std::string>& w = scene_.warnings;
+  if (std::find(w.begin(), w.end(), warning) == w.end()) w.push_back(warning);
 }
 
 int32_t SceneBuilder::OnBreak(uint32_t code) {
-  if (code == VW_BREAK_SECTION_END) section_ended_ = true;
-  if (code == VW_BREAK_LINE && in_text_) run_.lines.emplace_back();
-  return 0;
+  if (code == VW_BREAK_LINE && in_text_) StartTextLine();
+  if (code != VW_BREAK_SECTION_END) return 0;
+  // The end report: nothing after it belongs to the drawing, so reading stops here.
+  section_ended_ = true;
+  if (embed_index_ < 0) drawing_ended_ = true;
+  return 1;
 }
 
 void SceneBuilder::OnBitmapHeader(const VwBitmapHeader& header) {
@@ -243,12 +380,7 @@ void SceneBuilder::OnBitmapHeader(const VwBitmapHeader& header) {
   b.bits_per_pixel = header.bits_per_pixel;
   b.line_bytes = static_cast<uint32_t>((uint64_t{header.width} * header.bits_per_pixel + 7) / 8);
   const uint64_t pixels = uint64_t{header.width} * header.height;
-  if (pixels > limits_.max_pixels || b.bits_per_pixel > 32) {
-    b.skipped = true;
-    scene_.warnings.push_back("skipped a bitmap of " + std::to_string(header.width) + " x " +
-                              std::to_string(header.height) + " pixels (over the limit of " +
-                              std::to_string(limits_.max_pixels) + " pixels)");
-  }
+  b.skipped = pixels > limits_.max_pixels || b.bits_per_pixel > 32;
 }
 
 void SceneBuilder::OnPaletteBegin() {
@@ -283,128 +415,172 @@ void SceneBuilder::OnDrawHeader(const VwVectorHeader& header) {
   }
 }
 
+Affine SceneBuilder::PageTransform() const {
+  if (transform_.identity()) return {};
+  const Affine flip = Flip(scene_.height);
+  return flip.Then(transform_).Then(flip);
+}
+
 void SceneBuilder::AddShape(Shape shape) {
   shape.style = style_;
-  const Affine flip = Flip(scene_.height);
-  shape.transform = transform_.identity() ? Affine{} : flip.Then(transform_).Then(flip);
+  shape.transform = PageTransform();
   scene_.items.emplace_back(std::move(shape));
 }
 
-void SceneBuilder::AddBox(ShapeKind kind, const int32_t* v) {
+Shape SceneBuilder::BoxShape(ShapeKind kind, const int32_t* v) const {
   Shape s;
   s.kind = kind;
   const Point2 p1 = Page(v[0], v[1]);
   const Point2 p2 = Page(v[2], v[3]);
   s.box_min = {std::min(p1.x, p2.x), std::min(p1.y, p2.y)};
   s.box_max = {std::max(p1.x, p2.x), std::max(p1.y, p2.y)};
+  return s;
+}
+
+const SceneBuilder::ItemHandler SceneBuilder::kItemHandlers[] = {
+    {VW_ITEM_ELLIPSE, &SceneBuilder::Ellipse},
+    {VW_ITEM_LINE, &SceneBuilder::Line},
+    {VW_ITEM_PATH_BEGIN, &SceneBuilder::PathBegin},
+    {VW_ITEM_PATH_END, &SceneBuilder::PathEnd},
+    {VW_ITEM_RECTANGLE, &SceneBuilder::Rectangle},
+    {VW_ITEM_THREE_POINT, &SceneBuilder::ThreePoint},
+    {VW_ITEM_TEXT_POSITION, &SceneBuilder::TextPosition},
+    {VW_ITEM_PATH_POINTS, &SceneBuilder::PathPoints},
+    {VW_ITEM_ARC, &SceneBuilder::Arc},
+    {VW_ITEM_ARC_FLAG1, &SceneBuilder::Arc},
+    {VW_ITEM_ARC_FLAG0, &SceneBuilder::Arc},
+    {VW_ITEM_TEXT_BEGIN, &SceneBuilder::TextBegin},
+    {VW_ITEM_TEXT_END, &SceneBuilder::TextEnd},
+};
+
+void SceneBuilder::OnDrawItem(uint32_t item, uint32_t size, const void* payload) {
+  if (!Drawing()) return;
+  ItemCall d{item, {}, CopyPayload<std::array<int32_t, 6>>(payload, size)};
+  if (payload != nullptr) d.bytes = {static_cast<const uint8_t*>(payload), size};
+  for (const ItemHandler& h : kItemHandlers) {
+    if (h.item == item) {
+      (this->*h.handle)(d);
+      return;
+    }
+  }
+}
+
+void SceneBuilder::Ellipse(const ItemCall& d) {
+  Shape s = BoxShape(ShapeKind::kEllipse, d.v.data());
+  s.filled = true;
   AddShape(std::move(s));
 }
 
-void SceneBuilder::EndPath() {
+void SceneBuilder::Line(const ItemCall& d) {
+  Shape s;
+  s.kind = ShapeKind::kLine;
+  s.points = {Page(d.v[0], d.v[1]), Page(d.v[2], d.v[3])};
+  AddShape(std::move(s));
+}
+
+void SceneBuilder::Rectangle(const ItemCall& d) {
+  Shape s;
+  s.kind = ShapeKind::kRectangle;
+  s.points = {Page(d.v[0], d.v[1]), Page(d.v[2], d.v[3])};
+  s.filled = true;
+  AddShape(std::move(s));
+}
+
+void SceneBuilder::PathBegin(const ItemCall& d) {
+  in_path_ = true;
+  path_kind_ = d.v[0];
+  path_points_.clear();
+}
+
+void SceneBuilder::PathPoints(const ItemCall& d) {
+  if (!in_path_) return;
+  for (size_t i = 0; i + sizeof(VwPoint) <= d.bytes.size(); i += sizeof(VwPoint)) {
+    VwPoint point;
+    std::memcpy(&point, d.bytes.data() + i, sizeof point);
+    path_points_.push_back(Page(point.x, point.y));
+  }
+}
+
+void SceneBuilder::PathEnd(const ItemCall&) {
+  if (!in_path_) return;
   in_path_ = false;
   Shape s;
   const size_t n = path_points_.size();
+  const bool cubic = n >= 4 && (n - 1) % 3 == 0;
   switch (path_kind_) {
-    case 2:
+    case kPathPolygon:
       s.kind = ShapeKind::kPolygon;
       break;
-    case 3:
-      s.kind = n >= 4 && (n - 1) % 3 == 0 ? ShapeKind::kBezier : ShapeKind::kPolyline;
+    case kPathCurve:
+      s.kind = cubic ? ShapeKind::kBezier : ShapeKind::kPolyline;
+      break;
+    case kPathOutline:
+      s.kind = cubic ? ShapeKind::kClosedBezier : ShapeKind::kPolygon;
       break;
     default:
       s.kind = ShapeKind::kPolyline;
       break;
   }
+  s.filled = s.kind == ShapeKind::kPolygon || s.kind == ShapeKind::kClosedBezier;
   s.points = std::move(path_points_);
   path_points_.clear();
   if (!s.points.empty()) AddShape(std::move(s));
 }
 
-void SceneBuilder::OnDrawItem(uint32_t item, uint32_t size, const void* payload) {
-  if (embed_index_ >= 0) return;
-  const auto v = CopyPayload<std::array<int32_t, 6>>(payload, size);
-  switch (item) {
-    case VW_ITEM_ELLIPSE:
-      AddBox(ShapeKind::kEllipse, v.data());
-      break;
-    case VW_ITEM_LINE:
-    case VW_ITEM_RECTANGLE: {
-      Shape s;
-      s.kind = item == VW_ITEM_LINE ? ShapeKind::kLine : ShapeKind::kRectangle;
-      s.points = {Page(v[0], v[1]), Page(v[2], v[3])};
-      AddShape(std::move(s));
-      break;
-    }
-    case VW_ITEM_PATH_BEGIN:
-      in_path_ = true;
-      path_kind_ = v[0];
-      path_points_.clear();
-      break;
-    case VW_ITEM_PATH_POINTS:
-      if (in_path_ && payload != nullptr) {
-        const auto* p = static_cast<const uint8_t*>(payload);
-        for (uint32_t i = 0; i + sizeof(VwPoint) <= size; i += sizeof(VwPoint)) {
-          VwPoint point;
-          std::memcpy(&point, p + i, sizeof point);
-          path_points_.push_back(Page(point.x, point.y));
-        }
-      }
-      break;
-    case VW_ITEM_PATH_END:
-      if (in_path_) EndPath();
-      break;
-    case VW_ITEM_THREE_POINT: {
-      Shape s;
-      s.kind = ShapeKind::kCircleArc;
-      s.points = {Page(v[0], v[1]), Page(v[2], v[3]), Page(v[4], v[5])};
-      AddShape(std::move(s));
-      break;
-    }
-    case VW_ITEM_ARC:
-    case VW_ITEM_ARC_FLAG1:
-    case VW_ITEM_ARC_FLAG0: {
-      Shape s;
-      s.kind = item == VW_ITEM_ARC         ? ShapeKind::kArc
-               : item == VW_ITEM_ARC_FLAG1 ? ShapeKind::kChord
-                                           : ShapeKind::kPie;
-      const Point2 p1 = Page(v[0], v[1]);
-      const Point2 p2 = Page(v[2], v[3]);
-      s.box_min = {std::min(p1.x, p2.x), std::min(p1.y, p2.y)};
-      s.box_max = {std::max(p1.x, p2.x), std::max(p1.y, p2.y)};
-      s.start = v[4] / 10.0;
-      s.end = v[5] / 10.0;
-      AddShape(std::move(s));
-      break;
-    }
-    case VW_ITEM_TEXT_POSITION:
-      text_position_ = {static_cast<double>(v[0]), double(v[1])};
-      break;
-    case VW_ITEM_TEXT_BEGIN: {
-      in_text_ = true;
-      run_ = TextRun{};
-      run_.position = Page(text_position_.x, text_position_.y);
-      run_.height = font_.height;
-      run_.angle = font_.angle / 10.0;
-      run_.weight = font_.weight;
-      run_.family = FamilyOfFaceCode(font_.face_code);
-      const Affine flip = Flip(scene_.height);
-      run_.transform = transform_.identity() ? Affine{} : flip.Then(transform_).Then(flip);
-      run_.lines.emplace_back();
-      attributes_ = TextSpan{};
-      attributes_.size = std::abs(font_.height);
-      attributes_.colour = text_colour_;
-      break;
-    }
-    case VW_ITEM_TEXT_END:
-      if (in_text_) {
-        in_text_ = false;
-        scene_.items.emplace_back(std::move(run_));
-        run_ = TextRun{};
-      }
-      break;
-    default:
-      break;
+void SceneBuilder::ThreePoint(const ItemCall& d) {
+  Shape s;
+  s.kind = ShapeKind::kCircleArc;
+  s.points = {Page(d.v[0], d.v[1]), Page(d.v[2], d.v[3]), Page(d.v[4], d.v[5])};
+  AddShape(std::move(s));
+}
+
+void SceneBuilder::Arc(const ItemCall& d) {
+  const ShapeKind kind = d.item == VW_ITEM_ARC         ? ShapeKind::kArc
+                         : d.item == VW_ITEM_ARC_FLAG1 ? ShapeKind::kChord
+                                                       : ShapeKind::kPie;
+  Shape s = BoxShape(kind, d.v.data());
+  s.start = d.v[4] / 10.0;
+  s.end = d.v[5] / 10.0;
+  if (kind == ShapeKind::kArc && style_.brush.style != VW_BRUSH_HOLLOW) {
+    // An open arc with a brush fills its pie; the pen strokes only the arc.
+    Shape pie = s;
+    pie.kind = ShapeKind::kPie;
+    pie.filled = true;
+    pie.stroked = false;
+    AddShape(std::move(pie));
   }
+  s.filled = kind != ShapeKind::kArc;
+  AddShape(std::move(s));
+}
+
+void SceneBuilder::TextPosition(const ItemCall& d) {
+  text_position_ = {static_cast<double>(d.v[0]), static_cast<double>(d.v[1])};
+}
+
+void SceneBuilder::TextBegin(const ItemCall&) {
+  in_text_ = true;
+  run_ = TextRun{};
+  run_.position = Page(text_position_.x, text_position_.y);
+  run_.height = std::abs(font_.height);
+  run_.angle = font_.angle / 10.0;
+  run_.weight = font_.weight;
+  run_.family = FamilyOfFaceCode(font_.face_code);
+  run_.transform = PageTransform();
+  attributes_ = TextSpan{};
+  attributes_.size = run_.height;
+  attributes_.colour = text_colour_;
+  StartTextLine();
+}
+
+void SceneBuilder::TextEnd(const ItemCall&) {
+  if (!in_text_) return;
+  in_text_ = false;
+  scene_.items.emplace_back(std::move(run_));
+  run_ = TextRun{};
+}
+
+void SceneBuilder::StartTextLine() {
+  run_.lines.push_back({attributes_.size, {}});
 }
 
 void SceneBuilder::ApplyTransform(const VwTransform& t) {
@@ -437,7 +613,7 @@ void SceneBuilder::ApplyTransform(const VwTransform& t) {
 }
 
 void SceneBuilder::OnDrawAttr(uint32_t item, uint32_t size, const void* payload) {
-  if (embed_index_ >= 0) return;
+  if (!Drawing()) return;
   switch (item) {
     case VW_ATTR_FONT:
       font_ = CopyPayload<VwTextFont>(payload, size);
@@ -463,12 +639,12 @@ void SceneBuilder::OnDrawAttr(uint32_t item, uint32_t size, const void* payload)
 }
 
 void SceneBuilder::OnEmbedInfo(const VwEmbedInfo& info) {
-  if (embed_index_ >= 0) return;
+  if (!Drawing()) return;
   embeds_.push_back({info.offset, info.length});
 }
 
 void SceneBuilder::OnEmbedPlace(uint32_t offset, const VwEmbedPlace& place) {
-  if (embed_index_ >= 0) return;
+  if (!Drawing()) return;
   ImageItem image;
   image.offset = offset;
   for (const wpgkit::EmbedRange& e : embeds_) {
@@ -484,8 +660,7 @@ void SceneBuilder::OnEmbedPlace(uint32_t offset, const VwEmbedPlace& place) {
   image.top_left = Page(x, top);
   image.width = w;
   image.height = std::abs(double(place.height));
-  const Affine flip = Flip(scene_.height);
-  image.transform = transform_.identity() ? Affine{} : flip.Then(transform_).Then(flip);
+  image.transform = PageTransform();
   scene_.items.emplace_back(image);
 }
 
@@ -507,22 +682,29 @@ void SceneBuilder::OnGradient(const VwGradient& gradient, uint32_t* place) {
   if (place != nullptr) *place = static_cast<uint32_t>(scene_.gradients.size());
 }
 
+namespace {
+
+bool SameLook(const TextSpan& a, const TextSpan& b) {
+  return a.size == b.size && a.colour == b.colour && a.bold == b.bold && a.italic == b.italic &&
+         a.underline == b.underline && a.double_underline == b.double_underline &&
+         a.subscript == b.subscript && a.superscript == b.superscript && a.lang == b.lang;
+}
+
+}  // namespace
+
 TextSpan& SceneBuilder::Span() {
-  std::vector<TextSpan>& line = run_.lines.back();
-  const TextSpan& a = attributes_;
-  if (line.empty() || line.back().size != a.size || line.back().colour != a.colour ||
-      line.back().bold != a.bold || line.back().italic != a.italic ||
-      line.back().underline != a.underline || line.back().double_underline != a.double_underline ||
-      line.back().subscript != a.subscript || line.back().superscript != a.superscript) {
-    TextSpan s = a;
+  std::vector<TextSpan>& spans = run_.lines.back().spans;
+  if (spans.empty() || !SameLook(spans.back(), attributes_)) {
+    TextSpan s = attributes_;
     s.utf8.clear();
-    line.push_back(std::move(s));
+    spans.push_back(std::move(s));
   }
-  return line.back();
+  return spans.back();
 }
 
 void SceneBuilder::OnChar(uint32_t code) {
   if (!in_text_) return;
+  attributes_.lang = LanguageOfCharset(charset_);
   charset_mapper_.Append(charset_, code, Span().utf8);
 }
 
@@ -567,6 +749,18 @@ SceneResult BuildScene(const wpgkit::Module& module, wpgkit::Source& source, uin
   SceneBuilder builder(scene, limits);
   SceneResult result;
   result.outcome = wpgkit::RunInput(module, source, file_id, builder);
+  for (Item& item : scene.items) {
+    if (auto* image = std::get_if<ImageItem>(&item)) {
+      image->orientation = OrientationOf(source, image->offset);
+    }
+  }
+  if (scene.drawing) {
+    const RecordCensus census = TakeCensus(source, file_id);
+    if (census.postscript > 0) {
+      scene.warnings.push_back(Says(census.postscript, "an embedded PostScript object is not drawn",
+                                    "embedded PostScript objects are not drawn"));
+    }
+  }
   builder.Finish();
   return result;
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -32,6 +33,8 @@ struct Affine {
   // The map that applies `inner` first, then this one.
   Affine Then(const Affine& inner) const;
   double determinant() const { return a * d - b * c; }
+  // Whether the map keeps shapes drawable: finite, and not collapsing the plane onto a line.
+  bool usable() const;
 };
 
 // The drawing attributes in force for an item.
@@ -42,16 +45,17 @@ struct Style {
 };
 
 enum class ShapeKind {
-  kEllipse,    // whole ellipse in `box`
-  kArc,        // open elliptical arc in `box`
-  kChord,      // arc closed by its chord
-  kPie,        // arc closed through the centre
-  kLine,       // points[0] to points[1]
-  kRectangle,  // corners points[0] and points[1]
-  kPolyline,   // open
-  kPolygon,    // closed
-  kBezier,     // open cubic segments: points 0, (1, 2, 3), (4, 5, 6), ...
-  kCircleArc,  // the circular arc through points 0, 1 and 2
+  kEllipse,       // whole ellipse in `box`
+  kArc,           // open elliptical arc in `box`
+  kChord,         // arc closed by its chord
+  kPie,           // arc closed through the centre
+  kLine,          // points[0] to points[1]
+  kRectangle,     // corners points[0] and points[1]
+  kPolyline,      // open
+  kPolygon,       // closed
+  kBezier,        // open cubic segments: points 0, (1, 2, 3), (4, 5, 6), ...
+  kClosedBezier,  // cubic segments as kBezier, closed back to point 0
+  kCircleArc,     // the circular arc through points 0, 1 and 2
 };
 
 struct Shape {
@@ -62,30 +66,46 @@ struct Shape {
   Point2 box_min, box_max;
   double start = 0, end = 0;
   Style style;
-  Affine transform;  // page coordinates to page coordinates
-  bool closed() const {
-    return kind == ShapeKind::kEllipse || kind == ShapeKind::kChord || kind == ShapeKind::kPie ||
-           kind == ShapeKind::kRectangle || kind == ShapeKind::kPolygon;
-  }
+  Affine transform;     // page coordinates to page coordinates
+  bool filled = false;  // painted with the brush
+  bool stroked = true;  // outlined with the pen
 };
 
 // A stretch of text with one set of character attributes.
 struct TextSpan {
   std::string utf8;
-  double size = 0;  // drawing units
+  double size = 0;  // cell height, drawing units
   uint32_t colour = 0;
   bool bold = false, italic = false, underline = false, double_underline = false;
   bool subscript = false, superscript = false;
+  std::string lang;  // BCP 47 tag of the double-byte set the text came in, or empty
+};
+
+// One line of a run: its spans, and the size in force where it began (which gives an empty
+// line its height).
+struct TextLine {
+  double size = 0;
+  std::vector<TextSpan> spans;
 };
 
 struct TextRun {
   Point2 position;    // page coordinates of the first line's baseline start
-  double height = 0;  // font height, drawing units
+  double height = 0;  // cell height of the run's font, drawing units
   double angle = 0;   // degrees, counter-clockwise as the drawing sees it
   int weight = 400;
   std::string family;  // serif, sans-serif or monospace
-  std::vector<std::vector<TextSpan>> lines;
+  std::vector<TextLine> lines;
   Affine transform;
+};
+
+// How a bitmap record asks for its image to be turned, as image tools read it: mirrored left
+// to right, flipped top to bottom, then turned clockwise on the page about the placement's
+// centre.
+struct Orientation {
+  bool mirror = false;
+  bool flip = false;
+  double degrees = 0;
+  bool identity() const { return !mirror && !flip && degrees == 0; }
 };
 
 struct ImageItem {
@@ -93,8 +113,12 @@ struct ImageItem {
   uint32_t length = 0;
   Point2 top_left;  // page coordinates
   double width = 0, height = 0;
+  Orientation orientation;
   Affine transform;
   int bitmap = -1;  // index into Scene::bitmaps once decoded
+  // The map from the placement rectangle, as the image fills it, to page coordinates: the
+  // orientation about its centre, then the transform.
+  Affine Placement() const;
 };
 
 using Item = std::variant<Shape, TextRun, ImageItem>;
@@ -125,7 +149,9 @@ struct Scene {
 };
 
 // The SO routines of the converter: they build a Scene. The top-level stream gives the page
-// and its items; each embedded stream fills the bitmap of its embed.
+// and its items; each embedded stream fills the bitmap of its embed. The drawing ends at its
+// end report: the builder answers it with 1, so the driver reads no further, and nothing
+// reported after it is drawn.
 class SceneBuilder : public wpgkit::Routines {
  public:
   explicit SceneBuilder(Scene& scene, Limits limits = {});
@@ -134,9 +160,11 @@ class SceneBuilder : public wpgkit::Routines {
   void Attach(const wpgkit::Module& module, WpgProc* proc) override;
   void BeginStream() override;
   bool SectionEnded() const override { return section_ended_; }
+  bool StopsAtSectionEnd() const override { return true; }
   std::vector<wpgkit::EmbedRange> Embeds() const override { return embeds_; }
   void BeginEmbed(size_t index, const wpgkit::EmbedRange& range) override;
-  // Ends the scene: places decoded bitmaps, counts what could not be mapped.
+  // Ends the scene: places decoded bitmaps, counts what could not be mapped, and says what
+  // the output leaves out.
   void Finish();
 
   // The routines, callable directly.
@@ -161,14 +189,46 @@ class SceneBuilder : public wpgkit::Routines {
   void OnGradient(const VwGradient& gradient, uint32_t* place);
   void OnCharAttr(uint32_t kind, uint32_t a, uint32_t b);
 
+  // One drawing item as it came: its code, and its payload as bytes and as its first words.
+  struct ItemCall {
+    uint32_t item;
+    std::span<const uint8_t> bytes;
+    std::array<int32_t, 6> v;
+  };
+
  private:
+  // The handlers of the drawing items, one per kind.
+  void Ellipse(const ItemCall& d);
+  void Line(const ItemCall& d);
+  void Rectangle(const ItemCall& d);
+  void PathBegin(const ItemCall& d);
+  void PathPoints(const ItemCall& d);
+  void PathEnd(const ItemCall& d);
+  void ThreePoint(const ItemCall& d);
+  void Arc(const ItemCall& d);
+  void TextPosition(const ItemCall& d);
+  void TextBegin(const ItemCall& d);
+  void TextEnd(const ItemCall& d);
+  struct ItemHandler {
+    uint32_t item;
+    void (SceneBuilder::*handle)(const ItemCall&);
+  };
+  static const ItemHandler kItemHandlers[];
+
   Point2 Page(double x, double y) const { return {x, scene_.height - y}; }
+  // The transform in force, as a map of page coordinates.
+  Affine PageTransform() const;
+  // Whether what the module reports now belongs to the drawing's page.
+  bool Drawing() const { return embed_index_ < 0 && !drawing_ended_; }
   void AddShape(Shape shape);
-  void AddBox(ShapeKind kind, const int32_t* v);
-  void EndPath();
+  Shape BoxShape(ShapeKind kind, const int32_t* v) const;
+  void StartTextLine();
   TextSpan& Span();
   void ApplyTransform(const VwTransform& t);
   Bitmap& TargetBitmap();
+  void WarnAboutLeftOut();
+  // Says which bitmaps were over the pixel limit; returns how many.
+  size_t WarnAboutSkippedBitmaps();
 
   Scene& scene_;
   Limits limits_;
@@ -176,7 +236,8 @@ class SceneBuilder : public wpgkit::Routines {
   Style style_;
   Affine transform_;  // drawing coordinates to drawing coordinates
   bool section_ended_ = false;
-  int embed_index_ = -1;  // the embedded stream running, or -1 for the top-level stream
+  bool drawing_ended_ = false;  // the drawing's end report has come
+  int embed_index_ = -1;        // the embedded stream running, or -1 for the top-level stream
   std::vector<wpgkit::EmbedRange> embeds_;
   uint32_t pattern_counter_ = 0;
 

@@ -31,7 +31,13 @@ enum : uint8_t {
 
 // Fill styles of record 1 and line styles of record 2.
 enum : uint8_t { kFillSolid = 1, kFillCross = 5, kFillDiagonalCross = 6, kFillVertical = 8 };
-enum : uint8_t { kLineSolid = 1, kLineDashed = 2, kLineDotted = 3, kLineDashDot = 4 };
+enum : uint8_t {
+  kLineNone = 0,
+  kLineSolid = 1,
+  kLineDashed = 2,
+  kLineDotted = 3,
+  kLineDashDot = 4
+};
 
 // Record 36 with a fill pattern number: an 8 x 8 pattern brush.
 Bytes PatternBrush(uint16_t number) {
@@ -140,7 +146,8 @@ std::vector<uint8_t> ShowcaseDrawing() {
   w.LineAttributes(kLineDashDot, kBrown, 16).FillAttributes(kFillVertical, kRed);
   w.Ellipse(3900, 2950, 500, 350, 0, 30, 300, 1);  // a pie
 
-  // Open shapes: a line, a polyline, a curve, an arc, a chord, an arc through three points.
+  // Open shapes: a line, a polyline, a curve, a chord, an arc with a brush (its pie filled,
+  // only the arc outlined), an arc through three points.
   w.LineAttributes(kLineSolid, kBrightBlue, 40);
   w.Line(200, 2400, 1100, 1900);
   const Point zigzag[] = {{1300, 1900}, {1500, 2400}, {1700, 1900}, {1900, 2400}, {2100, 1900}};
@@ -151,9 +158,14 @@ std::vector<uint8_t> ShowcaseDrawing() {
   w.CurvedPolyline(curve);
   w.LineAttributes(kLineSolid, kGreen, 30).FillAttributes(kFillSolid, kYellow);
   w.Ellipse(4200, 2150, 400, 250, 0, 0, 180, 2);  // a chord
-  w.Ellipse(4200, 2050, 400, 250, 0, 200, 340);   // an open arc
+  w.Ellipse(4200, 2050, 400, 250, 0, 200, 340);   // an arc
   w.LineAttributes(kLineSolid, kMagenta, 30);
   w.ThreePoint({200, 1200}, {600, 1700}, {1000, 1200});
+  // Under it a leaf: a closed outline of two cubic segments, filled, with the null pen.
+  w.LineAttributes(kLineNone, kBlack, 0).FillAttributes(kFillSolid, kGreen);
+  const Point leaf[] = {{350, 1250}, {450, 1600}, {750, 1600}, {850, 1250},
+                        {700, 1350}, {500, 1350}, {350, 1250}};
+  w.Path(31, leaf);
 
   // A pattern brush, a gradient, and a rotated ellipse.
   w.LineAttributes(kLineSolid, kBlack, 12).FillAttributes(kFillSolid, kBlue);
@@ -172,17 +184,18 @@ std::vector<uint8_t> ShowcaseDrawing() {
   w.Record(46, RotateAndMove(15, 4050, 950));
   w.Rectangle(0, 0, 600, 300);
 
-  // Text with attributes, then a turned line of text.
-  w.TextAttributes(0, 150, 3408, kBlack, 0);
+  // Text with attributes in the one typeface the filter reports at weight 400 (a monospace
+  // face), then a turned line in a bold sans-serif typeface.
+  w.TextAttributes(0, 150, 6480, kBlack, 0);
   const Bytes text = TextStream();
-  w.Text(200, 700, text.span());
-  w.TextAttributes(0, 120, 6480, kRed, 10);
-  const Bytes turned = Bytes{}.text("Turned text in a monospace face");
-  w.Text(200, 150, turned.span());
+  w.Text(200, 880, text.span());
+  w.TextAttributes(0, 120, 3408, kRed, 8);
+  const Bytes turned = Bytes{}.text("Turned text in a bold sans-serif face");
+  w.Text(200, 120, turned.span());
 
-  // An embedded bitmap placed in the lower right corner.
+  // An embedded bitmap in the lower right corner, its record turning it by 10 degrees.
   const std::vector<uint8_t> pixels = BandedBitmap();
-  w.Bitmap20(3600, 100, 4600, 850, 32, 32, 4, pixels);
+  w.Bitmap20(3650, 150, 4500, 800, 32, 32, 4, pixels, 10);
   w.End();
   return w.Take();
 }

@@ -1,12 +1,15 @@
 #include "svg_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <numbers>
+#include <tuple>
 
 #include "bitmap.h"
 #include "paint.h"
+#include "text_layout.h"
 
 namespace wpgconv {
 
@@ -87,29 +90,38 @@ Point2 OnEllipse(const Shape& s, double degrees) {
   return {cx + rx * std::cos(r), cy - ry * std::sin(r)};
 }
 
+// Bitmaps are enlarged pixel by pixel, as the PNG and PDF outputs show them: the attribute
+// for renderers of SVG 1.1, the property for browsers.
+constexpr const char* kPixelated =
+    " image-rendering=\"optimizeSpeed\" style=\"image-rendering:pixelated\"";
+
+// The most pixels a bitmap written with repeated pixels may have.
+constexpr uint64_t kMaxRepeatedPixels = uint64_t{1} << 24;
+
 class Writer {
  public:
   Writer(const Scene& scene, const SvgOptions& options) : scene_(scene), options_(options) {}
   std::string Write();
 
  private:
-  std::string FillAttribute(const Fill& f);
+  std::string FillAttribute(const Fill& f, const Bounds& bounds);
   std::string StrokeAttributes(const VwPen& pen);
   std::string PaintAttributes(const Shape& s);
   void WriteShape(const Shape& s);
   void WriteText(const TextRun& run);
   void WriteImage(const ImageItem& image);
-  std::string ImageData(int bitmap_index);
+  std::string ImageData(int bitmap_index, uint32_t repeat_x = 1, uint32_t repeat_y = 1);
 
   const Scene& scene_;
   SvgOptions options_;
   std::string defs_;
   std::string body_;
   std::map<std::string, std::string> fill_ids_;  // definition to id
-  std::map<int, std::string> image_data_;
+  std::map<std::tuple<int, uint32_t, uint32_t>, std::string> image_data_;
+  TextSetter text_setter_;
 };
 
-std::string Writer::FillAttribute(const Fill& f) {
+std::string Writer::FillAttribute(const Fill& f, const Bounds& bounds) {
   switch (f.kind) {
     case FillKind::kNone:
       return "none";
@@ -141,15 +153,16 @@ std::string Writer::FillAttribute(const Fill& f) {
   } else {
     const std::string stops = "<stop offset=\"0\" stop-color=\"" + Colour(f.colour) +
                               "\"/><stop offset=\"1\" stop-color=\"" + Colour(f.back) + "\"/>";
+    // In the shape's own units, so that the angle does not bend with its proportions.
+    const GradientGeometry g = GradientOver(f, bounds);
     if (f.kind == FillKind::kLinearGradient) {
-      const double r = f.angle * std::numbers::pi / 180.0;
-      const double ux = std::cos(r) / 2, uy = -std::sin(r) / 2;
-      def = "<linearGradient id=\"@\" x1=\"" + Num(0.5 - ux) + "\" y1=\"" + Num(0.5 - uy) +
-            "\" x2=\"" + Num(0.5 + ux) + "\" y2=\"" + Num(0.5 + uy) + "\">" + stops +
-            "</linearGradient>";
+      def = "<linearGradient id=\"@\" gradientUnits=\"userSpaceOnUse\" x1=\"" + Num(g.from.x) +
+            "\" y1=\"" + Num(g.from.y) + "\" x2=\"" + Num(g.to.x) + "\" y2=\"" + Num(g.to.y) +
+            "\">" + stops + "</linearGradient>";
     } else {
-      def = "<radialGradient id=\"@\" cx=\"" + Num(f.centre_x) + "\" cy=\"" + Num(f.centre_y) +
-            "\" r=\"0.75\">" + stops + "</radialGradient>";
+      def = "<radialGradient id=\"@\" gradientUnits=\"userSpaceOnUse\" cx=\"" + Num(g.centre.x) +
+            "\" cy=\"" + Num(g.centre.y) + "\" r=\"" + Num(g.radius) + "\">" + stops +
+            "</radialGradient>";
     }
   }
   auto [it, added] = fill_ids_.try_emplace(def, "");
@@ -166,11 +179,9 @@ std::string Writer::FillAttribute(const Fill& f) {
 std::string Writer::StrokeAttributes(const VwPen& pen) {
   if (!PenVisible(pen)) return " stroke=\"none\"";
   std::string a = " stroke=\"" + Colour(pen.colour & 0xFFFFFF) + "\"";
-  if (pen.width_x == 0) {
-    a += " stroke-width=\"1\" vector-effect=\"non-scaling-stroke\"";
-  } else {
-    a += " stroke-width=\"" + Num(std::abs(double(pen.width_x))) + "\"";
-  }
+  // Width 0 is the thinnest line: a pixel of the page at the size it is shown at.
+  const double width = pen.width_x == 0 ? kThinLine : std::abs(double(pen.width_x));
+  a += " stroke-width=\"" + Num(width) + "\"";
   const std::vector<double> dashes = DashPattern(pen);
   if (!dashes.empty()) {
     a += " stroke-dasharray=\"";
@@ -182,8 +193,9 @@ std::string Writer::StrokeAttributes(const VwPen& pen) {
 
 std::string Writer::PaintAttributes(const Shape& s) {
   const std::string fill =
-      s.closed() ? FillAttribute(FillOf(scene_, s.style)) : std::string("none");
-  return " fill=\"" + fill + "\"" + StrokeAttributes(s.style.pen) + TransformAttribute(s.transform);
+      s.filled ? FillAttribute(FillOf(scene_, s.style), FillBounds(s)) : std::string("none");
+  const std::string stroke = s.stroked ? StrokeAttributes(s.style.pen) : " stroke=\"none\"";
+  return " fill=\"" + fill + "\"" + stroke + TransformAttribute(s.transform);
 }
 
 void Writer::WriteShape(const Shape& s) {
@@ -215,12 +227,14 @@ void Writer::WriteShape(const Shape& s) {
       body_ += std::string("<") + tag + " points=\"" + points + "\"" + paint + "/>\n";
       return;
     }
-    case ShapeKind::kBezier: {
+    case ShapeKind::kBezier:
+    case ShapeKind::kClosedBezier: {
       std::string d = "M" + PointText(s.points[0]);
       for (size_t i = 1; i + 2 < s.points.size(); i += 3) {
         d += " C" + PointText(s.points[i]) + " " + PointText(s.points[i + 1]) + " " +
              PointText(s.points[i + 2]);
       }
+      if (s.kind == ShapeKind::kClosedBezier) d += " Z";
       body_ += "<path d=\"" + d + "\"" + paint + "/>\n";
       return;
     }
@@ -257,60 +271,85 @@ void Writer::WriteShape(const Shape& s) {
   }
 }
 
-void Writer::WriteText(const TextRun& run) {
-  const double lead = std::abs(run.height) * 1.2;
-  const Point2 p = run.position;
-  std::string t = "<text x=\"" + Num(p.x) + "\" y=\"" + Num(p.y) + "\" font-family=\"" +
-                  run.family + "\" font-size=\"" + Num(std::abs(run.height)) + "\"";
-  if (run.weight >= 600) t += " font-weight=\"bold\"";
-  std::string transform = TransformAttribute(run.transform);
-  if (run.angle != 0) {
-    const std::string rotate = "rotate(" + Num(-run.angle) + " " + Num(p.x) + " " + Num(p.y) + ")";
-    if (transform.empty()) {
-      transform = " transform=\"" + rotate + "\"";
-    } else {
-      transform.insert(transform.size() - 1, " " + rotate);
-    }
+// A family list as CSS gives it: names with spaces quoted.
+std::string FamilyAttribute(const std::vector<std::string>& families) {
+  std::string out;
+  for (const std::string& f : families) {
+    if (!out.empty()) out += ", ";
+    out += f.find(' ') == std::string::npos ? f : "'" + f + "'";
   }
-  t += transform + " xml:space=\"preserve\">";
-  for (size_t i = 0; i < run.lines.size(); ++i) {
-    t += "<tspan x=\"" + Num(p.x) + "\" y=\"" + Num(p.y + lead * double(i)) + "\">";
-    for (const TextSpan& span : run.lines[i]) {
-      t += "<tspan font-size=\"" + Num(span.size) + "\" fill=\"" + Colour(span.colour) + "\"";
-      t += std::string(" font-weight=\"") + (span.bold || run.weight >= 600 ? "bold" : "normal") +
-           "\"";
-      if (span.italic) t += " font-style=\"italic\"";
-      if (span.underline || span.double_underline) t += " text-decoration=\"underline\"";
-      if (span.double_underline) t += " style=\"text-decoration-style:double\"";
-      if (span.subscript) t += " baseline-shift=\"sub\"";
-      if (span.superscript) t += " baseline-shift=\"super\"";
-      t += ">" + Escape(span.utf8) + "</tspan>";
-    }
-    t += "</tspan>";
-  }
-  body_ += t + "</text>\n";
+  return out;
 }
 
-std::string Writer::ImageData(int bitmap_index) {
-  auto it = image_data_.find(bitmap_index);
+void Writer::WriteText(const TextRun& run) {
+  const PlacedRun placed = text_setter_.Place(run);
+  if (placed.spans.empty()) return;
+  const Point2 p = run.position;
+  // Spans and bars are placed in run coordinates moved to the run's position; the run turns
+  // about that position.
+  std::string transform = TransformAttribute(run.transform);
+  const std::string turn = "translate(" + Num(p.x) + " " + Num(p.y) + ")" +
+                           (run.angle != 0 ? " rotate(" + Num(-run.angle) + ")" : "");
+  if (transform.empty()) {
+    transform = " transform=\"" + turn + "\"";
+  } else {
+    transform.insert(transform.size() - 1, " " + turn);
+  }
+  std::string t = "<g" + transform + ">\n<text xml:space=\"preserve\">";
+  for (const PlacedSpan& s : placed.spans) {
+    t += "<tspan x=\"" + Num(s.x) + "\" y=\"" + Num(s.y) + "\" font-family=\"" +
+         FamilyAttribute(s.families) + "\" font-size=\"" + Num(s.em) + "\" font-weight=\"" +
+         (s.bold ? "bold" : "normal") + "\"";
+    if (s.span->italic) t += " font-style=\"italic\"";
+    t += " fill=\"" + Colour(s.span->colour) + "\"";
+    if (!s.span->lang.empty()) t += " xml:lang=\"" + s.span->lang + "\"";
+    t += ">" + Escape(s.span->utf8) + "</tspan>";
+  }
+  t += "</text>\n";
+  for (const TextBar& bar : placed.bars) {
+    t += "<rect x=\"" + Num(bar.x) + "\" y=\"" + Num(bar.y) + "\" width=\"" + Num(bar.width) +
+         "\" height=\"" + Num(bar.height) + "\" fill=\"" + Colour(bar.colour) + "\"/>\n";
+  }
+  body_ += t + "</g>\n";
+}
+
+std::string Writer::ImageData(int bitmap_index, uint32_t repeat_x, uint32_t repeat_y) {
+  const auto key = std::tuple{bitmap_index, repeat_x, repeat_y};
+  auto it = image_data_.find(key);
   if (it != image_data_.end()) return it->second;
   const Bitmap& b =
       bitmap_index < 0 ? scene_.own_bitmap : scene_.bitmaps[static_cast<size_t>(bitmap_index)];
   std::vector<uint8_t> png;
   std::string error;
   std::string data;
-  if (EncodePng(b, png, error)) data = "data:image/png;base64," + Base64(png);
-  image_data_[bitmap_index] = data;
+  if (EncodePng(b, png, error, repeat_x, repeat_y)) data = "data:image/png;base64," + Base64(png);
+  image_data_[key] = data;
   return data;
 }
 
 void Writer::WriteImage(const ImageItem& image) {
   if (image.bitmap < 0) return;
-  const std::string data = ImageData(image.bitmap);
+  // An enlarged bitmap is written with its pixels repeated up to the size it is shown at
+  // (96 per inch), so that renderers that smooth every image, as librsvg does, still show
+  // it pixel by pixel like the PNG and the PDF.
+  const Bitmap& b = scene_.bitmaps[static_cast<size_t>(image.bitmap)];
+  const Affine placement = image.Placement();
+  auto repeat = [](double dx, double dy, const Affine& t, uint32_t pixels) {
+    const double shown = std::hypot(t.a * dx + t.c * dy, t.b * dx + t.d * dy) / kUnitsPerPixel;
+    return static_cast<uint32_t>(std::clamp(std::ceil(shown / pixels), 1.0, 4096.0));
+  };
+  uint32_t repeat_x = repeat(image.width, 0, placement, b.width);
+  uint32_t repeat_y = repeat(0, image.height, placement, b.height);
+  while (uint64_t{b.width} * repeat_x * b.height * repeat_y > kMaxRepeatedPixels &&
+         (repeat_x > 1 || repeat_y > 1)) {
+    repeat_x = std::max(1u, repeat_x / 2);
+    repeat_y = std::max(1u, repeat_y / 2);
+  }
+  const std::string data = ImageData(image.bitmap, repeat_x, repeat_y);
   if (data.empty()) return;
   body_ += "<image x=\"" + Num(image.top_left.x) + "\" y=\"" + Num(image.top_left.y) +
            "\" width=\"" + Num(image.width) + "\" height=\"" + Num(image.height) +
-           "\" preserveAspectRatio=\"none\"" + TransformAttribute(image.transform) +
+           "\" preserveAspectRatio=\"none\"" + kPixelated + TransformAttribute(image.Placement()) +
            " xlink:href=\"" + data + "\"/>\n";
 }
 
@@ -318,11 +357,11 @@ std::string Writer::Write() {
   double width = scene_.width, height = scene_.height;
   std::string size_attributes;
   if (scene_.drawing) {
-    size_attributes =
-        "width=\"" + Num(width / 1200) + "in\" height=\"" + Num(height / 1200) + "in\"";
+    size_attributes = "width=\"" + Num(width / 1200 * options_.stretch_x) + "in\" height=\"" +
+                      Num(height / 1200 * options_.stretch_y) + "in\"";
     if (!options_.transparent) {
       body_ += "<rect width=\"" + Num(width) + "\" height=\"" + Num(height) + "\" fill=\"" +
-               FillAttribute(PageFill(scene_)) + "\"/>\n";
+               FillAttribute(PageFill(scene_), {{0, 0}, {width, height}}) + "\"/>\n";
     }
     for (const Item& item : scene_.items) {
       if (const auto* s = std::get_if<Shape>(&item)) WriteShape(*s);
@@ -332,12 +371,13 @@ std::string Writer::Write() {
   } else {
     width = scene_.own_bitmap.width;
     height = scene_.own_bitmap.height;
-    size_attributes = "width=\"" + Num(width) + "\" height=\"" + Num(height) + "\"";
+    size_attributes = "width=\"" + Num(width * options_.stretch_x) + "\" height=\"" +
+                      Num(height * options_.stretch_y) + "\"";
     if (scene_.own_bitmap.usable()) {
       const std::string data = ImageData(-1);
       if (!data.empty()) {
         body_ += "<image x=\"0\" y=\"0\" width=\"" + Num(width) + "\" height=\"" + Num(height) +
-                 "\" xlink:href=\"" + data + "\"/>\n";
+                 "\"" + kPixelated + " xlink:href=\"" + data + "\"/>\n";
       }
     }
   }
@@ -345,7 +385,9 @@ std::string Writer::Write() {
   out +=
       "<svg xmlns=\"http://www.w3.org/2000/svg\" "
       "xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" " +
-      size_attributes + " viewBox=\"0 0 " + Num(width) + " " + Num(height) + "\">\n";
+      size_attributes + " viewBox=\"0 0 " + Num(width) + " " + Num(height) + "\"" +
+      (options_.stretch_x != options_.stretch_y ? " preserveAspectRatio=\"none\"" : "") +
+      " stroke-miterlimit=\"" + Num(kMiterLimit) + "\">\n";
   if (!defs_.empty()) out += "<defs>\n" + defs_ + "</defs>\n";
   out += body_;
   out += "</svg>\n";

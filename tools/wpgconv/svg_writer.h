@@ -10,7 +10,8 @@
 namespace wpgconv {
 
 struct SvgOptions {
-  bool transparent = false;  // no page background
+  bool transparent = false;             // no page background
+  double stretch_x = 1, stretch_y = 1;  // the page's size from its own, along x and y
 };
 
 std::string WriteSvg(const Scene& scene, const SvgOptions& options);

@@ -34,6 +34,9 @@ class Routines {
   virtual void BeginStream() {}
   // Whether a break with code 2 (end of the section) has come in this stream.
   virtual bool SectionEnded() const = 0;
+  // Whether the host stops reading a drawing at its end report (answered 1, so the read
+  // returns 0) rather than reading on until the input ends.
+  virtual bool StopsAtSectionEnd() const { return false; }
   // The embedded ranges received so far (SO routine 44).
   virtual std::vector<EmbedRange> Embeds() const { return {}; }
   // The embedded range `index` is about to be run as a stream of its own.
@@ -78,8 +81,9 @@ struct StreamOutcome {
 
 // Runs one stream: VwAllocProc, VwLocalUp over `io`, the routines attached, VwStreamOpen with
 // a zero-filled file information record, VwStreamSection, VwStreamRead until the drawing's
-// input ends (-1; ids 1507 and 5001) or the section has ended (other ids), at most
-// `max_reads` calls, then VwStreamClose, VwLocalDown and VwFreeProc. A refused open ends the
+// input ends (-1; ids 1507 and 5001; or its end report, for routines that stop there) or the
+// section has ended (other ids), at most `max_reads` calls, then VwStreamClose, VwLocalDown
+// and VwFreeProc. A refused open ends the
 // stream without a close. Each step is noted in the trace's words.
 StreamOutcome RunStream(const Module& module, VwIo* io, uint16_t file_id, Routines& routines,
                         int max_reads = kMaxReadCalls);

@@ -28,6 +28,7 @@ struct Module {
   VwSetUserFn set_user = nullptr;
   VwSetSoRtnFn set_so_rtn = nullptr;
   VwStreamCloseFn close = nullptr;
+  VwGetInfoFn get_info = nullptr;
   uint8_t* palette = nullptr;  // 768 bytes, may be null when the module does not export it
 
   // Fills the entry points from the routine table that `get_rtns` writes (n = 36).
@@ -47,9 +48,13 @@ class LoadedModule {
   // Loads the shared object at `path` and takes VwGetRtns and WpgConst from it.
   bool Load(const std::string& path, std::string& error);
   const Module& module() const { return module_; }
+  // The module's version text: what the exported `version` points to after its leading zero
+  // byte ("TARN_VER=1.0.0"), empty when the module exports none.
+  const std::string& version_text() const { return version_text_; }
 
  private:
   void* handle_ = nullptr;
+  std::string version_text_;
   Module module_;
 };
 

@@ -1,0 +1,54 @@
+#!/bin/sh
+# Installs a build tree into a temporary prefix and uses it as a host outside the project
+# would: a tiny host is built against the installed package with pkg-config and with CMake's
+# find_package, loads the installed module and converts a file; the installed wpgconv finds
+# the installed module, and the manual page is there.
+#   check_install.sh BUILD_DIR HOST_SOURCE_DIR
+set -eu
+build=$1
+host_source=$2
+work=$(mktemp -d "${TMPDIR:-/tmp}/wpg-install-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+fail() {
+  echo "check_install: $*" >&2
+  exit 1
+}
+
+cmake --install "$build" --prefix "$prefix" >"$work/install.log"
+pc=$(find "$prefix" -name vs_wpg.pc)
+[ -n "$pc" ] || fail "no vs_wpg.pc installed"
+libdir=$(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --variable=libdir vs_wpg)
+filter=$(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --variable=filter vs_wpg)
+[ -f "$filter" ] || fail "the module is not at $filter"
+for lib in libvs_hostutil libvs_hostcore; do
+  [ -f "$libdir/$lib.so.1" ] || fail "$lib.so.1 is not in $libdir"
+  soname=$(readelf -d "$libdir/$lib.so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+  [ "$soname" = "$lib.so.1" ] || fail "$lib.so has soname '$soname'"
+done
+for header in vs_filter.h vs_host.h vs_payloads.h vs_so.h vs_types.h vs_host_control.h; do
+  [ -f "$prefix/include/vs/$header" ] || fail "vs/$header is not installed"
+done
+[ -f "$prefix/share/man/man1/wpgconv.1" ] || fail "no manual page"
+grep -q -- 'skip\\-existing' "$prefix/share/man/man1/wpgconv.1" || fail "the manual page lacks options"
+
+# The installed program loads the installed module.
+"$prefix/bin/wpgconv" --version | grep -q "$filter: TARN_VER=" || fail "wpgconv --version: $("$prefix/bin/wpgconv" --version)"
+"$prefix/bin/wpgconv" showcase "$work/showcase.wpg"
+"$prefix/bin/wpgconv" convert "$work/showcase.wpg" "$work/showcase.svg"
+grep -q '<svg' "$work/showcase.svg" || fail "the installed wpgconv wrote no SVG"
+
+# The tiny host, its sources copied outside the project.
+cp -r "$host_source" "$work/host"
+cc -Wall -Werror "$work/host/wpg_list.c" -o "$work/wpg_list_pc" \
+  -DWPG_FILTER="\"$filter\"" $(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --cflags --libs vs_wpg) \
+  -ldl -Wl,-rpath,"$libdir"
+cmake -S "$work/host" -B "$work/host-build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_BUILD_TYPE=Release >"$work/cmake.log" || { cat "$work/cmake.log" >&2; fail "find_package failed"; }
+cmake --build "$work/host-build" >"$work/build.log" || { cat "$work/build.log" >&2; fail "the CMake host did not build"; }
+for host in "$work/wpg_list_pc" "$work/host-build/wpg_list"; do
+  "$host" "$work/showcase.wpg" "$work/list.txt" || fail "$host failed"
+  head -n 1 "$work/list.txt" | grep -qx 'drawing 4800 x 3600' || fail "$host: $(head -n 1 "$work/list.txt")"
+  [ "$(grep -c '^item 777 ' "$work/list.txt")" -ge 2 ] || fail "$host listed no rectangles"
+done
+echo "installed into $prefix: the module, host libraries, headers, pkg-config and CMake package, manual page; both hosts converted the showcase"
