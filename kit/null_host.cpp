@@ -9,16 +9,7 @@ namespace wpgkit {
 
 namespace {
 
-constexpr uint64_t Combine() {
-  return 0;
-}
-template <class... N>
-constexpr uint64_t Combine(uint32_t first, N... rest) {
-  uint64_t value = first;
-  ((value = value * 31 + rest), ...);
-  return value;
-}
-static_assert(Combine(1, 2, 3) == (1 * 31 + 2) * 31 + 3);
+static_assert(CombineNumbers(1, 2, 3) == (1 * 31 + 2) * 31 + 3);
 
 // Each routine folds its whole value in one step: the checksum lives in the host object, which
 // the payload could alias, so every further step would store and load it again.
@@ -48,38 +39,8 @@ uint64_t SumOfLine(const uint8_t* line, size_t size) {
 
 }  // namespace
 
-template <class... N>
-void NullHost::Numbers(N... numbers) {
-  checksum_ += Combine(numbers...);
-}
-
 void NullHost::Attach(const Module& module, WpgProc* proc) {
-  const RoutineEntry routines[] = {
-      Bind<SO_CHAR, &NullHost::Numbers<uint32_t>>(),
-      Bind<SO_SPECIAL, &NullHost::Numbers<uint32_t>>(),
-      Bind<SO_BREAK, &NullHost::Break>(),
-      Bind<SO_SECTION_KIND, &NullHost::Numbers<uint32_t, uint32_t, uint32_t>>(),
-      Bind<SO_ERROR, &NullHost::Numbers<uint32_t>>(),
-      Bind<SO_BITMAP_HEADER, &NullHost::BitmapHeader>(),
-      Bind<SO_PALETTE_BEGIN, &NullHost::Numbers<>>(),
-      Bind<SO_PALETTE_ENTRY, &NullHost::Numbers<uint32_t, uint32_t, uint32_t>>(),
-      Bind<SO_PALETTE_END, &NullHost::Numbers<>>(),
-      Bind<SO_SCANLINE, &NullHost::Scanline>(),
-      Bind<SO_DRAW_HEADER, &NullHost::DrawHeader>(),
-      Bind<SO_DRAW_ITEM, &NullHost::Item>(),
-      Bind<SO_DRAW_ATTR, &NullHost::Item>(),
-      Bind<SO_EMBED_INFO, &NullHost::EmbedInfo>(),
-      Bind<SO_EMBED_START, &NullHost::Numbers<uint32_t, uint32_t, uint32_t>>(),
-      Bind<SO_EMBED_END, &NullHost::Numbers<uint32_t, uint32_t>>(),
-      Bind<SO_EMBED_PLACE, &NullHost::EmbedPlace>(),
-      Bind<SO_TEXT_COLOUR, &NullHost::Numbers<uint32_t, uint32_t>>(),
-      Bind<SO_CHAR_SET, &NullHost::Numbers<uint32_t>>(),
-      Bind<SO_PATTERN, &NullHost::Pattern>(),
-      Bind<SO_GRADIENT, &NullHost::Gradient>(),
-      Bind<SO_CHAR_ATTR, &NullHost::Numbers<uint32_t, uint32_t, uint32_t, uint32_t>>(),
-  };
-  static_assert(std::size(routines) == std::size(kVwSoRoutinesCalled),
-                "every routine the filter calls is served");
+  const auto routines = EveryRoutine<NullHost>();
   AttachRoutines(routines, this, module.set_so_rtn, module.set_user, proc);
 }
 
@@ -90,7 +51,7 @@ void NullHost::BeginStream() {
 
 int32_t NullHost::Break(uint32_t code, uint32_t zero) {
   if (code == VW_BREAK_SECTION_END) section_ended_ = true;
-  checksum_ += Combine(code, zero);
+  checksum_ += CombineNumbers(code, zero);
   return 0;
 }
 
@@ -109,8 +70,8 @@ void NullHost::DrawHeader(const void* header) {
   checksum_ += SumOfFields(header, sizeof(VwVectorHeader));
 }
 
-void NullHost::Item(uint32_t item, uint32_t size, const void* payload) {
-  checksum_ += Combine(item, size) + SumOfFields(payload, size);
+void NullHost::DrawItem(uint32_t item, uint32_t size, const void* payload) {
+  checksum_ += CombineNumbers(item, size) + SumOfFields(payload, size);
 }
 
 void NullHost::EmbedInfo(const void* info) {
@@ -121,17 +82,17 @@ void NullHost::EmbedInfo(const void* info) {
 }
 
 void NullHost::EmbedPlace(uint32_t zero, uint32_t offset, const void* place) {
-  checksum_ += Combine(zero, offset) + SumOfFields(place, sizeof(VwEmbedPlace));
+  checksum_ += CombineNumbers(zero, offset) + SumOfFields(place, sizeof(VwEmbedPlace));
 }
 
 void NullHost::Pattern(uint32_t one_a, uint32_t size, uint32_t one_b, const void* record,
                        uint32_t* handle) {
-  checksum_ += Combine(one_a, size, one_b) + SumOfFields(record, sizeof(VwPatternRecord));
+  checksum_ += CombineNumbers(one_a, size, one_b) + SumOfFields(record, sizeof(VwPatternRecord));
   *handle = ++patterns_;
 }
 
 void NullHost::Gradient(uint32_t code, const void* gradient, uint32_t*) {
-  checksum_ += Combine(code) + SumOfFields(gradient, sizeof(VwGradient));
+  checksum_ += CombineNumbers(code) + SumOfFields(gradient, sizeof(VwGradient));
 }
 
 }  // namespace wpgkit

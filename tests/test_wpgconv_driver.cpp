@@ -11,6 +11,7 @@
 #include "scene.h"
 #include "trace.h"
 #include "vs/vs_so.h"
+#include "wpgkit/binder.h"
 #include "wpgkit/driver.h"
 
 namespace wpgtest {
@@ -91,19 +92,19 @@ int32_t OpenLikeTheModule(FakeProc&, uint16_t id, VwFileInfo* info) {
 }
 
 void CallBreak(FakeProc& p, uint32_t code) {
-  reinterpret_cast<SoRtnBreak>(p.so[SO_BREAK])(code, 0, p.user_1, p.user_2);
+  wpgkit::RoutineIn<SO_BREAK>(p.so[SO_BREAK])(code, 0, p.user_1, p.user_2);
 }
 void CallPattern(FakeProc& p) {
   VwPatternRecord record{};
   uint32_t handle = 0;
-  reinterpret_cast<SoRtnPattern>(p.so[SO_PATTERN])(1, 40, 1, &record, &handle, p.user_1, p.user_2);
-  reinterpret_cast<SoRtnChar>(p.so[SO_CHAR])(handle, p.user_1, p.user_2);
+  wpgkit::RoutineIn<SO_PATTERN>(p.so[SO_PATTERN])(1, 40, 1, &record, &handle, p.user_1, p.user_2);
+  wpgkit::RoutineIn<SO_CHAR>(p.so[SO_CHAR])(handle, p.user_1, p.user_2);
 }
 void CallEmbed(FakeProc& p, uint32_t offset, uint32_t length) {
   VwEmbedInfo info{};
   info.offset = offset;
   info.length = length;
-  reinterpret_cast<SoRtnEmbedInfo>(p.so[SO_EMBED_INFO])(&info, p.user_1, p.user_2);
+  wpgkit::RoutineIn<SO_EMBED_INFO>(p.so[SO_EMBED_INFO])(&info, p.user_1, p.user_2);
 }
 std::vector<uint8_t> ReadAll(FakeProc& p) {
   std::vector<uint8_t> bytes;
@@ -291,7 +292,7 @@ TEST_F(Driver, BreakEveryAnswersOne) {
   std::vector<int32_t> answers;
   script_.read = [&](FakeProc& p) {
     answers.push_back(
-        reinterpret_cast<SoRtnBreak>(p.so[SO_BREAK])(VW_BREAK_OBJECT, 0, p.user_1, p.user_2));
+        wpgkit::RoutineIn<SO_BREAK>(p.so[SO_BREAK])(VW_BREAK_OBJECT, 0, p.user_1, p.user_2));
     return -1;
   };
   Trace(kWpgFile, 0, false);
@@ -304,7 +305,7 @@ TEST_F(Driver, TheConverterStopsAtTheEndReportTheTraceReadsOn) {
   std::vector<int32_t> answers;
   script_.read = [&](FakeProc& p) {
     answers.push_back(
-        reinterpret_cast<SoRtnBreak>(p.so[SO_BREAK])(VW_BREAK_SECTION_END, 0, p.user_1, p.user_2));
+        wpgkit::RoutineIn<SO_BREAK>(p.so[SO_BREAK])(VW_BREAK_SECTION_END, 0, p.user_1, p.user_2));
     return p.reads < 3 ? 0 : -1;
   };
   wpgkit::MemorySource source(kWpgFile);

@@ -59,8 +59,7 @@ Fill PageFill(const Scene& scene);
 // The gradient fill a gradient block describes, from `from` to `to`.
 Fill GradientFill(const VwGradient& gradient, uint32_t from, uint32_t to);
 
-// The 8 x 8 cell of a hatch code (0 horizontal, 1 vertical, 2 falling diagonal, 3 rising
-// diagonal, 4 cross, 5 diagonal cross).
+// The 8 x 8 cell of a hatch code (VwHatch).
 Pattern8 HatchCell(uint32_t hatch);
 inline bool PatternBit(const Pattern8& p, int row, int column) {
   return (p.rows[static_cast<size_t>(row)] >> (7 - column)) & 1;
@@ -68,7 +67,7 @@ inline bool PatternBit(const Pattern8& p, int row, int column) {
 
 // Whether the pen draws at all, and its width in drawing units (0 for the thinnest line).
 inline bool PenVisible(const VwPen& pen) {
-  return pen.style != 5;
+  return pen.style != VW_PEN_NONE;
 }
 // Dash and gap lengths in drawing units for a pen style; empty for a solid line.
 std::vector<double> DashPattern(const VwPen& pen);

@@ -3,15 +3,20 @@
 //
 // A host is an object whose member functions take the own arguments of the routines it serves;
 // Bind<SO_X, &Host::OnX>() builds the C routine for number SO_X from the member, with the host
-// object as user_1. The routine's type comes from the interface's table of routine types
-// (VwSoRoutineType), and a member whose parameters drift from it fails to compile. A host that
-// has a public member BeforeRoutine(void* user_2) hears of every call before its routine runs.
+// object as user_1, and BindNumbers<SO_X, Host>() one that passes a routine's numbers to the
+// host's Numbers(SO_X, ...). The routine's type comes from the interface's table of routine
+// types (VwSoRoutineType), and a member whose parameters drift from it fails to compile. A host
+// that has a public member BeforeRoutine(void* user_2) hears of every call before its routine
+// runs.
 #ifndef WPGKIT_BINDER_H
 #define WPGKIT_BINDER_H
 
+#include <array>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <type_traits>
+#include <utility>
 
 #include "vs/vs_filter.h"
 #include "vs/vs_so.h"
@@ -68,12 +73,82 @@ struct Trampoline<kRoutine, kMember> {
                 "the member's parameters are not the own arguments of the routine's number");
 };
 
+template <class Routine>
+struct OwnArgumentCount;
+template <class R, class... P>
+struct OwnArgumentCount<R (*)(P...)> {
+  static constexpr size_t value = sizeof...(P) - 2;  // all but user_1 and user_2
+};
+
+template <int kRoutine, class Host, class Indices>
+struct NumbersTrampoline;
+
+// A routine whose own arguments are all numbers, as a call of Host::Numbers(kRoutine, ...).
+template <int kRoutine, class Host, size_t... kIndex>
+struct NumbersTrampoline<kRoutine, Host, std::index_sequence<kIndex...>> {
+  template <size_t>
+  using Number = uint32_t;
+
+  static int32_t Call(Number<kIndex>... numbers, void* user_1, void* user_2) {
+    Host* host = static_cast<Host*>(user_1);
+    if constexpr (requires { host->BeforeRoutine(user_2); }) host->BeforeRoutine(user_2);
+    host->Numbers(kRoutine, numbers...);
+    return 0;
+  }
+
+  static_assert(std::is_same_v<decltype(&Call), VwSoRoutineType<kRoutine>>,
+                "the routine's own arguments are not all numbers");
+};
+
 }  // namespace binding
 
 // Routine `kRoutine` served by the member `kMember` of the host object that user_1 points to.
 template <int kRoutine, auto kMember>
 RoutineEntry Bind() {
   return Routine<kRoutine>(&binding::Trampoline<kRoutine, kMember>::Call);
+}
+
+// Routine `kRoutine`, whose own arguments are all numbers, served by the host's member
+// Numbers(int routine, uint32_t...), which hears the routine's number and its arguments.
+template <int kRoutine, class Host>
+RoutineEntry BindNumbers() {
+  constexpr size_t kCount = binding::OwnArgumentCount<VwSoRoutineType<kRoutine>>::value;
+  using Trampoline = binding::NumbersTrampoline<kRoutine, Host, std::make_index_sequence<kCount>>;
+  return Routine<kRoutine>(&Trampoline::Call);
+}
+
+// Every routine the filter calls, for a host that serves them all alike: those whose own
+// arguments are all numbers go to Host::Numbers, each other one to the public member named after
+// it (Break, BitmapHeader, Scanline, DrawHeader, DrawItem, DrawAttr, EmbedInfo, EmbedPlace,
+// Pattern, Gradient).
+template <class Host>
+auto EveryRoutine() {
+  const auto routines = std::to_array<RoutineEntry>({
+      BindNumbers<SO_CHAR, Host>(),
+      BindNumbers<SO_SPECIAL, Host>(),
+      Bind<SO_BREAK, &Host::Break>(),
+      BindNumbers<SO_SECTION_KIND, Host>(),
+      BindNumbers<SO_ERROR, Host>(),
+      Bind<SO_BITMAP_HEADER, &Host::BitmapHeader>(),
+      BindNumbers<SO_PALETTE_BEGIN, Host>(),
+      BindNumbers<SO_PALETTE_ENTRY, Host>(),
+      BindNumbers<SO_PALETTE_END, Host>(),
+      Bind<SO_SCANLINE, &Host::Scanline>(),
+      Bind<SO_DRAW_HEADER, &Host::DrawHeader>(),
+      Bind<SO_DRAW_ITEM, &Host::DrawItem>(),
+      Bind<SO_DRAW_ATTR, &Host::DrawAttr>(),
+      Bind<SO_EMBED_INFO, &Host::EmbedInfo>(),
+      BindNumbers<SO_EMBED_START, Host>(),
+      BindNumbers<SO_EMBED_END, Host>(),
+      Bind<SO_EMBED_PLACE, &Host::EmbedPlace>(),
+      BindNumbers<SO_TEXT_COLOUR, Host>(),
+      BindNumbers<SO_CHAR_SET, Host>(),
+      Bind<SO_PATTERN, &Host::Pattern>(),
+      Bind<SO_GRADIENT, &Host::Gradient>(),
+      BindNumbers<SO_CHAR_ATTR, Host>(),
+  });
+  static_assert(routines.size() == std::size(kVwSoRoutinesCalled), "every routine is served");
+  return routines;
 }
 
 // What hosts bound here store as user_2, so that a routine can tell that the filter passed the

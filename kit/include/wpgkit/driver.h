@@ -59,9 +59,6 @@ class RecorderRoutines : public Routines {
   Recorder& recorder_;
 };
 
-inline constexpr uint16_t kIdFile = 1507;
-inline constexpr uint16_t kIdRecords = 5001;
-inline constexpr uint16_t kIdBitmap = 5010;
 inline constexpr int kMaxReadCalls = 100000;
 
 // The file id a host gives an input: 1507 when it starts with FF 57 50 43, 5010 when its

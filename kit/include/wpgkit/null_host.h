@@ -21,6 +21,17 @@
 
 namespace wpgkit {
 
+// ((a * 31 + b) * 31 + c) ... of a call's numbers; 0 for none.
+constexpr uint64_t CombineNumbers() {
+  return 0;
+}
+template <class... N>
+constexpr uint64_t CombineNumbers(uint32_t first, N... rest) {
+  uint64_t value = first;
+  ((value = value * 31 + rest), ...);
+  return value;
+}
+
 class NullHost : public Routines {
  public:
   void Attach(const Module& module, WpgProc* proc) override;
@@ -32,20 +43,26 @@ class NullHost : public Routines {
   uint64_t checksum() const { return checksum_; }
 
   void BeforeRoutine(void*) { ++calls_; }
-
- private:
+  // Folds a routine whose own arguments are all numbers.
   template <class... N>
-  void Numbers(N... numbers);
+  void Numbers(int, N... numbers) {
+    checksum_ += CombineNumbers(numbers...);
+  }
+  // The routines with payloads or answers.
   int32_t Break(uint32_t code, uint32_t zero);
   void BitmapHeader(const void* header);
   void Scanline(const void* line);
   void DrawHeader(const void* header);
-  void Item(uint32_t item, uint32_t size, const void* payload);
+  void DrawItem(uint32_t item, uint32_t size, const void* payload);
+  void DrawAttr(uint32_t item, uint32_t size, const void* payload) {
+    DrawItem(item, size, payload);
+  }
   void EmbedInfo(const void* info);
   void EmbedPlace(uint32_t zero, uint32_t offset, const void* place);
   void Pattern(uint32_t one_a, uint32_t size, uint32_t one_b, const void* record, uint32_t* handle);
   void Gradient(uint32_t code, const void* gradient, uint32_t* place);
 
+ private:
   uint64_t calls_ = 0;
   uint64_t checksum_ = 0;
   bool section_ended_ = false;

@@ -62,34 +62,26 @@ class Recorder {
   void Add(std::string line);
   // Counts the call and checks that user_2 is the value Attach stored (see binder.h).
   void BeforeRoutine(void* user_2);
-
- private:
-  // The routines, each recording its trace line.
-  void Char(uint32_t code);
-  void Special(uint32_t code);
+  // Records a routine whose own arguments are all numbers.
+  template <class... N>
+  void Numbers(int routine, N... numbers) {
+    if (keep_lines) Add(Line(routine, {numbers...}));
+  }
+  // The routines with payloads or answers, each recording its trace line.
   int32_t Break(uint32_t code, uint32_t zero);
-  void SectionKind(uint32_t kind, uint32_t zero_1, uint32_t zero_2);
-  void Error(uint32_t code);
   void BitmapHeader(const void* header);
-  void PaletteBegin();
-  void PaletteEntry(uint32_t red, uint32_t green, uint32_t blue);
-  void PaletteEnd();
   void Scanline(const void* line);
   void DrawHeader(const void* header);
   void DrawItem(uint32_t item, uint32_t size, const void* payload);
   void DrawAttr(uint32_t item, uint32_t size, const void* payload);
   void EmbedInfo(const void* info);
-  void EmbedStart(uint32_t code, uint32_t offset, uint32_t zero);
-  void EmbedEnd(uint32_t code, uint32_t offset);
   void EmbedPlace(uint32_t zero, uint32_t offset, const void* place);
-  void TextColour(uint32_t zero, uint32_t colour);
-  void CharSet(uint32_t charset);
   void Pattern(uint32_t one_a, uint32_t size, uint32_t one_b, const void* record, uint32_t* handle);
   void Gradient(uint32_t code, const void* gradient, uint32_t* place);
-  void CharAttr(uint32_t kind, uint32_t a, uint32_t b, uint32_t c);
 
-  // Adds the line of `routine` with its numeric arguments, and a payload when one is given.
-  void Numbers(int routine, std::initializer_list<uint32_t> args);
+ private:
+  // The trace line of `routine` with its numeric arguments, and with a payload when one is given.
+  static std::string Line(int routine, std::initializer_list<uint32_t> args);
   void WithPayload(int routine, std::initializer_list<uint32_t> args, const void* payload,
                    size_t size);
 
