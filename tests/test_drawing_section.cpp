@@ -133,7 +133,7 @@ TEST_F(DrawingSection, SectionResetsTheTextStateAndKeepsTheBrushHatch) {
   inst.proc()->resume.brush = VwBrush{3, 5, 77};
   inst.Section();
   EXPECT_EQ(inst.proc()->size_factor, 10);
-  EXPECT_EQ(inst.proc()->current_charset, 0x30100u);
+  EXPECT_EQ(inst.proc()->current_charset, VW_CHARSET_INITIAL);
   EXPECT_EQ(inst.proc()->resume.brush.style, 0);
   EXPECT_EQ(inst.proc()->resume.brush.colour, VW_COLOUR_WHITE);
   EXPECT_EQ(inst.proc()->resume.brush.hatch, 77u);

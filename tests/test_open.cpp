@@ -47,7 +47,7 @@ TEST_F(Open, RecordDataAndBitmapStreamsStartAtZero) {
     ASSERT_EQ(inst.Open(c.id), 0);
     EXPECT_EQ(inst.Tell(), 0u);
     EXPECT_EQ(inst.info().kind, c.kind);
-    EXPECT_EQ(inst.info().charset, 0x30100u);
+    EXPECT_EQ(inst.info().charset, VW_CHARSET_INITIAL);
     EXPECT_STREQ(inst.info().name, c.name);
     EXPECT_EQ(inst.proc()->file_id, c.id);
     EXPECT_EQ(inst.io().reads(), 0u);

@@ -84,10 +84,12 @@ void Close(WpgFile*, WpgProc*) {
 
 // What a real open reports for each accepted id.
 int32_t OpenLikeTheModule(FakeProc&, uint16_t id, VwFileInfo* info) {
-  if (id != 1507 && id != 5001 && id != 5010) return -1;
-  info->kind = id == 5010 ? 4 : 6;
-  info->charset = 0x30100;
-  if (id != 5010) std::strcpy(info->name, "WordPerfect Graphic (WPG)");
+  if (id != VW_ID_WPG_FILE && id != VW_ID_WPG_RECORDS && id != VW_ID_WPG_BITMAP) {
+    return VW_OPEN_UNKNOWN_ID;
+  }
+  info->kind = id == VW_ID_WPG_BITMAP ? VW_SECTION_BITMAP : VW_SECTION_DRAWING;
+  info->charset = VW_CHARSET_INITIAL;
+  if (id != VW_ID_WPG_BITMAP) std::strcpy(info->name, "WordPerfect Graphic (WPG)");
   return 0;
 }
 

@@ -324,7 +324,8 @@ TEST(CharacterSets, EveryMappedCharacterHasAGlyphWithInk) {
   std::vector<Sample> samples = {
       {VW_CHARSET_DOUBLE_A, 0x82A0}, {VW_CHARSET_DOUBLE_B, 0xB0A1}, {VW_CHARSET_DOUBLE_C, 0xA440}};
   for (uint32_t set = 1; set <= 14; ++set) {
-    for (uint32_t code = 0; code < 256; ++code) samples.push_back({0x70300 + set, code});
+    for (uint32_t code = 0; code < 256; ++code)
+      samples.push_back({VW_CHARSET_WORDPERFECT + set, code});
   }
   wpgconv::TextSetter setter;
   int mapped = 0;
