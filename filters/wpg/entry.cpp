@@ -1,6 +1,6 @@
-// The module's exported boundary: every entry point the host calls, the routine table that
-// VwGetRtns hands out, module information, and the exported data WpgId and version. Nothing
-// else leaves the shared object.
+// The module's exported boundary: every entry point the host calls, the stream state that the
+// stream entry points check before they run, the routine table that VwGetRtns hands out, module
+// information, and the exported data WpgId and version. Nothing else leaves the shared object.
 #include <cstdlib>
 #include <cstring>
 #include <iterator>

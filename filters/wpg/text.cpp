@@ -311,7 +311,7 @@ uint32_t SendPrintableStretch(WpgProc* proc, uint64_t limit) {
   while (i < n && kCodeKinds[buffered[i]].code_class == CodeClass::kCharacter) {
     WpgSendChar(proc, buffered[i++]);
   }
-  WpgConsume(proc, i);
+  if (i != 0) WpgConsume(proc, i);
   return static_cast<uint32_t>(i);
 }
 
