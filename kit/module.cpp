@@ -45,7 +45,7 @@ bool LoadedModule::Load(const std::string& path, std::string& error) {
     error = why != nullptr ? why : "cannot load " + path;
     return false;
   }
-  auto get_rtns = reinterpret_cast<VwGetRtnsFn>(dlsym(handle_, "VwGetRtns"));
+  const VwGetRtnsFn get_rtns = GetRtnsAt(dlsym(handle_, "VwGetRtns"));
   if (get_rtns == nullptr) {
     error = path + " has no VwGetRtns";
     return false;

@@ -1,5 +1,6 @@
-// Typed binding of a host's SO routines, and the host side's one conversion between the slots of
-// the routine tables and the types of their routines.
+// Typed binding of a host's SO routines, and the host side's only conversions of routine
+// pointers: between the slots of the routine tables and the types of their routines, and of the
+// module's VwGetRtns as the dynamic loader finds it.
 //
 // A host is an object whose member functions take the own arguments of the routines it serves;
 // Bind<SO_X, &Host::OnX>() builds the C routine for number SO_X from the member, with the host
@@ -45,6 +46,11 @@ VwSoRoutineType<kRoutine> RoutineIn(VwRtn slot) {
 template <int kSlot>
 VwEntryType<kSlot> EntryIn(const VwRtn* table) {
   return reinterpret_cast<VwEntryType<kSlot>>(table[kSlot]);
+}
+
+// VwGetRtns at the address the dynamic loader found for the symbol (null when it found none).
+inline VwGetRtnsFn GetRtnsAt(void* symbol) {
+  return reinterpret_cast<VwGetRtnsFn>(symbol);
 }
 
 namespace binding {
