@@ -27,11 +27,11 @@ enum class FillKind { kNone, kSolid, kPattern, kLinearGradient, kRadialGradient 
 
 struct Fill {
   FillKind kind = FillKind::kNone;
-  uint32_t colour = 0;       // the brush colour: solid fill, set pattern bits, gradient start
-  uint32_t back = 0xFFFFFF;  // clear pattern bits, gradient end
-  Pattern8 pattern;          // rows, the leftmost pixel in bit 7 of the low byte
-  double angle = 0;          // linear gradients: degrees counter-clockwise as the drawing sees it
-  double centre_x = 0.5;     // radial gradients: the centre as a fraction of the bounding box
+  uint32_t colour = 0;  // the brush colour: solid fill, set pattern bits, gradient start
+  uint32_t back = VW_COLOUR_WHITE;  // clear pattern bits, gradient end
+  Pattern8 pattern;                 // rows, the leftmost pixel in bit 7 of the low byte
+  double angle = 0;       // linear gradients: degrees counter-clockwise as the drawing sees it
+  double centre_x = 0.5;  // radial gradients: the centre as a fraction of the bounding box
   double centre_y = 0.5;
 };
 

@@ -41,7 +41,7 @@ struct Affine {
 struct Style {
   VwPen pen{};
   VwBrush brush{};
-  uint32_t back_colour = 0xFFFFFF;
+  uint32_t back_colour = VW_COLOUR_WHITE;
 };
 
 enum class ShapeKind {
@@ -135,8 +135,8 @@ struct Scene {
   bool drawing = false;  // a drawing section; otherwise a bitmap stream
   bool have_header = false;
   double width = 0, height = 0;  // drawing units
-  uint32_t background = 0xFFFFFF;
-  uint32_t second_colour = 0xFFFFFF;
+  uint32_t background = VW_COLOUR_WHITE;
+  uint32_t second_colour = VW_COLOUR_WHITE;
   bool background_gradient = false;
   VwGradient page_gradient{};
   std::vector<Item> items;
