@@ -29,7 +29,7 @@ class Page {
  public:
   explicit Page(wpgconv::Limits limits = {}) : builder_(scene_, limits) {
     builder_.BeginStream();
-    builder_.OnSectionKind(6);
+    builder_.OnSectionKind(VW_SECTION_DRAWING, 0, 0);
     header_.size = 48;
     header_.width = 1200;
     header_.height = 1200;
@@ -38,7 +38,7 @@ class Page {
   }
   SceneBuilder& b() { return builder_; }
   VwVectorHeader& header() { return header_; }
-  void Start() { builder_.OnDrawHeader(header_); }
+  void Start() { builder_.OnDrawHeader(&header_); }
   void Pen(int32_t style, int32_t width, uint32_t colour) {
     const VwPen pen{style, width, width, colour};
     builder_.OnDrawAttr(VW_ATTR_PEN, sizeof pen, &pen);
@@ -126,8 +126,8 @@ class Render : public HostTest {};
 TEST_F(Render, PageIsTheHeaderSizeWithYFlipped) {
   Page p;
   p.Start();
-  p.Pen(5, 0, 0);
-  p.Brush(0, kRed);
+  p.Pen(VW_PEN_NONE, 0, 0);
+  p.Brush(VW_BRUSH_SOLID, kRed);
   p.Item(VW_ITEM_RECTANGLE, {0, 0, 600, 600});  // the lower left quarter
   const Scene& scene = p.Finish();
   const Pixels px(scene);
@@ -159,8 +159,8 @@ TEST_F(Render, BackgroundColourOrTransparent) {
 TEST_F(Render, ClosedShapesAreFilledAndOutlinedOpenOnesOnlyStroked) {
   Page p;
   p.Start();
-  p.Pen(0, 120, kBlack);
-  p.Brush(0, kRed);
+  p.Pen(VW_PEN_SOLID, 120, kBlack);
+  p.Brush(VW_BRUSH_SOLID, kRed);
   p.Item(VW_ITEM_ELLIPSE, {100, 100, 1100, 1100});
   p.Item(VW_ITEM_PATH_BEGIN, {1, 3});
   p.Item(VW_ITEM_PATH_POINTS, {0, 1150, 600, 1150, 1200, 1150});
@@ -181,8 +181,8 @@ TEST_F(Render, ClosedShapesAreFilledAndOutlinedOpenOnesOnlyStroked) {
 TEST_F(Render, EveryItemKindBecomesOneElement) {
   Page p;
   p.Start();
-  p.Pen(1, 0, kBlue);
-  p.Brush(1, kRed);  // hollow
+  p.Pen(VW_PEN_DASHED, 0, kBlue);
+  p.Brush(VW_BRUSH_HOLLOW, kRed);
   p.Item(VW_ITEM_LINE, {0, 0, 1200, 1200});
   p.Item(VW_ITEM_PATH_BEGIN, {2, 3});
   p.Item(VW_ITEM_PATH_POINTS, {0, 0, 100, 0, 100, 100});
@@ -217,8 +217,8 @@ TEST_F(Render, EveryItemKindBecomesOneElement) {
 TEST_F(Render, HatchesArePaintedInTheBrushColourOverTheBackground) {
   Page p;
   p.Start();
-  p.Pen(5, 0, 0);
-  p.Brush(2, kBlue, 0);  // horizontal lines: the fourth row of every 8 x 8 cell
+  p.Pen(VW_PEN_NONE, 0, 0);
+  p.Brush(VW_BRUSH_HATCHED, kBlue, VW_HATCH_HORIZONTAL);  // the fourth row of every 8 x 8 cell
   p.Item(VW_ITEM_RECTANGLE, {0, 0, 1200, 1200});
   const Scene& scene = p.Finish();
   const Pixels px(scene);
@@ -234,12 +234,13 @@ TEST_F(Render, PatternRowsFromThePatternRoutine) {
   p.Start();
   VwPatternRecord record{
       0, 8, 8, 2, 1, 1, {0x00FE, 0x007D, 0x0083, 0x00EF, 0x00EF, 0x00D7, 0x0038, 0x00FE}};
-  const uint32_t handle = p.b().OnPattern(record);
+  uint32_t handle = 0;
+  p.b().OnPattern(1, sizeof record, 1, &record, &handle);
   EXPECT_EQ(handle, 1u);
   const uint32_t back = kGreen;
   p.b().OnDrawAttr(VW_ATTR_BACK_COLOUR, 4, &back);
-  p.Pen(5, 0, 0);
-  p.Brush(3, kRed, handle);
+  p.Pen(VW_PEN_NONE, 0, 0);
+  p.Brush(VW_BRUSH_PATTERN, kRed, handle);
   p.Item(VW_ITEM_RECTANGLE, {0, 0, 1200, 1200});
   const Pixels px(p.Finish());
   EXPECT_EQ(px.At(0, 0), kRed);  // row 0 is 0xFE: seven set bits, then a clear one
@@ -252,13 +253,15 @@ TEST_F(Render, PatternRowsFromThePatternRoutine) {
 TEST_F(Render, AngledGradientsKeepTheirAngleOnWideShapes) {
   Page p;
   p.Start();
-  VwBrush brush{6, kRed, 0};
-  const VwGradient linear{0x80000000u, 0, 0, 450 - 45};  // 45 degrees
-  p.b().OnGradient(linear, &brush.hatch);
+  VwBrush brush{VW_BRUSH_GRADIENT, kRed, 0};
+  // 45 degrees, as the block holds it during the request.
+  const VwGradient linear{VW_GRADIENT_ANGLED, 0, 0,
+                          VW_GRADIENT_ANGLED_TURN - VW_GRADIENT_ANGLE_BIAS - 45};
+  p.b().OnGradient(VW_GRADIENT_CODE, &linear, &brush.hatch);
   const uint32_t back = kBlue;
   p.b().OnDrawAttr(VW_ATTR_BACK_COLOUR, 4, &back);
   p.b().OnDrawAttr(VW_ATTR_BRUSH, sizeof brush, &brush);
-  p.Pen(5, 0, 0);
+  p.Pen(VW_PEN_NONE, 0, 0);
   p.Item(VW_ITEM_RECTANGLE, {0, 300, 1200, 900});  // twice as wide as it is high
   const Scene& scene = p.Finish();
   // The colour is the same along a line at right angles to the gradient's 45 degrees.
@@ -280,8 +283,8 @@ TEST_F(Render, AngledGradientsKeepTheirAngleOnWideShapes) {
 TEST_F(Render, SharpCornersAreMitredUpToTenWidthsInEveryOutput) {
   Page p;
   p.Start();
-  p.Pen(0, 100, kBlack);
-  p.Brush(1, 0);
+  p.Pen(VW_PEN_SOLID, 100, kBlack);
+  p.Brush(VW_BRUSH_HOLLOW, 0);
   // Two Vs pointing down: of 20 degrees, whose mitre reaches 2.9 widths below the corner, and
   // of 8 degrees, whose mitre would reach 7.2 widths (past the limit) and is bevelled.
   p.Item(VW_ITEM_PATH_BEGIN, {1, 3});
@@ -300,14 +303,16 @@ TEST_F(Render, SharpCornersAreMitredUpToTenWidthsInEveryOutput) {
 TEST_F(Render, GradientRunsFromTheBrushColourToTheBackground) {
   Page p;
   p.Start();
-  VwBrush brush{6, kRed, 0};
-  const VwGradient linear{0x80000000u, 0, 0, 450};  // during the request: 450 - 0 degrees
-  p.b().OnGradient(linear, &brush.hatch);
+  VwBrush brush{VW_BRUSH_GRADIENT, kRed, 0};
+  // 0 degrees, as the block holds it during the request.
+  const VwGradient linear{VW_GRADIENT_ANGLED, 0, 0,
+                          VW_GRADIENT_ANGLED_TURN - VW_GRADIENT_ANGLE_BIAS};
+  p.b().OnGradient(VW_GRADIENT_CODE, &linear, &brush.hatch);
   EXPECT_EQ(brush.hatch, 1u);
   const uint32_t back = kBlue;
   p.b().OnDrawAttr(VW_ATTR_BACK_COLOUR, 4, &back);
   p.b().OnDrawAttr(VW_ATTR_BRUSH, sizeof brush, &brush);
-  p.Pen(5, 0, 0);
+  p.Pen(VW_PEN_NONE, 0, 0);
   p.Item(VW_ITEM_RECTANGLE, {0, 0, 1200, 1200});
   const Scene& scene = p.Finish();
   const Pixels px(scene);
@@ -326,12 +331,12 @@ TEST_F(Render, GradientRunsFromTheBrushColourToTheBackground) {
 TEST_F(Render, TransformAppliesUntilItsRestore) {
   Page p;
   p.Start();
-  p.Pen(5, 0, 0);
-  p.Brush(0, kRed);
+  p.Pen(VW_PEN_NONE, 0, 0);
+  p.Brush(VW_BRUSH_SOLID, kRed);
   p.Transform(VW_XF_TRANSLATE_X | VW_XF_TRANSLATE_Y, 600, 600);
   p.Item(VW_ITEM_RECTANGLE, {0, 0, 600, 600});
   p.Transform(VW_XF_RESTORE, 600, 600);
-  p.Brush(0, kGreen);
+  p.Brush(VW_BRUSH_SOLID, kGreen);
   p.Item(VW_ITEM_RECTANGLE, {0, 0, 600, 600});
   const Scene& scene = p.Finish();
   const Pixels px(scene);
@@ -344,8 +349,8 @@ TEST_F(Render, TransformAppliesUntilItsRestore) {
 TEST_F(Render, RotationAboutACentre) {
   Page p;
   p.Start();
-  p.Pen(5, 0, 0);
-  p.Brush(0, kRed);
+  p.Pen(VW_PEN_NONE, 0, 0);
+  p.Brush(VW_BRUSH_SOLID, kRed);
   VwTransform t{};
   t.always_one = 1;
   t.flags = VW_XF_ROTATE;
@@ -377,25 +382,25 @@ TEST_F(Render, TextRunsWithAttributesLinesAndCharacterSets) {
   p.Item(VW_ITEM_TEXT_POSITION, {100, 1000, 24, 6});
   p.Item(VW_ITEM_TEXT_BEGIN, {});
   p.b().OnChar('A');
-  p.b().OnCharAttr(8, 2, 1);
+  p.b().OnCharAttr(VW_CHAR_ATTR_SWITCH, VW_CHAR_BOLD, 1, 0);
   p.b().OnChar('<');
-  p.b().OnCharAttr(8, 2, 0);
-  p.b().OnCharAttr(8, 5, 1);
+  p.b().OnCharAttr(VW_CHAR_ATTR_SWITCH, VW_CHAR_BOLD, 0, 0);
+  p.b().OnCharAttr(VW_CHAR_ATTR_SWITCH, VW_CHAR_DOUBLE_UNDERLINE, 1, 0);
   p.b().OnChar('u');
-  p.b().OnCharAttr(8, 5, 0);
-  p.b().OnBreak(VW_BREAK_LINE);
-  p.b().OnCharAttr(9, 150, 0);
-  p.b().OnCharAttr(8, 11, 1);
+  p.b().OnCharAttr(VW_CHAR_ATTR_SWITCH, VW_CHAR_DOUBLE_UNDERLINE, 0, 0);
+  p.b().OnBreak(VW_BREAK_LINE, 0);
+  p.b().OnCharAttr(VW_CHAR_ATTR_SIZE, 150, 0, 0);
+  p.b().OnCharAttr(VW_CHAR_ATTR_SWITCH, VW_CHAR_SUPERSCRIPT, 1, 0);
   p.b().OnChar('2');
-  p.b().OnCharSet(0x13a40000);
+  p.b().OnCharSet(VW_CHARSET_DOUBLE_A);
   p.b().OnChar(0x82A0);  // HIRAGANA LETTER A in set A
-  p.b().OnCharSet(0x13a80000);
+  p.b().OnCharSet(VW_CHARSET_DOUBLE_B);
   p.b().OnChar(0xB0A1);  // HANGUL SYLLABLE GA in set B
-  p.b().OnCharSet(0x13b60000);
+  p.b().OnCharSet(VW_CHARSET_DOUBLE_C);
   p.b().OnChar(0xA440);  // CJK ideograph one in set C
-  p.b().OnCharSet(0x70301);
+  p.b().OnCharSet(VW_CHARSET_WORDPERFECT + 1);
   p.b().OnChar(0x41);  // o with a grave accent in WordPerfect set 1
-  p.b().OnCharSet(0x7030C);
+  p.b().OnCharSet(VW_CHARSET_WORDPERFECT + 12);
   p.b().OnChar(0x41);  // set 12 has no Unicode equivalents
   p.Item(VW_ITEM_TEXT_END, {});
   const Scene& scene = p.Finish();
@@ -444,7 +449,7 @@ void EmbedCheckerboard(Page& p) {
   VwEmbedInfo info{};
   info.offset = 100;
   info.length = 50;
-  p.b().OnEmbedInfo(info);
+  p.b().OnEmbedInfo(&info);
   VwEmbedPlace place{};
   place.one = 1;
   place.two = 2;
@@ -452,16 +457,16 @@ void EmbedCheckerboard(Page& p) {
   place.y = 1200;
   place.width = 600;
   place.height = 600;
-  p.b().OnEmbedPlace(100, place);
+  p.b().OnEmbedPlace(0, 100, &place);
   p.b().BeginEmbed(0, {100, 50});
   p.b().BeginStream();
-  p.b().OnSectionKind(4);
+  p.b().OnSectionKind(VW_SECTION_BITMAP, 0, 0);
   VwBitmapHeader h{};
   h.size = 72;
   h.width = 2;
   h.height = 2;
   h.bits_per_pixel = 1;
-  p.b().OnBitmapHeader(h);
+  p.b().OnBitmapHeader(&h);
   const uint8_t rows[2] = {0x40, 0x80};
   p.b().OnScanline(&rows[0]);
   p.b().OnScanline(&rows[1]);
@@ -522,7 +527,7 @@ TEST_F(Render, HostileBitmapSizesAreSkippedWithoutAllocating) {
   h.width = 65535;
   h.height = 65535;
   h.bits_per_pixel = 8;
-  p.b().OnBitmapHeader(h);
+  p.b().OnBitmapHeader(&h);
   const uint8_t line[1] = {0};  // never read: the bitmap is skipped
   for (int i = 0; i < 1000; ++i) p.b().OnScanline(line);
   const Scene& scene = p.Finish();
@@ -550,8 +555,8 @@ TEST_F(Render, PageOverTheLimitIsRenderedSmaller) {
 TEST_F(Render, PdfOpensAndIsTheSameEveryTime) {
   Page p;
   p.Start();
-  p.Pen(0, 20, kBlack);
-  p.Brush(2, kBlue, 5);
+  p.Pen(VW_PEN_SOLID, 20, kBlack);
+  p.Brush(VW_BRUSH_HATCHED, kBlue, VW_HATCH_DIAGONAL_CROSS);
   p.Item(VW_ITEM_ELLIPSE, {100, 100, 1100, 1100});
   EmbedCheckerboard(p);
   const Scene& scene = p.Finish();
