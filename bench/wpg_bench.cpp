@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "inputs.h"
-#include "null_host.h"
+#include "null_instance.h"
 
 namespace {
 
@@ -47,9 +47,9 @@ void RunDrawings(benchmark::State& state, const Input& input) {
       return;
     }
   }
-  benchmark::DoNotOptimize(instance.totals().checksum);
+  benchmark::DoNotOptimize(instance.host().checksum());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
-  state.counters["calls"] = benchmark::Counter(static_cast<double>(instance.totals().calls) /
+  state.counters["calls"] = benchmark::Counter(static_cast<double>(instance.host().calls()) /
                                                static_cast<double>(state.iterations()));
 }
 
@@ -153,7 +153,7 @@ void RunBitmaps(benchmark::State& state, const BitmapInput& input) {
       return;
     }
   }
-  benchmark::DoNotOptimize(instance.totals().checksum);
+  benchmark::DoNotOptimize(instance.host().checksum());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.decoded_bytes));
   state.counters["input_bytes"] = static_cast<double>(input.record.size());
 }

@@ -9,8 +9,8 @@
 #include "vs/vs_payloads.h"
 #include "vs/vs_so.h"
 #include "vs_host_control.h"
+#include "wpgkit/binder.h"
 #include "wpgkit/io.h"
-#include "wpgkit/routine_table.h"
 
 namespace {
 
@@ -23,7 +23,8 @@ struct HostBehaviour {
   uint8_t restore_after_read;  // and restore it after this one, once
   uint8_t second_open;         // 0 none; 1 reopen after a close; 2 reopen without a close
   uint8_t bail_at_trap;        // the Nth guarded region is bailed out of (0: none)
-  uint8_t flags;               // bit 0: gradient routine writes its place; bits 1-2: embeds
+  uint8_t flags;  // bit 0: gradient routine writes its place; bits 1-2: embeds; bit 3: the
+                  // stream entry points called once more after the close
 };
 constexpr size_t kOptionBytes = sizeof(HostBehaviour);
 static_assert(kOptionBytes == 8);
@@ -35,10 +36,12 @@ constexpr size_t kMaxEmbeds = 4;
 // 65535 x 65535 pixels from a few bytes, and decoding all of it is correct but slow to fuzz.
 constexpr uint64_t kScanlineBudget = uint64_t{4} << 20;
 
+// The host: its behaviour, and what its routines have seen.
 struct Context {
   HostBehaviour how{};
   uint32_t answers = 0;
   uint32_t patterns = 0;
+  uint64_t calls = 0;
   uint64_t touched = 0;  // a sum of payload bytes, so the payloads are really read
   bool section_ended = false;
   uint64_t line_bytes = 0;
@@ -46,21 +49,33 @@ struct Context {
   std::vector<VwEmbedInfo> embeds;
 
   bool OverBudget() const { return scanline_bytes > kScanlineBudget; }
+
+  // The routines. Those whose arguments are only numbers stay SODummy (set by VwLocalUp); these
+  // look at their payloads or answer.
+  void BeforeRoutine(void*) { ++calls; }
+  int32_t Break(uint32_t code, uint32_t);
+  void BitmapHeader(const void* p);
+  void DrawHeader(const void* p) { Touch(p, sizeof(VwVectorHeader)); }
+  void Scanline(const void* p);
+  void Item(uint32_t, uint32_t size, const void* p) { Touch(p, size); }
+  void EmbedInfo(const void* p);
+  void EmbedPlace(uint32_t, uint32_t, const void* p) { Touch(p, sizeof(VwEmbedPlace)); }
+  void Pattern(uint32_t, uint32_t, uint32_t, const void* record, uint32_t* handle);
+  void Gradient(uint32_t, const void* gradient, uint32_t* place);
+
+  void Touch(const void* payload, size_t size);
+  int32_t BreakAnswer();
 };
 
-Context* Ctx(void* user_1) {
-  return static_cast<Context*>(user_1);
-}
-
-void Touch(Context* c, const void* payload, size_t size) {
+void Context::Touch(const void* payload, size_t size) {
   if (payload == nullptr || size == 0) return;
   const auto* p = static_cast<const uint8_t*>(payload);
-  c->touched += p[0] + p[size - 1];
+  touched += p[0] + p[size - 1];
 }
 
-int32_t BreakAnswer(Context* c) {
-  const uint32_t n = c->answers++;
-  switch (c->how.break_mode & 3) {
+int32_t Context::BreakAnswer() {
+  const uint32_t n = answers++;
+  switch (how.break_mode & 3) {
     case 0:
       return 0;
     case 1:
@@ -72,67 +87,71 @@ int32_t BreakAnswer(Context* c) {
   }
 }
 
-int32_t Break(uint32_t code, uint32_t, void* u1, void*) {
-  if (code == VW_BREAK_SECTION_END) Ctx(u1)->section_ended = true;
-  if (code == VW_BREAK_SCANLINE && Ctx(u1)->OverBudget()) return 1;
-  return BreakAnswer(Ctx(u1));
-}
-int32_t BitmapHeader(const void* p, void* u1, void*) {
-  VwBitmapHeader header;
-  std::memcpy(&header, p, sizeof header);
-  Ctx(u1)->line_bytes = (uint64_t{header.width} * header.bits_per_pixel + 7) / 8;
-  return 0;
-}
-int32_t Block48(const void* p, void* u1, void*) {
-  Touch(Ctx(u1), p, 48);
-  return 0;
-}
-int32_t Scanline(const void* p, void* u1, void*) {
-  Context* c = Ctx(u1);
-  if (c->line_bytes > 0) Touch(c, p, static_cast<size_t>(c->line_bytes));
-  c->scanline_bytes += c->line_bytes + 1;
-  return 0;
-}
-int32_t Item(uint32_t, uint32_t size, const void* p, void* u1, void*) {
-  Touch(Ctx(u1), p, size);
-  return 0;
-}
-int32_t EmbedInfo(const void* p, void* u1, void*) {
-  VwEmbedInfo info;
-  std::memcpy(&info, p, sizeof info);
-  Ctx(u1)->embeds.push_back(info);
-  return 0;
-}
-int32_t EmbedPlace(uint32_t, uint32_t, const void* p, void* u1, void*) {
-  Touch(Ctx(u1), p, sizeof(VwEmbedPlace));
-  return 0;
-}
-int32_t Pattern(uint32_t, uint32_t, uint32_t, const void* record, uint32_t* handle, void* u1,
-                void*) {
-  Touch(Ctx(u1), record, sizeof(VwPatternRecord));
-  *handle = ++Ctx(u1)->patterns;
-  return 0;
-}
-int32_t Gradient(uint32_t, const void* gradient, uint32_t* place, void* u1, void*) {
-  Touch(Ctx(u1), gradient, sizeof(VwGradient));
-  if (Ctx(u1)->how.flags & 1) *place = 0xC0DE;
-  return 0;
+int32_t Context::Break(uint32_t code, uint32_t) {
+  if (code == VW_BREAK_SECTION_END) section_ended = true;
+  if (code == VW_BREAK_SCANLINE && OverBudget()) return 1;
+  return BreakAnswer();
 }
 
-// Routines whose arguments are only numbers stay SODummy (set by VwLocalUp); these look at
-// their payloads or answer.
-const wpgkit::RoutineEntry kRoutines[] = {
-    {SO_BREAK, wpgkit::AsRoutine(Break)},
-    {SO_BITMAP_HEADER, wpgkit::AsRoutine(BitmapHeader)},
-    {SO_DRAW_HEADER, wpgkit::AsRoutine(Block48)},
-    {SO_SCANLINE, wpgkit::AsRoutine(Scanline)},
-    {SO_DRAW_ITEM, wpgkit::AsRoutine(Item)},
-    {SO_DRAW_ATTR, wpgkit::AsRoutine(Item)},
-    {SO_EMBED_INFO, wpgkit::AsRoutine(EmbedInfo)},
-    {SO_EMBED_PLACE, wpgkit::AsRoutine(EmbedPlace)},
-    {SO_PATTERN, wpgkit::AsRoutine(Pattern)},
-    {SO_GRADIENT, wpgkit::AsRoutine(Gradient)},
-};
+void Context::BitmapHeader(const void* p) {
+  VwBitmapHeader header;
+  std::memcpy(&header, p, sizeof header);
+  line_bytes = (uint64_t{header.width} * header.bits_per_pixel + 7) / 8;
+}
+
+void Context::Scanline(const void* p) {
+  if (line_bytes > 0) Touch(p, static_cast<size_t>(line_bytes));
+  scanline_bytes += line_bytes + 1;
+}
+
+void Context::EmbedInfo(const void* p) {
+  VwEmbedInfo info;
+  std::memcpy(&info, p, sizeof info);
+  embeds.push_back(info);
+}
+
+void Context::Pattern(uint32_t, uint32_t, uint32_t, const void* record, uint32_t* handle) {
+  Touch(record, sizeof(VwPatternRecord));
+  *handle = ++patterns;
+}
+
+void Context::Gradient(uint32_t, const void* gradient, uint32_t* place) {
+  Touch(gradient, sizeof(VwGradient));
+  if (how.flags & 1) *place = 0xC0DE;
+}
+
+void AttachHost(WpgProc* proc, Context& c) {
+  using wpgkit::Bind;
+  const wpgkit::RoutineEntry routines[] = {
+      Bind<SO_BREAK, &Context::Break>(),
+      Bind<SO_BITMAP_HEADER, &Context::BitmapHeader>(),
+      Bind<SO_DRAW_HEADER, &Context::DrawHeader>(),
+      Bind<SO_SCANLINE, &Context::Scanline>(),
+      Bind<SO_DRAW_ITEM, &Context::Item>(),
+      Bind<SO_DRAW_ATTR, &Context::Item>(),
+      Bind<SO_EMBED_INFO, &Context::EmbedInfo>(),
+      Bind<SO_EMBED_PLACE, &Context::EmbedPlace>(),
+      Bind<SO_PATTERN, &Context::Pattern>(),
+      Bind<SO_GRADIENT, &Context::Gradient>(),
+  };
+  wpgkit::AttachRoutines(routines, &c, VwSetSoRtn, VwSetUser, proc);
+}
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "%s\n", what);
+  std::abort();
+}
+
+// After the close the stream entry points are out of order: each is refused and does nothing.
+void CallAfterClose(WpgFile* file, WpgProc* proc, Context& c) {
+  const uint64_t calls = c.calls;
+  const int32_t results[] = {VwStreamSection(file, proc), VwStreamRead(file, proc),
+                             VwStreamTell(file, proc), VwStreamSeek(file, proc)};
+  for (int32_t result : results) {
+    if (result != VW_OUT_OF_ORDER) Fail("a stream entry point ran after the close");
+  }
+  if (c.calls != calls) Fail("a stream entry point sent output after the close");
+}
 
 bool MoreReads(uint16_t file_id, int32_t result, const Context& c, int reads) {
   if (file_id == VW_ID_WPG_BITMAP) {
@@ -178,8 +197,7 @@ void RunStream(uint16_t file_id, const uint8_t* data, size_t size, Context& c) {
     VwFreeProc(proc);
     return;
   }
-  wpgkit::RegisterRoutines(kRoutines, VwSetSoRtn, proc);
-  VwSetUser(&c, nullptr, proc);
+  AttachHost(proc, c);
   const int opens = c.how.second_open % 3 == 0 ? 1 : 2;
   bool open = false;
   for (int n = 0; n < opens; ++n) {
@@ -195,6 +213,7 @@ void RunStream(uint16_t file_id, const uint8_t* data, size_t size, Context& c) {
     if (VwStreamSection(file, proc) == 0) ReadStream(file, proc, file_id, c);
   }
   if (open) VwStreamClose(file, proc);
+  if (c.how.flags & 8) CallAfterClose(file, proc, c);
   VwIo* back = nullptr;
   VwLocalDown(file, &back);
   VwFreeProc(proc);

@@ -146,8 +146,8 @@ std::vector<uint8_t> WithOptions(std::vector<uint8_t> bytes, std::array<uint8_t,
 }
 
 constexpr std::array<uint8_t, 8> kPlain = {0, 0, 0, 0, 0, 0, 0, 6};
-constexpr std::array<uint8_t, 8> kBreaking = {1, 0, 0, 2, 5, 1, 0, 7};
-constexpr std::array<uint8_t, 8> kFailing = {3, 2, 1, 1, 3, 2, 2, 2};
+constexpr std::array<uint8_t, 8> kBreaking = {1, 0, 0, 2, 5, 1, 0, 15};
+constexpr std::array<uint8_t, 8> kFailing = {3, 2, 1, 1, 3, 2, 2, 10};
 
 std::vector<Seed> RecordSeeds() {
   std::vector<Seed> seeds;

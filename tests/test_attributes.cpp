@@ -76,7 +76,7 @@ TEST_F(Attributes, HollowFillAfterAPatternBrushKeepsTheHandleWithoutItem262) {
   records.Record(36, Bytes{}.u16(0x0080).u16(20)).FillAttributes(0, 1);
   const Lines lines = DrawingLines(records);
   ASSERT_EQ(lines.size(), 7u);
-  EXPECT_EQ(lines[2], "39 262 4 {0:16777215}");
+  EXPECT_EQ(lines[2], ColourLine(VW_COLOUR_WHITE));
   EXPECT_EQ(lines[3], BrushLine(3, kWhite, 1));
   EXPECT_EQ(lines[4], BrushLine(1, kBlue170, 1));
   EXPECT_EQ(lines[5], "39 263 4 {0:2}");
@@ -84,14 +84,15 @@ TEST_F(Attributes, HollowFillAfterAPatternBrushKeepsTheHandleWithoutItem262) {
 
 TEST_F(Attributes, ReportBrushSendsItem262OnlyForAPatternBrush) {
   const std::vector<uint8_t> input = DrawingInput(WpgBuilder{});
-  for (int32_t style : {0, 1, 2, 3, 6}) {
+  for (int32_t style :
+       {VW_BRUSH_SOLID, VW_BRUSH_HOLLOW, VW_BRUSH_HATCHED, VW_BRUSH_PATTERN, VW_BRUSH_GRADIENT}) {
     SCOPED_TRACE(style);
     Instance inst(input);
     ASSERT_EQ(inst.Open(VW_ID_WPG_RECORDS), 0);
     inst.proc()->resume.brush = VwBrush{style, 0x123456, 9};
     WpgReportBrush(inst.proc());
     Lines expected;
-    if (style == 3) expected.push_back("39 262 4 {0:1193046}");
+    if (style == VW_BRUSH_PATTERN) expected.push_back(ColourLine(0x123456));
     expected.push_back(BrushLine(style, 0x123456, 9));
     EXPECT_EQ(inst.TakeLines(), expected);
   }

@@ -96,21 +96,23 @@ TEST_F(ColourMap, InTheRecordLoop) {
   WpgBuilder spare_byte;
   spare_byte.Record(14, Bytes{}.u16(0).u16(2).u8(255).u8(0).u8(0).u8(1).u8(2).u8(3).u8(0x01))
       .FillAttributes(1, 0);
-  EXPECT_EQ(DrawingLines(spare_byte),
-            (Lines{"39 263 4 {0:1}", "39 258 12 {1:255}", "39 263 4 {0:2}", "5 2 0"}));
+  EXPECT_EQ(
+      DrawingLines(spare_byte),
+      (Lines{"39 263 4 {0:1}", BrushLine(VW_BRUSH_SOLID, 0x0000FF, 0), "39 263 4 {0:2}", "5 2 0"}));
 
   WpgBuilder wrapped;
   wrapped.Record(14, Bytes{}.u16(65535).u16(2).u8(1).u8(2).u8(3).u8(1).u8(2).u8(3))
       .FillAttributes(1, 2);
-  EXPECT_EQ(DrawingLines(wrapped),
-            (Lines{"39 263 4 {0:1}", "39 258 12 {1:43520}", "39 263 4 {0:2}", "5 2 0"}));
+  EXPECT_EQ(DrawingLines(wrapped), (Lines{"39 263 4 {0:1}", BrushLine(VW_BRUSH_SOLID, 0x00AA00, 0),
+                                          "39 263 4 {0:2}", "5 2 0"}));
 
   // Entry 1 is read from the next record's bytes 01 02 01; that record is then read whole.
   WpgBuilder short_record;
   short_record.RecordWithLength(14, 7, Bytes{}.u16(0).u16(2).u8(9).u8(9).u8(9))
       .FillAttributes(1, 1);
-  EXPECT_EQ(DrawingLines(short_record),
-            (Lines{"39 263 4 {0:1}", "39 258 12 {1:66049}", "39 263 4 {0:2}", "5 2 0"}));
+  EXPECT_EQ(
+      DrawingLines(short_record),
+      (Lines{"39 263 4 {0:1}", BrushLine(VW_BRUSH_SOLID, 0x010201, 0), "39 263 4 {0:2}", "5 2 0"}));
 }
 
 // The host bails out of the third write-back: that entry is already in the instance palette,

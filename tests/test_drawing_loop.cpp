@@ -1,5 +1,6 @@
 // The drawing record loop: framing, skipping, break checks, end of drawing and of input.
 #include <algorithm>
+#include <string>
 
 #include "instance.h"
 
@@ -83,7 +84,7 @@ TEST_F(DrawingLoop, EveryReadCallStartsWithItem263) {
 // Bodies that each record's handler reads whole; the types are grouped by what their handler
 // does with the break-check flag.
 struct Sample {
-  const char* name;
+  std::string name;
   WpgBuilder record;
 };
 
@@ -114,12 +115,11 @@ std::vector<Sample> BreakOffSamples() {
   s.push_back({"21 passed over", WpgBuilder{}.Record(21, Bytes{}.fill(12, 0))});
   s.push_back({"22 passed over", WpgBuilder{}.Record(22, Bytes{}.fill(12, 0))});
   s.push_back({"46 transform", WpgBuilder{}.Record(46, Bytes{}.u16(0))});
-  for (int type = 0; type < 255; ++type) {
-    static constexpr uint8_t kHandled[] = {1,  2,  5,  6,  7,  8,  9,  11, 12, 13, 14,
-                                           16, 19, 20, 21, 22, 24, 31, 32, 36, 46, 47};
-    if (std::find(std::begin(kHandled), std::end(kHandled), type) != std::end(kHandled)) continue;
+  // The types not handled at the edges of the handled ones, and the highest below the end of
+  // the input; 15 and 25 are read by the section header alone.
+  for (uint8_t type : {0, 3, 4, 10, 15, 17, 18, 23, 25, 30, 33, 35, 37, 45, 48, 254}) {
     s.push_back(
-        {"not handled", WpgBuilder{}.Record(static_cast<uint8_t>(type), Bytes{}.fill(3, 7))});
+        {"not handled: " + std::to_string(type), WpgBuilder{}.Record(type, Bytes{}.fill(3, 7))});
   }
   return s;
 }

@@ -11,11 +11,6 @@ namespace {
 
 using wpgkit::FormatPayload;
 
-constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kAngled = 0x80000000;
-constexpr uint32_t kKindOne = 0x80000001;
-constexpr uint32_t kKindTwo = 0x80000002;
-
 // A sub-record of record 25: type, length word, data.
 Bytes Sub(uint8_t type, const Bytes& data) {
   return Bytes{}.u8(type).u16(static_cast<uint32_t>(data.size())).raw(data);
@@ -33,9 +28,9 @@ Bytes DirectColours(std::array<uint8_t, 3> second, std::array<uint8_t, 3> backgr
 struct HeaderFields {
   uint32_t width = 4800;
   uint32_t height = 3600;
-  uint32_t second = kWhite;
+  uint32_t second = VW_COLOUR_WHITE;
   uint32_t style = 0;
-  uint32_t background = kWhite;
+  uint32_t background = VW_COLOUR_WHITE;
 };
 
 std::string HeaderLine(const HeaderFields& f) {
@@ -72,7 +67,7 @@ Lines PaletteLines(const uint8_t* palette) {
 // the header and the palette.
 Lines SectionLines(const HeaderFields& header, const Lines& gradient = {},
                    const uint8_t* palette = InitialPalette()) {
-  Lines lines{"18 6 0 0", "39 264 4 {0:16777215}"};
+  Lines lines{"18 6 0 0", BackColourLine(VW_COLOUR_WHITE)};
   lines.insert(lines.end(), gradient.begin(), gradient.end());
   lines.push_back("39 263 4 {0:2}");
   lines.push_back(HeaderLine(header));
@@ -109,8 +104,8 @@ TEST_F(DrawingSection, LineFirstGivesTheDefaultHeaderAndTheLoopStartsAtTheLine) 
   EXPECT_EQ(s.gradient().angle_90, 90u);
   const VwBrush& brush = s.inst.proc()->resume.brush;
   EXPECT_EQ(brush.style, 0);
-  EXPECT_EQ(brush.colour, kWhite);
-  EXPECT_EQ(s.inst.proc()->back_colour, kWhite);
+  EXPECT_EQ(brush.colour, VW_COLOUR_WHITE);
+  EXPECT_EQ(s.inst.proc()->back_colour, VW_COLOUR_WHITE);
   // The first read call starts with the line: one object, one break check.
   EXPECT_EQ(s.inst.Read(), -1);
   EXPECT_EQ(s.inst.TakeLines().front(), "39 263 4 {0:1}");
@@ -125,8 +120,8 @@ TEST_F(DrawingSection, StartRecordIsTakenAsSixBytesWhateverItsLengthSays) {
   EXPECT_EQ(s.lines, SectionLines({.width = 300, .height = 200}));
   EXPECT_EQ(s.inst.Tell(), 8u);
   s.inst.Read();
-  EXPECT_EQ(s.inst.TakeLines(),
-            (Lines{"39 263 4 {0:1}", "39 258 12 {1:43520}", "39 263 4 {0:2}", "5 2 0", "5 2 0"}));
+  EXPECT_EQ(s.inst.TakeLines(), (Lines{"39 263 4 {0:1}", BrushLine(VW_BRUSH_SOLID, 0x00AA00, 0),
+                                       "39 263 4 {0:2}", "5 2 0", "5 2 0"}));
 }
 
 TEST_F(DrawingSection, SectionResetsTheTextStateAndKeepsTheBrushHatch) {
@@ -134,13 +129,13 @@ TEST_F(DrawingSection, SectionResetsTheTextStateAndKeepsTheBrushHatch) {
   Instance inst(input);
   ASSERT_EQ(inst.Open(VW_ID_WPG_RECORDS), 0);
   inst.proc()->size_factor = 15;
-  inst.proc()->current_charset = 0x70301;
+  inst.proc()->current_charset = VW_CHARSET_WORDPERFECT + 1;
   inst.proc()->resume.brush = VwBrush{3, 5, 77};
   inst.Section();
   EXPECT_EQ(inst.proc()->size_factor, 10);
-  EXPECT_EQ(inst.proc()->current_charset, 0x30100u);
+  EXPECT_EQ(inst.proc()->current_charset, VW_CHARSET_INITIAL);
   EXPECT_EQ(inst.proc()->resume.brush.style, 0);
-  EXPECT_EQ(inst.proc()->resume.brush.colour, kWhite);
+  EXPECT_EQ(inst.proc()->resume.brush.colour, VW_COLOUR_WHITE);
   EXPECT_EQ(inst.proc()->resume.brush.hatch, 77u);
 }
 
@@ -223,40 +218,46 @@ TEST_F(DrawingSection, BackgroundGradients) {
        0,
        30,
        40,
-       GradientLine(kAngled, 40, 40, 450),
-       {kAngled, 40, 40, 90}},
+       GradientLine(VW_GRADIENT_ANGLED, 40, 40, 450),
+       {VW_GRADIENT_ANGLED, 40, 40, 90}},
       // cos 180 = -1: a negative part makes the offset 100.
       {"angled at 180 degrees",
        0,
        180,
        30,
        40,
-       GradientLine(kAngled, 100, 40, 270),
-       {kAngled, 100, 40, 90}},
+       GradientLine(VW_GRADIENT_ANGLED, 100, 40, 270),
+       {VW_GRADIENT_ANGLED, 100, 40, 90}},
       // sin 30 = 0.5, cos 30 = 0.866: 5000 * 100 / 10000 + 8660 * 100 / 10000 = 136 -> 100.
       {"angled offset limited to 100",
        7,
        30,
        100,
        100,
-       GradientLine(kAngled, 100, 100, 420),
-       {kAngled, 100, 100, 90}},
+       GradientLine(VW_GRADIENT_ANGLED, 100, 100, 420),
+       {VW_GRADIENT_ANGLED, 100, 100, 90}},
       // 5000 * 20 / 10000 + 8660 * 30 / 10000 = 10 + 25.98 -> 35.
       {"angled at 30 degrees",
        255,
        30,
        20,
        30,
-       GradientLine(kAngled, 35, 30, 420),
-       {kAngled, 35, 30, 90}},
-      {"kind byte 1", 1, 45, 30, 40, GradientLine(kKindTwo, 30, 40, 135), {kKindTwo, 30, 40, 90}},
+       GradientLine(VW_GRADIENT_ANGLED, 35, 30, 420),
+       {VW_GRADIENT_ANGLED, 35, 30, 90}},
+      {"kind byte 1",
+       1,
+       45,
+       30,
+       40,
+       GradientLine(VW_GRADIENT_KIND_2, 30, 40, 135),
+       {VW_GRADIENT_KIND_2, 30, 40, 90}},
       {"kind byte 2",
        2,
        400,
        65535,
        1,
-       GradientLine(kKindOne, 65535, 1, 490),
-       {kKindOne, 65535, 1, 90}},
+       GradientLine(VW_GRADIENT_KIND_1, 65535, 1, 490),
+       {VW_GRADIENT_KIND_1, 65535, 1, 90}},
   };
   for (const GradientCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -311,8 +312,8 @@ TEST_F(DrawingSection, LookAheadToTheEndOfTheInputStillReturnsToTheFirstRecord) 
     EXPECT_EQ(s.lines, SectionLines({}));
     EXPECT_EQ(s.inst.Tell(), 8u);
     EXPECT_EQ(s.inst.Read(), -1);
-    EXPECT_EQ(s.inst.TakeLines(),
-              (Lines{"39 263 4 {0:1}", "39 258 12 {1:43520}", "39 263 4 {0:2}", "5 2 0"}));
+    EXPECT_EQ(s.inst.TakeLines(), (Lines{"39 263 4 {0:1}", BrushLine(VW_BRUSH_SOLID, 0x00AA00, 0),
+                                         "39 263 4 {0:2}", "5 2 0"}));
   }
 }
 

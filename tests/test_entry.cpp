@@ -38,13 +38,15 @@ TEST_F(Entry, RoutineTableSlotsDependOnN) {
       for (int i = 0; i < 34; ++i) EXPECT_EQ(table[i], Marker()) << i;
       continue;
     }
-    EXPECT_EQ(table[VW_SLOT_STREAM_OPEN], reinterpret_cast<VwRtn>(VwStreamOpen));
-    EXPECT_EQ(table[VW_SLOT_SET_SO_RTN], reinterpret_cast<VwRtn>(VwSetSoRtn));
-    EXPECT_EQ(table[VW_SLOT_STREAM_CLOSE], reinterpret_cast<VwRtn>(VwStreamClose));
+    EXPECT_EQ(table[VW_SLOT_STREAM_OPEN], wpg_so::EntrySlot<VW_SLOT_STREAM_OPEN>(VwStreamOpen));
+    EXPECT_EQ(table[VW_SLOT_SET_SO_RTN], wpg_so::EntrySlot<VW_SLOT_SET_SO_RTN>(VwSetSoRtn));
+    EXPECT_EQ(table[VW_SLOT_STREAM_CLOSE], wpg_so::EntrySlot<VW_SLOT_STREAM_CLOSE>(VwStreamClose));
     EXPECT_EQ(table[15], nullptr);
     EXPECT_EQ(table[16], nullptr);
-    EXPECT_EQ(table[VW_SLOT_STREAM_READ_RECORD], reinterpret_cast<VwRtn>(VwStreamReadRecord));
-    EXPECT_EQ(table[18], c.slot_18_written ? reinterpret_cast<VwRtn>(VwDoSpecial) : Marker());
+    EXPECT_EQ(table[VW_SLOT_STREAM_READ_RECORD],
+              wpg_so::EntrySlot<VW_SLOT_STREAM_READ_RECORD>(VwStreamReadRecord));
+    EXPECT_EQ(table[18],
+              c.slot_18_written ? wpg_so::EntrySlot<VW_SLOT_DO_SPECIAL>(VwDoSpecial) : Marker());
     for (int i = 19; i <= 22; ++i) {
       EXPECT_EQ(table[i], c.slots_19_22_written ? nullptr : Marker()) << i;
     }
@@ -57,15 +59,21 @@ TEST_F(Entry, RoutineTableSlotsDependOnN) {
 TEST_F(Entry, RoutineTableInSlotOrder) {
   VwRtn table[VW_RTN_TABLE_SIZE] = {};
   VwGetRtns(table, VW_RTN_TABLE_SIZE);
-  const VwRtn expected[] = {
-      reinterpret_cast<VwRtn>(VwStreamOpen), reinterpret_cast<VwRtn>(VwStreamSection),
-      reinterpret_cast<VwRtn>(VwStreamRead), reinterpret_cast<VwRtn>(VwStreamTell),
-      reinterpret_cast<VwRtn>(VwStreamSeek), reinterpret_cast<VwRtn>(VwGetInfo),
-      reinterpret_cast<VwRtn>(VwGetData),    reinterpret_cast<VwRtn>(VwSetData),
-      reinterpret_cast<VwRtn>(VwLocalUp),    reinterpret_cast<VwRtn>(VwLocalDown),
-      reinterpret_cast<VwRtn>(VwAllocProc),  reinterpret_cast<VwRtn>(VwFreeProc),
-      reinterpret_cast<VwRtn>(VwSetUser),    reinterpret_cast<VwRtn>(VwSetSoRtn),
-      reinterpret_cast<VwRtn>(VwStreamClose)};
+  const VwRtn expected[] = {wpg_so::EntrySlot<VW_SLOT_STREAM_OPEN>(VwStreamOpen),
+                            wpg_so::EntrySlot<VW_SLOT_STREAM_SECTION>(VwStreamSection),
+                            wpg_so::EntrySlot<VW_SLOT_STREAM_READ>(VwStreamRead),
+                            wpg_so::EntrySlot<VW_SLOT_STREAM_TELL>(VwStreamTell),
+                            wpg_so::EntrySlot<VW_SLOT_STREAM_SEEK>(VwStreamSeek),
+                            wpg_so::EntrySlot<VW_SLOT_GET_INFO>(VwGetInfo),
+                            wpg_so::EntrySlot<VW_SLOT_GET_DATA>(VwGetData),
+                            wpg_so::EntrySlot<VW_SLOT_SET_DATA>(VwSetData),
+                            wpg_so::EntrySlot<VW_SLOT_LOCAL_UP>(VwLocalUp),
+                            wpg_so::EntrySlot<VW_SLOT_LOCAL_DOWN>(VwLocalDown),
+                            wpg_so::EntrySlot<VW_SLOT_ALLOC_PROC>(VwAllocProc),
+                            wpg_so::EntrySlot<VW_SLOT_FREE_PROC>(VwFreeProc),
+                            wpg_so::EntrySlot<VW_SLOT_SET_USER>(VwSetUser),
+                            wpg_so::EntrySlot<VW_SLOT_SET_SO_RTN>(VwSetSoRtn),
+                            wpg_so::EntrySlot<VW_SLOT_STREAM_CLOSE>(VwStreamClose)};
   for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(table[i], expected[i]) << i;
 }
 
@@ -113,8 +121,7 @@ TEST_F(Slots, LocalUpResetsEveryReachableSlotToTheDummy) {
   LocalUp();
   for (int slot = 0; slot < VW_SO_SLOTS; ++slot) {
     const bool unreached = slot == 127 || slot == 128;
-    EXPECT_EQ(proc_->so_table[slot], unreached ? Marker() : reinterpret_cast<VwRtn>(SODummy))
-        << slot;
+    EXPECT_EQ(proc_->so_table[slot], unreached ? Marker() : wpg_so::DummySlot()) << slot;
   }
 }
 
@@ -123,7 +130,7 @@ TEST_F(Slots, SetSoRtnStoresByIdAndIgnoresIdsWithoutASlot) {
   VwSetSoRtn(30, Marker(), proc_);
   EXPECT_EQ(proc_->so_table[wpg_so::kSlotOfId[30]], Marker());
   VwSetSoRtn(30, nullptr, proc_);  // a null routine stores the dummy
-  EXPECT_EQ(proc_->so_table[wpg_so::kSlotOfId[30]], reinterpret_cast<VwRtn>(SODummy));
+  EXPECT_EQ(proc_->so_table[wpg_so::kSlotOfId[30]], wpg_so::DummySlot());
   uint8_t before[sizeof proc_->so_table];
   std::memcpy(before, proc_->so_table, sizeof before);
   for (int16_t id : {0, 151, 119, 120, -1, 32767}) VwSetSoRtn(id, Marker(), proc_);
@@ -134,7 +141,7 @@ TEST_F(Slots, LocalUpAfterRegistrationDiscardsTheRoutines) {
   LocalUp();
   VwSetSoRtn(5, Marker(), proc_);
   LocalUp();
-  EXPECT_EQ(proc_->so_table[wpg_so::kSlotOfId[5]], reinterpret_cast<VwRtn>(SODummy));
+  EXPECT_EQ(proc_->so_table[wpg_so::kSlotOfId[5]], wpg_so::DummySlot());
 }
 
 TEST_F(Slots, ScratchBufferFollowsOption112) {

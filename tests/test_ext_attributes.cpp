@@ -13,25 +13,11 @@ namespace {
 
 using wpgkit::FormatPayload;
 
-constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr int32_t kSolid = 0;
-constexpr int32_t kHollow = 1;
-constexpr int32_t kHatched = 2;
-constexpr int32_t kPattern = 3;
-constexpr int32_t kGradient = 6;
-constexpr uint32_t kAngled = 0x80000000;
-constexpr uint32_t kKindOne = 0x80000001;
-constexpr uint32_t kKindTwo = 0x80000002;
-constexpr VwBrush kWhiteSolid{kSolid, kWhite, 0};
+constexpr VwBrush kWhiteSolid{VW_BRUSH_SOLID, VW_COLOUR_WHITE, 0};
 
 // Bytes placed after every body, so that a handler that reads too much reads these instead of
 // the end of the input, and the reader's position stays exact.
 constexpr size_t kTrailer = 32;
-
-std::string BrushLine(int32_t style, uint32_t colour, uint32_t hatch) {
-  const VwBrush b{style, colour, hatch};
-  return "39 258 12 " + FormatPayload(&b, sizeof b);
-}
 
 std::string PenLine(const VwPen& p) {
   return "39 257 16 " + FormatPayload(&p, sizeof p);
@@ -56,7 +42,7 @@ class Ext {
     EXPECT_EQ(inst_.Open(VW_ID_WPG_RECORDS), 0);
     WpgProc* p = inst_.proc();
     p->resume.brush = brush;
-    p->back_colour = kWhite;
+    p->back_colour = VW_COLOUR_WHITE;
     p->gradient.angle_90 = 90;
     p->resume.record_length = static_cast<uint32_t>(input_.size() - kTrailer);
     call_.file = inst_.file();
@@ -115,28 +101,28 @@ TEST_F(ExtAttributes, FlagGroups) {
   cases.push_back({"hatch on a solid brush",
                    Bytes{}.u16(0x0080).u16(10),
                    kWhiteSolid,
-                   {BrushLine(kHatched, kWhite, 1)},
+                   {BrushLine(VW_BRUSH_HATCHED, VW_COLOUR_WHITE, 1)},
                    4});
   cases.push_back({"hatch on a hollow brush",
                    Bytes{}.u16(0x0080).u16(10),
-                   {kHollow, kWhite, 0},
-                   {BrushLine(kHollow, kWhite, 1)},
+                   {VW_BRUSH_HOLLOW, VW_COLOUR_WHITE, 0},
+                   {BrushLine(VW_BRUSH_HOLLOW, VW_COLOUR_WHITE, 1)},
                    4});
   cases.push_back({"solid numbers keep the hatch",
                    Bytes{}.u16(0x0080).u16(3),
-                   {kHatched, 5, 4},
-                   {BrushLine(kSolid, 5, 4)},
+                   {VW_BRUSH_HATCHED, 5, 4},
+                   {BrushLine(VW_BRUSH_SOLID, 5, 4)},
                    4});
   cases.push_back({"a pattern number leaves a hollow brush alone",
                    Bytes{}.u16(0x0080).u16(20),
-                   {kHollow, kWhite, 4},
-                   {BrushLine(kHollow, kWhite, 4)},
+                   {VW_BRUSH_HOLLOW, VW_COLOUR_WHITE, 4},
+                   {BrushLine(VW_BRUSH_HOLLOW, VW_COLOUR_WHITE, 4)},
                    4});
   Bytes back = Bytes{}.u16(0x0004);
   cases.push_back({"background colour",
                    Colour(back, 0x302010),
                    kWhiteSolid,
-                   {"39 264 4 {0:3153936}", BrushLine(kSolid, kWhite, 0)},
+                   {BackColourLine(0x302010), BrushLine(VW_BRUSH_SOLID, VW_COLOUR_WHITE, 0)},
                    6});
   // Every group at once: line style 6, widths 5 and 6, line colour, hatch number 4, gradient
   // kind 2 (the hatched brush does not become a gradient), angle, offsets, one fill colour and
@@ -145,12 +131,12 @@ TEST_F(ExtAttributes, FlagGroups) {
   Colour(all, 0x0A0B0C).u32(0).u16(4).u8(2).u8(0).u16(0).u16(45).u16(65535).u16(0).u16(1);
   Colour(all, 0x0D0E0F);
   Colour(all, 0x102030);
-  cases.push_back(
-      {"every group in its order",
-       all,
-       kWhiteSolid,
-       {PenLine({2, 5, 6, 0x0A0B0C}), "39 264 4 {0:1056816}", BrushLine(kHatched, 0x0D0E0F, 4)},
-       42});
+  cases.push_back({"every group in its order",
+                   all,
+                   kWhiteSolid,
+                   {PenLine({2, 5, 6, 0x0A0B0C}), BackColourLine(0x102030),
+                    BrushLine(VW_BRUSH_HATCHED, 0x0D0E0F, 4)},
+                   42});
   for (FlagCase& c : cases) {
     SCOPED_TRACE(c.name);
     Ext ext(c.body, c.brush);
@@ -172,52 +158,147 @@ TEST_F(ExtAttributes, LineStyleTable) {
   }
 }
 
-TEST_F(ExtAttributes, HatchTable) {
-  const uint32_t hatches[] = {4, 4, 5, 5, 0, 0, 1, 1, 3, 3, 2, 2};  // numbers 4 to 15
-  for (uint16_t number = 4; number <= 15; ++number) {
-    SCOPED_TRACE(number);
-    Ext ext(Bytes{}.u16(0x0080).u16(number), {kSolid, kWhite, 9});
-    ext.Handle();
-    EXPECT_EQ(ext.lines(), (Lines{BrushLine(kHatched, kWhite, hatches[number - 4])}));
-  }
-}
-
-// The twelve built-in patterns, rows 0 to 7.
-constexpr uint16_t kPatternRows[12][8] = {
-    {0x001E, 0x001E, 0x001E, 0x00E1, 0x00E1, 0x00E1, 0x00E1, 0x001E},
-    {0x00FE, 0x007D, 0x0083, 0x00EF, 0x00EF, 0x00D7, 0x0038, 0x00FE},
-    {0x0015, 0x00BB, 0x0071, 0x00E0, 0x00D1, 0x00BB, 0x0017, 0x000E},
-    {0x00FC, 0x20CF, 0x0087, 0x0087, 0x00CF, 0x00FC, 0x0078, 0x0078},
-    {0x00DF, 0x00DF, 0x00DF, 0x00DF, 0x00DF, 0x00AF, 0x0072, 0x00AF},
-    {0x00D5, 0x20D5, 0x0000, 0x00D5, 0x0000, 0x00D5, 0x0000, 0x00D5},
-    {0x0081, 0x20C1, 0x00E1, 0x00F1, 0x00F9, 0x00FD, 0x00FF, 0x0001},
-    {0xFFFE, 0xFFFE, 0xFFFE, 0xFF00, 0xFFEF, 0xFFEF, 0xFFEF, 0xFF00},
-    {0x005F, 0x20EE, 0x00EE, 0x00EE, 0x00F5, 0x00FB, 0x00FF, 0x00BF},
-    {0x00EC, 0x20E0, 0x00E0, 0x0011, 0x00CE, 0x000E, 0x000E, 0x0011},
-    {0x00D7, 0x20BB, 0x007D, 0x00FE, 0x00FD, 0x00FB, 0x00F7, 0x00EF},
-    {0x00BE, 0x007F, 0x007F, 0x0055, 0x00EB, 0x00F7, 0x00F7, 0x0055},
+// The golden trace of the fill pattern numbers 0 to 33, one record 36 each, on a solid brush
+// of colour 0 whose hatch is 9: numbers 0 to 3 keep the brush solid and its hatch, 4 to 15 give
+// hatches, two numbers each, and from 16 on each number asks the host for a pattern (handles
+// 1, 2, 3, ...) of one of the twelve built-in 8 x 8 cells, sent row by row as the record's
+// words (two 16-bit rows to a word).
+constexpr const char* kFillNumberTrace[] = {
+    // 0
+    "39 258 12 {2:9}",
+    // 1
+    "39 258 12 {2:9}",
+    // 2
+    "39 258 12 {2:9}",
+    // 3
+    "39 258 12 {2:9}",
+    // 4
+    "39 258 12 {0:2,2:4}",
+    // 5
+    "39 258 12 {0:2,2:4}",
+    // 6
+    "39 258 12 {0:2,2:5}",
+    // 7
+    "39 258 12 {0:2,2:5}",
+    // 8
+    "39 258 12 {0:2}",
+    // 9
+    "39 258 12 {0:2}",
+    // 10
+    "39 258 12 {0:2,2:1}",
+    // 11
+    "39 258 12 {0:2,2:1}",
+    // 12
+    "39 258 12 {0:2,2:3}",
+    // 13
+    "39 258 12 {0:2,2:3}",
+    // 14
+    "39 258 12 {0:2,2:2}",
+    // 15
+    "39 258 12 {0:2,2:2}",
+    // 16
+    "91 1 40 1 {1:8,2:8,3:2,4:1,5:1,6:1966110,7:14745630,8:14745825,9:1966305}",
+    "39 262 4 {}",
+    "39 258 12 {0:3,2:1}",
+    // 17
+    "91 1 40 1 {1:8,2:8,3:2,4:1,5:1,6:1966110,7:14745630,8:14745825,9:1966305}",
+    "39 262 4 {}",
+    "39 258 12 {0:3,2:2}",
+    // 18
+    "91 1 40 1 {1:8,2:8,3:2,4:1,5:1,6:-65538,7:-16711682,8:-1048593,9:-16711697}",
+    "39 262 4 {}",
+    "39 258 12 {0:3,2:3}",
+    // 19
+    "91 1 40 1 {1:8,2:8,3:2,4:1,5:1,6:549126359,7:16646269,8:16449789,9:15663351}",
+    "39 262 4 {}",
+    "39 258 12 {0:3,2:4}",
+    // 20
+    "91 1 40 1 {1:8,2:8,3:2,4:1,5:1,6:8192254,7:15663235,8:14090479,9:16646200}",
+    "39 262 4 {}",
+    "39 258 12 {0:3,2:5}",
+    // 21
+    "91 1 40 1 {1:8,2:8,3:2,4:1,5:1,6:14614751,7:14614751,8:11469023,9:11468914}",
+    "39 262 4 {}",
+    "39 258 12 {0:3,2:6}",
+    // 22
+    "91 1 40 1 {1:8,2:8,3:2,4:1,5:1,6:552468575,7:15597806,8:16449781,9:12517631}",
+    "39 262 4 {}",
+    "39 258 12 {0:3,2:7}",
+    // 23
+    "91 1 40 1 {1:8,2:8,3:2,4:1,5:1,6:14614751,7:14614751,8:11469023,9:11468914}",
+    "39 262 4 {}",
+    "39 258 12 {0:3,2:8}",
+    // 24
+    "91 1 40 1 {1:8,2:8,3:2,4:1,5:1,6:12255253,7:14680177,8:12255441,9:917527}",
+    "39 262 4 {}",
+    "39 258 12 {0:3,2:9}",
+    // 25
+    "91 1 40 1 {1:8,2:8,3:2,4:1,5:1,6:550830293,7:13959168,8:13959168,9:13959168}",
+    "39 262 4 {}",
+    "39 258 12 {0:3,2:10}",
+    // 26
+    "91 1 40 1 {1:8,2:8,3:2,4:1,5:1,6:551551212,7:1114336,8:917710,9:1114126}",
+    "39 262 4 {}",
+    "39 258 12 {0:3,2:11}",
+    // 27
+    "91 1 40 1 {1:8,2:8,3:2,4:1,5:1,6:-65538,7:-16711682,8:-1048593,9:-16711697}",
+    "39 262 4 {}",
+    "39 258 12 {0:3,2:12}",
+    // 28
+    "91 1 40 1 {1:8,2:8,3:2,4:1,5:1,6:550437116,7:8847495,8:16515279,9:7864440}",
+    "39 262 4 {}",
+    "39 258 12 {0:3,2:13}",
+    // 29
+    "91 1 40 1 {1:8,2:8,3:2,4:1,5:1,6:549519489,7:15794401,8:16580857,9:65791}",
+    "39 262 4 {}",
+    "39 258 12 {0:3,2:14}",
+    // 30
+    "91 1 40 1 {1:8,2:8,3:2,4:1,5:1,6:552468575,7:15597806,8:16449781,9:12517631}",
+    "39 262 4 {}",
+    "39 258 12 {0:3,2:15}",
+    // 31
+    "91 1 40 1 {1:8,2:8,3:2,4:1,5:1,6:8323262,7:5570687,8:16187627,9:5570807}",
+    "39 262 4 {}",
+    "39 258 12 {0:3,2:16}",
+    // 32
+    "91 1 40 1 {1:8,2:8,3:2,4:1,5:1,6:1966110,7:14745630,8:14745825,9:1966305}",
+    "39 262 4 {}",
+    "39 258 12 {0:3,2:17}",
+    // 33
+    "91 1 40 1 {1:8,2:8,3:2,4:1,5:1,6:1966110,7:14745630,8:14745825,9:1966305}",
+    "39 262 4 {}",
+    "39 258 12 {0:3,2:18}",
 };
 
-std::string PatternLine(int pattern) {
-  VwPatternRecord r{0, 8, 8, 2, 1, 1, {}};
-  std::memcpy(r.rows, kPatternRows[pattern], sizeof r.rows);
-  return "91 1 40 1 " + FormatPayload(&r, sizeof r);
+TEST_F(ExtAttributes, GoldenTraceOfTheFillPatternNumbers) {
+  Bytes body;
+  for (uint16_t number = 0; number <= 33; ++number) body.u16(0x0080).u16(number);
+  Ext ext(body, {VW_BRUSH_SOLID, 0, 9});
+  for (uint16_t number = 0; number <= 33; ++number) EXPECT_EQ(ext.Handle(), 4u) << number;
+  EXPECT_EQ(ext.lines(), Lines(std::begin(kFillNumberTrace), std::end(kFillNumberTrace)));
 }
 
-TEST_F(ExtAttributes, PatternNumbersSelectBuiltInPatterns) {
-  const std::pair<uint16_t, int> cases[] = {
-      {18, 7}, {19, 10}, {20, 1},  {21, 4},  {22, 8},  {23, 4},    {24, 2}, {25, 5},
-      {26, 9}, {27, 7},  {28, 3},  {29, 6},  {30, 8},  {31, 11},   {16, 0}, {17, 0},
-      {32, 0}, {100, 0}, {273, 0}, {274, 7}, {276, 1}, {65535, 0},
-  };
-  for (const auto& [number, pattern] : cases) {
-    SCOPED_TRACE(number);
-    Ext ext(Bytes{}.u16(0x0080).u16(number), {kHatched, 0x112233, 4});
-    EXPECT_EQ(ext.Handle(), 4u);
-    // The recorder answers the first pattern request with the handle 1.
-    EXPECT_EQ(ext.lines(), (Lines{PatternLine(pattern), "39 262 4 {0:1122867}",
-                                  BrushLine(kPattern, 0x112233, 1)}));
+// The pattern record a fill pattern number asks the host for.
+std::string PatternLineOf(uint16_t number) {
+  Ext ext(Bytes{}.u16(0x0080).u16(number), {VW_BRUSH_HATCHED, 0, 4});
+  ext.Handle();
+  const Lines lines = ext.lines();
+  return lines.empty() ? std::string() : lines.front();
+}
+
+// From 18 on a number picks the same pattern as the number 256 below it; from 32 to 273 and at
+// 65535 the first pattern, like 16 and 17.
+TEST_F(ExtAttributes, FillPatternNumbersRepeatEvery256) {
+  const std::string first = PatternLineOf(16);
+  ASSERT_EQ(first.rfind("91 1 40 1 ", 0), 0u);
+  for (uint16_t number : {17, 32, 100, 255, 256, 273, 65535}) {
+    EXPECT_EQ(PatternLineOf(number), first) << number;
   }
+  for (uint16_t number = 18; number <= 31; ++number) {
+    EXPECT_EQ(PatternLineOf(static_cast<uint16_t>(number + 256)), PatternLineOf(number)) << number;
+  }
+  EXPECT_NE(PatternLineOf(18), first);
+  EXPECT_NE(PatternLineOf(31), first);
 }
 
 TEST_F(ExtAttributes, EveryPatternRequestCreatesANewHostPattern) {
@@ -225,8 +306,9 @@ TEST_F(ExtAttributes, EveryPatternRequestCreatesANewHostPattern) {
   ext.Handle();
   ext.Handle();
   EXPECT_EQ(ext.lines(),
-            (Lines{PatternLine(1), "39 262 4 {0:16777215}", BrushLine(kPattern, kWhite, 1),
-                   PatternLine(7), "39 262 4 {0:16777215}", BrushLine(kPattern, kWhite, 2)}));
+            (Lines{PatternLineOf(20), ColourLine(VW_COLOUR_WHITE),
+                   BrushLine(VW_BRUSH_PATTERN, VW_COLOUR_WHITE, 1), PatternLineOf(18),
+                   ColourLine(VW_COLOUR_WHITE), BrushLine(VW_BRUSH_PATTERN, VW_COLOUR_WHITE, 2)}));
 }
 
 // What a host's pattern routine sees: the record in locked host memory, a place holding 0.
@@ -256,8 +338,8 @@ TEST_F(ExtAttributes, PatternRecordLivesInHostMemoryForTheCallOnly) {
     g_probe = PatternProbe{};
     g_probe.answer = answer;
     g_probe.handle = 77;
-    Ext ext(Bytes{}.u16(0x0080).u16(20), {kHatched, kWhite, 5});
-    VwSetSoRtn(SO_PATTERN, reinterpret_cast<VwRtn>(ProbePattern), ext.proc());
+    Ext ext(Bytes{}.u16(0x0080).u16(20), {VW_BRUSH_HATCHED, VW_COLOUR_WHITE, 5});
+    wpgkit::Register(wpgkit::Routine<SO_PATTERN>(ProbePattern), VwSetSoRtn, ext.proc());
     const VsMemoryStats before = vs_host_memory_stats();
     ext.Handle();
     const VsMemoryStats after = vs_host_memory_stats();
@@ -271,18 +353,20 @@ TEST_F(ExtAttributes, PatternRecordLivesInHostMemoryForTheCallOnly) {
     EXPECT_EQ(after.frees, before.frees + 1);
     EXPECT_EQ(after.misuses, before.misuses);
     // A host that writes nothing leaves the handle 0.
-    EXPECT_EQ(ext.brush().style, kPattern);
+    EXPECT_EQ(ext.brush().style, VW_BRUSH_PATTERN);
     EXPECT_EQ(ext.brush().hatch, answer ? 77u : 0u);
   }
 }
 
 // Without memory for the pattern record no pattern is requested and the brush stays as it was.
 TEST_F(ExtAttributes, PatternRecordAllocationFailureLeavesTheBrushAsItWas) {
-  const VwBrush before[] = {{kHatched, kWhite, 5}, {kPattern, 0x0000FF, 9}, {kSolid, 3, 0}};
+  const VwBrush before[] = {{VW_BRUSH_HATCHED, VW_COLOUR_WHITE, 5},
+                            {VW_BRUSH_PATTERN, 0x0000FF, 9},
+                            {VW_BRUSH_SOLID, 3, 0}};
   const Lines expected[] = {
-      {BrushLine(kHatched, kWhite, 5)},
-      {"39 262 4 {0:255}", BrushLine(kPattern, 0x0000FF, 9)},
-      {"39 264 4 {0:1}", BrushLine(kSolid, 3, 0)},
+      {BrushLine(VW_BRUSH_HATCHED, VW_COLOUR_WHITE, 5)},
+      {ColourLine(0x0000FF), BrushLine(VW_BRUSH_PATTERN, 0x0000FF, 9)},
+      {"39 264 4 {0:1}", BrushLine(VW_BRUSH_SOLID, 3, 0)},
   };
   for (size_t i = 0; i < std::size(before); ++i) {
     SCOPED_TRACE(i);
@@ -317,45 +401,50 @@ TEST_F(ExtAttributes, GradientRequests) {
   cases.push_back({"angled at 30 degrees",
                    angled30,
                    kWhiteSolid,
-                   {GradientLine(kAngled, 68, 50, 420), BrushLine(kGradient, kWhite, 0)},
-                   {kAngled, 50, 50, 120}});
+                   {GradientLine(VW_GRADIENT_ANGLED, 68, 50, 420),
+                    BrushLine(VW_BRUSH_GRADIENT, VW_COLOUR_WHITE, 0)},
+                   {VW_GRADIENT_ANGLED, 50, 50, 120}});
   cases.push_back({"angled at 120 degrees",
                    angled120,
                    kWhiteSolid,
-                   {GradientLine(kAngled, 100, 50, 330), BrushLine(kGradient, kWhite, 0)},
-                   {kAngled, 50, 50, 210}});
+                   {GradientLine(VW_GRADIENT_ANGLED, 100, 50, 330),
+                    BrushLine(VW_BRUSH_GRADIENT, VW_COLOUR_WHITE, 0)},
+                   {VW_GRADIENT_ANGLED, 50, 50, 210}});
   cases.push_back({"kind 2 is sent unchanged",
                    kind2,
                    kWhiteSolid,
-                   {GradientLine(kKindOne, 50, 50, 120), BrushLine(kGradient, kWhite, 0)},
-                   {kKindOne, 50, 50, 120}});
+                   {GradientLine(VW_GRADIENT_KIND_1, 50, 50, 120),
+                    BrushLine(VW_BRUSH_GRADIENT, VW_COLOUR_WHITE, 0)},
+                   {VW_GRADIENT_KIND_1, 50, 50, 120}});
   // Bit 6 alone uses the angle the section left (90, that is 0 degrees) and offsets 0.
   cases.push_back({"kind alone",
                    Bytes{}.u16(0x0040).u8(1).u8(0),
                    kWhiteSolid,
-                   {GradientLine(kKindTwo, 0, 0, 90), BrushLine(kGradient, kWhite, 0)},
-                   {kKindTwo, 0, 0, 90}});
+                   {GradientLine(VW_GRADIENT_KIND_2, 0, 0, 90),
+                    BrushLine(VW_BRUSH_GRADIENT, VW_COLOUR_WHITE, 0)},
+                   {VW_GRADIENT_KIND_2, 0, 0, 90}});
   cases.push_back({"a hatched brush does not become a gradient",
                    kind2,
-                   {kHatched, kWhite, 3},
-                   {BrushLine(kHatched, kWhite, 3)},
-                   {kKindOne, 50, 50, 120}});
+                   {VW_BRUSH_HATCHED, VW_COLOUR_WHITE, 3},
+                   {BrushLine(VW_BRUSH_HATCHED, VW_COLOUR_WHITE, 3)},
+                   {VW_GRADIENT_KIND_1, 50, 50, 120}});
   cases.push_back({"angle alone on a solid brush requests nothing",
                    Bytes{}.u16(0x0020).u16(0).u16(30),
                    kWhiteSolid,
-                   {BrushLine(kSolid, kWhite, 0)},
+                   {BrushLine(VW_BRUSH_SOLID, VW_COLOUR_WHITE, 0)},
                    {0, 0, 0, 120}});
   cases.push_back({"angle alone repeats the request of a gradient brush",
                    Bytes{}.u16(0x0020).u16(0).u16(30),
-                   {kGradient, kWhite, 0},
-                   {GradientLine(0, 0, 0, 420), BrushLine(kGradient, kWhite, 0)},
+                   {VW_BRUSH_GRADIENT, VW_COLOUR_WHITE, 0},
+                   {GradientLine(0, 0, 0, 420), BrushLine(VW_BRUSH_GRADIENT, VW_COLOUR_WHITE, 0)},
                    {0, 0, 0, 120}});
   // One fill colour after the request: the brush becomes solid in it.
-  cases.push_back({"fewer than two colours end the gradient after its request",
-                   Bytes{}.u16(0x0048).u8(2).u8(0).u16(1).u8(1).u8(2).u8(3).u8(4),
-                   kWhiteSolid,
-                   {GradientLine(kKindOne, 0, 0, 90), BrushLine(kSolid, 0x030201, 0)},
-                   {kKindOne, 0, 0, 90}});
+  cases.push_back(
+      {"fewer than two colours end the gradient after its request",
+       Bytes{}.u16(0x0048).u8(2).u8(0).u16(1).u8(1).u8(2).u8(3).u8(4),
+       kWhiteSolid,
+       {GradientLine(VW_GRADIENT_KIND_1, 0, 0, 90), BrushLine(VW_BRUSH_SOLID, 0x030201, 0)},
+       {VW_GRADIENT_KIND_1, 0, 0, 90}});
   for (GradientCase& c : cases) {
     SCOPED_TRACE(c.name);
     Ext ext(c.body, c.brush);
@@ -371,8 +460,9 @@ TEST_F(ExtAttributes, GradientRequests) {
 
 TEST_F(ExtAttributes, GradientKindTable) {
   const std::pair<uint8_t, uint32_t> cases[] = {
-      {0, kAngled},  {1, kKindTwo}, {2, kKindOne},  {5, kKindOne},  {6, kKindTwo},
-      {9, kKindTwo}, {10, kAngled}, {128, kAngled}, {255, kAngled},
+      {0, VW_GRADIENT_ANGLED},  {1, VW_GRADIENT_KIND_2},   {2, VW_GRADIENT_KIND_1},
+      {5, VW_GRADIENT_KIND_1},  {6, VW_GRADIENT_KIND_2},   {9, VW_GRADIENT_KIND_2},
+      {10, VW_GRADIENT_ANGLED}, {128, VW_GRADIENT_ANGLED}, {255, VW_GRADIENT_ANGLED},
   };
   for (const auto& [byte, kind] : cases) {
     SCOPED_TRACE(int{byte});
@@ -387,7 +477,8 @@ TEST_F(ExtAttributes, OffsetsAreScaledToPercent) {
                                                  {32768, 50}, {65534, 99}, {65535, 100}};
   for (const auto& [word, percent] : cases) {
     SCOPED_TRACE(word);
-    Ext ext(Bytes{}.u16(0x0010).u16(word).u16(65535 - word), {kHatched, kWhite, 0});
+    Ext ext(Bytes{}.u16(0x0010).u16(word).u16(65535 - word),
+            {VW_BRUSH_HATCHED, VW_COLOUR_WHITE, 0});
     ext.Handle();
     EXPECT_EQ(ext.proc()->gradient.value_1, percent);
     EXPECT_EQ(ext.proc()->gradient.value_2, (65535u - word) * 100 / 65535);
@@ -399,8 +490,8 @@ TEST_F(ExtAttributes, GradientPlaceIsTheBrushHatch) {
   Ext ext(Bytes{}.u16(0x0040).u8(2).u8(0));
   ext.inst().rec().on_gradient = [](uint32_t* place) { *place = 4711; };
   ext.Handle();
-  EXPECT_EQ(ext.lines(),
-            (Lines{GradientLine(kKindOne, 0, 0, 90), BrushLine(kGradient, kWhite, 4711)}));
+  EXPECT_EQ(ext.lines(), (Lines{GradientLine(VW_GRADIENT_KIND_1, 0, 0, 90),
+                                BrushLine(VW_BRUSH_GRADIENT, VW_COLOUR_WHITE, 4711)}));
 }
 
 struct ColourCountCase {
@@ -411,13 +502,13 @@ struct ColourCountCase {
 
 TEST_F(ExtAttributes, FillColourCounts) {
   const ColourCountCase cases[] = {
-      {0, kSolid, 8},
-      {1, kSolid, 8},
-      {2, kGradient, 14},
-      {3, kGradient, 18},
-      {32767, kGradient, 2 + 4 + 4 * 32767},
-      {32768, kGradient, 10},
-      {65535, kGradient, 10},
+      {0, VW_BRUSH_SOLID, 8},
+      {1, VW_BRUSH_SOLID, 8},
+      {2, VW_BRUSH_GRADIENT, 14},
+      {3, VW_BRUSH_GRADIENT, 18},
+      {32767, VW_BRUSH_GRADIENT, 2 + 4 + 4 * 32767},
+      {32768, VW_BRUSH_GRADIENT, 10},
+      {65535, VW_BRUSH_GRADIENT, 10},
   };
   for (const ColourCountCase& c : cases) {
     SCOPED_TRACE(c.count);
@@ -426,7 +517,7 @@ TEST_F(ExtAttributes, FillColourCounts) {
     const uint32_t more = c.count >= 2 && c.count < 32768 ? c.count - 1u : 0u;
     for (uint32_t i = 0; i < more; ++i) Colour(body, 0x010101 * (i % 200));
     if (c.count >= 2) body.u16(0x7777);
-    Ext ext(body, {kGradient, kWhite, 8});
+    Ext ext(body, {VW_BRUSH_GRADIENT, VW_COLOUR_WHITE, 8});
     EXPECT_EQ(ext.Handle(), c.consumed);
     EXPECT_EQ(ext.lines(), (Lines{BrushLine(c.style_after, 0x445566, 8)}));
   }
@@ -439,13 +530,15 @@ TEST_F(ExtAttributes, RecordLengthDoesNotLimitTheHandler) {
   shorter.RecordWithLength(36, 2, Bytes{}.u16(0x0004)).FillAttributes(1, 2);
   // The colour comes from the fill attribute record's bytes 01 02 01.
   EXPECT_EQ(DrawingLines(shorter),
-            (Lines{"39 263 4 {0:1}", "39 264 4 {0:66049}", BrushLine(kSolid, kWhite, 0),
-                   "39 258 12 {1:43520}", "39 263 4 {0:2}", "5 2 0"}));
+            (Lines{"39 263 4 {0:1}", BackColourLine(0x010201),
+                   BrushLine(VW_BRUSH_SOLID, VW_COLOUR_WHITE, 0),
+                   BrushLine(VW_BRUSH_SOLID, 0x00AA00, 0), "39 263 4 {0:2}", "5 2 0"}));
 
   WpgBuilder longer;
   longer.Record(36, Bytes{}.u16(0x4000).u16(7).fill(6, 0x24)).FillAttributes(1, 2);
-  EXPECT_EQ(DrawingLines(longer), (Lines{"39 263 4 {0:1}", PenLine({4, 0, 0, 0}),
-                                         "39 258 12 {1:43520}", "39 263 4 {0:2}", "5 2 0"}));
+  EXPECT_EQ(DrawingLines(longer),
+            (Lines{"39 263 4 {0:1}", PenLine({4, 0, 0, 0}), BrushLine(VW_BRUSH_SOLID, 0x00AA00, 0),
+                   "39 263 4 {0:2}", "5 2 0"}));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The buffered reader: fetches, refills, the end of the input, seeks, positions and the record
 // length field.
+#include <algorithm>
 #include <numeric>
+#include <span>
 
 #include "instance.h"
 #include "reader.h"
@@ -170,6 +172,50 @@ TEST_F(Reader, StreamSeekGoesToTheStoredPosition) {
   EXPECT_EQ(Byte(), bytes_[42]);
   inst_->Seek(0x90000000u);  // beyond 2^31
   EXPECT_EQ(Byte(), 0xFF);
+}
+
+TEST_F(Reader, BufferedBytesAreTakenAsFetchesWouldTakeThem) {
+  Use(Counting(5000));
+  EXPECT_TRUE(WpgBuffered(proc()).empty());  // nothing read yet
+  Byte();
+  std::span<const uint8_t> next = WpgBuffered(proc());
+  ASSERT_EQ(next.size(), 4095u);
+  EXPECT_TRUE(std::equal(next.begin(), next.end(), bytes_.begin() + 1));
+  WpgConsume(proc(), 100);
+  EXPECT_EQ(inst_->Tell(), 101u);
+  EXPECT_EQ(Byte(), bytes_[101]);
+  WpgConsume(proc(), WpgBuffered(proc()).size());
+  EXPECT_EQ(inst_->Tell(), 4096u);
+  EXPECT_EQ(Byte(), bytes_[4096]);  // the next fetch refills
+  EXPECT_EQ(WpgBuffered(proc()).size(), 5000u - 4097u);
+}
+
+// Past the end of the input the reader stands one byte beyond the last delivered byte, where
+// every fetch leaves it; a seek beyond the delivered bytes of the last stretch stands at its
+// target until the next fetch.
+TEST_F(Reader, PastTheEndIsAStateOfItsOwn) {
+  Use(Counting(5000));
+  Seek(5000, kWpgSeekAbsolute);
+  EXPECT_FALSE(WpgPastEnd(proc()));
+  EXPECT_TRUE(WpgBuffered(proc()).empty());
+  EXPECT_EQ(inst_->Tell(), 5000u);
+  EXPECT_EQ(Byte(), 0xFF);
+  EXPECT_TRUE(WpgPastEnd(proc()));
+  EXPECT_EQ(inst_->Tell(), 5001u);
+  EXPECT_EQ(WpgReadDword(inst_->file(), proc()), 0xFFFFFFFFu);
+  EXPECT_EQ(inst_->Tell(), 5001u);
+
+  Seek(6000, kWpgSeekAbsolute);
+  EXPECT_TRUE(WpgPastEnd(proc()));
+  EXPECT_TRUE(WpgBuffered(proc()).empty());
+  EXPECT_EQ(inst_->Tell(), 6000u);
+  EXPECT_EQ(Byte(), 0xFF);
+  EXPECT_EQ(inst_->Tell(), 5001u);
+
+  Seek(4999, kWpgSeekAbsolute);
+  EXPECT_FALSE(WpgPastEnd(proc()));
+  EXPECT_EQ(WpgBuffered(proc()).size(), 1u);
+  EXPECT_EQ(Byte(), bytes_[4999]);
 }
 
 }  // namespace

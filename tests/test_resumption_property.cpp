@@ -80,7 +80,8 @@ int32_t PatternByRows(uint32_t a, uint32_t size, uint32_t b, const void* record,
   auto* rec = static_cast<wpgkit::Recorder*>(user_1);
   VwPatternRecord pattern;
   std::memcpy(&pattern, record, sizeof pattern);
-  if (rec->CheckUser(user_2) && rec->keep_lines) {
+  rec->BeforeRoutine(user_2);
+  if (rec->keep_lines) {
     rec->Add("91 " + std::to_string(a) + " " + std::to_string(size) + " " + std::to_string(b) +
              " " + wpgkit::FormatPayload(record, sizeof pattern));
   }
@@ -91,7 +92,7 @@ int32_t PatternByRows(uint32_t a, uint32_t size, uint32_t b, const void* record,
 }
 
 void UseRowPatterns(Instance& inst) {
-  VwSetSoRtn(SO_PATTERN, reinterpret_cast<VwRtn>(PatternByRows), inst.proc());
+  wpgkit::Register(wpgkit::Routine<SO_PATTERN>(PatternByRows), VwSetSoRtn, inst.proc());
 }
 
 // --- generated drawings ---

@@ -257,34 +257,18 @@ struct RepeatedLine {
   static constexpr uint32_t kBStart = 31;
 };
 
-struct Saved {
-  uint8_t data[32];
-};
-
-Saved Save(Instance& inst) {
-  Saved saved;
-  inst.Tell();
-  VwGetData(saved.data, inst.proc());
-  return saved;
-}
-
-void Restore(Instance& inst, const Saved& saved) {
-  VwSetData(saved.data, inst.proc());
-  VwStreamSeek(inst.file(), inst.proc());
-}
-
 TEST_F(Scanline, RestoreBeforeARepeatRebuildsTheLineAtTheRepeatCode) {
   BitmapStream s(16, 4, 8, RepeatedLine::Data());
   s.PauseAfterEveryScanline();
   EXPECT_EQ(s.inst.Read(), 0);  // line A
   s.inst.TakeLines();
-  const Saved before_repeat = Save(s.inst);
+  const SavedPoint before_repeat = s.inst.Save();
   EXPECT_EQ(s.inst.proc()->resume.position, RepeatedLine::kRepeatCode);
   EXPECT_EQ(ReadToSectionEnd(s.inst), RepeatedLine::Tail(2));
   const uint32_t left_at_end = s.inst.proc()->resume.record_length;
   EXPECT_EQ(s.inst.proc()->buffered_line_start, int32_t{RepeatedLine::kBStart});
 
-  Restore(s.inst, before_repeat);
+  s.inst.Restore(before_repeat);
   EXPECT_EQ(s.inst.Read(), 0);  // the repeat code: A decoded again, the first copy
   EXPECT_EQ(s.inst.TakeLines(), (Lines{ScanlineLine(RepeatedLine::A()), "5 8 0"}));
   const WpgProc* proc = s.inst.proc();
@@ -305,12 +289,12 @@ TEST_F(Scanline, RestoreInsideARepeatRebuildsTheLineAtTheStartOfTheCall) {
     EXPECT_EQ(s.inst.Read(), 0);  // line A
     EXPECT_EQ(s.inst.Read(), 0);  // first copy
     s.inst.TakeLines();
-    const Saved inside_repeat = Save(s.inst);
+    const SavedPoint inside_repeat = s.inst.Save();
     EXPECT_EQ(s.inst.proc()->resume.pending_repeats, 1);
     EXPECT_EQ(ReadToSectionEnd(s.inst), RepeatedLine::Tail(1));
 
     if (!pause) s.inst.rec().on_break = nullptr;
-    Restore(s.inst, inside_repeat);
+    s.inst.Restore(inside_repeat);
     EXPECT_EQ(ReadToSectionEnd(s.inst), RepeatedLine::Tail(1));
   }
 }
@@ -319,14 +303,14 @@ TEST_F(Scanline, RebuiltLineCanBeSavedAndRebuiltAgain) {
   BitmapStream s(16, 4, 8, RepeatedLine::Data());
   s.PauseAfterEveryScanline();
   EXPECT_EQ(s.inst.Read(), 0);
-  const Saved before_repeat = Save(s.inst);
+  const SavedPoint before_repeat = s.inst.Save();
   ReadToSectionEnd(s.inst);
-  Restore(s.inst, before_repeat);
+  s.inst.Restore(before_repeat);
   EXPECT_EQ(s.inst.Read(), 0);  // the rebuilt first copy, one copy still owed
   s.inst.TakeLines();
-  const Saved after_rebuild = Save(s.inst);
+  const SavedPoint after_rebuild = s.inst.Save();
   EXPECT_EQ(ReadToSectionEnd(s.inst), RepeatedLine::Tail(1));
-  Restore(s.inst, after_rebuild);
+  s.inst.Restore(after_rebuild);
   EXPECT_EQ(ReadToSectionEnd(s.inst), RepeatedLine::Tail(1));
 }
 
@@ -335,14 +319,11 @@ TEST_F(Scanline, RepeatCodeMetInARebuildEndsTheSection) {
   s.PauseAfterEveryScanline();
   s.inst.Read();
   s.inst.Read();
-  Saved inside_repeat = Save(s.inst);
+  SavedPoint inside_repeat = s.inst.Save();
   ReadToSectionEnd(s.inst);
   // A saved line position that names the repeat code instead of a line's data.
-  WpgResumeData resume;
-  std::memcpy(&resume, inside_repeat.data, sizeof resume);
-  resume.saved_line_start = RepeatedLine::kRepeatCode;
-  std::memcpy(inside_repeat.data, &resume, sizeof resume);
-  Restore(s.inst, inside_repeat);
+  inside_repeat.data.saved_line_start = RepeatedLine::kRepeatCode;
+  s.inst.Restore(inside_repeat);
   EXPECT_EQ(s.inst.Read(), 0);
   EXPECT_EQ(s.inst.TakeLines(), (Lines{"5 2 0"}));
 }
@@ -363,15 +344,12 @@ TEST_F(Scanline, HostileResumeDataEndsCleanly) {
     BitmapStream s(16, 4, 8, RepeatedLine::Data());
     s.PauseAfterEveryScanline();
     s.inst.Read();
-    Saved saved = Save(s.inst);
-    WpgResumeData resume;
-    std::memcpy(&resume, saved.data, sizeof resume);
-    resume.pending_repeats = c.pending;
-    resume.saved_line_start = c.saved_line_start;
-    resume.record_length = c.record_length;
-    resume.lines_done = c.lines_done;
-    std::memcpy(saved.data, &resume, sizeof resume);
-    Restore(s.inst, saved);
+    SavedPoint saved = s.inst.Save();
+    saved.data.pending_repeats = c.pending;
+    saved.data.saved_line_start = c.saved_line_start;
+    saved.data.record_length = c.record_length;
+    saved.data.lines_done = c.lines_done;
+    s.inst.Restore(saved);
     s.inst.rec().keep_lines = false;
     s.inst.rec().on_break = nullptr;
     for (int call = 0; call < 3; ++call) EXPECT_EQ(s.inst.Read(), 0);

@@ -11,13 +11,12 @@
 namespace wpgtest {
 namespace {
 
-constexpr uint32_t kInitialSet = 0x30100;
-constexpr uint32_t kSetA = 0x13a40000;
-constexpr uint32_t kSetB = 0x13a80000;
-constexpr uint32_t kSetC = 0x13b60000;
-
 std::string SetLine(uint32_t set) {
   return "90 " + std::to_string(set);
+}
+// The line of WordPerfect set s, selected for one character.
+std::string WordPerfectSetLine(uint32_t s) {
+  return SetLine(VW_CHARSET_WORDPERFECT + s);
 }
 std::string CharLine(uint32_t code) {
   return "1 " + std::to_string(code);
@@ -104,7 +103,7 @@ TEST_F(TextDecoder, EveryFirstByteClassTakesItsLengthAndSendsItsCalls) {
       {"0xD1 sub-function 0", Bytes{0xD1, 0x00}.u16(0), {}},
       {"0xD2", Bytes{0xD2, 0x01}.u16(1).u8(0x41), {}},
       {"0xFF", Bytes{0xFF, 0xFF}.u16(4).fill(4, 0x41), {}},
-      {"0xD1 colour change", ColourChange(1), {"88 0 11141120"}},  // blue 170
+      {"0xD1 colour change", ColourChange(1), {TextColourLine(0xAA0000)}},  // blue 170
   };
   for (const CodeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -213,9 +212,9 @@ TEST_F(TextDecoder, ColourChangeTakesThePaletteAsItStands) {
   entry[0] = 0x12;
   entry[1] = 0x34;
   entry[2] = 0x56;
-  EXPECT_EQ(stream.Put(10), Lines{"88 0 5649426"});  // 0x563412
+  EXPECT_EQ(stream.Put(10), Lines{TextColourLine(0x563412)});
   entry[2] = 0;
-  EXPECT_EQ(stream.Put(10), Lines{"88 0 13330"});  // 0x003412
+  EXPECT_EQ(stream.Put(10), Lines{TextColourLine(0x003412)});
   uint8_t* last = stream.proc()->palette + 3 * 255;
   const uint32_t colour = last[0] | (last[1] << 8) | (last[2] << 16);
   EXPECT_EQ(stream.Put(10), Lines{"88 0 " + std::to_string(colour)});
@@ -225,11 +224,11 @@ TEST_F(TextDecoder, ColourChangeTakesThePaletteAsItStands) {
 
 TEST_F(TextDecoder, CharacterOfTheWordPerfectSetsIsSentInItsOwnSet) {
   Stream stream(Bytes{}.raw(Extended(0x41, 0x01)).raw(Extended(0xFF, 0)).raw(Extended(7, 14)));
-  EXPECT_EQ(stream.Put(4), (Lines{SetLine(0x70301), "1 65", SetLine(kInitialSet)}));
-  stream.proc()->current_charset = kSetB;
-  EXPECT_EQ(stream.Put(4), (Lines{SetLine(0x70300), "1 255", SetLine(kSetB)}));
-  EXPECT_EQ(stream.Put(4), (Lines{SetLine(0x7030E), "1 7", SetLine(kSetB)}));
-  EXPECT_EQ(stream.proc()->current_charset, kSetB);
+  EXPECT_EQ(stream.Put(4), (Lines{WordPerfectSetLine(1), "1 65", SetLine(VW_CHARSET_INITIAL)}));
+  stream.proc()->current_charset = VW_CHARSET_DOUBLE_B;
+  EXPECT_EQ(stream.Put(4), (Lines{WordPerfectSetLine(0), "1 255", SetLine(VW_CHARSET_DOUBLE_B)}));
+  EXPECT_EQ(stream.Put(4), (Lines{WordPerfectSetLine(14), "1 7", SetLine(VW_CHARSET_DOUBLE_B)}));
+  EXPECT_EQ(stream.proc()->current_charset, VW_CHARSET_DOUBLE_B);
 }
 
 struct PairCase {
@@ -243,67 +242,67 @@ struct PairCase {
 // through every rule.
 constexpr PairCase kPairs[] = {
     // worked values
-    {0, 36, kSetA, 0x8140},
-    {62, 66, kSetA, 0x9F7E},
-    {63, 67, kSetA, 0xE080},
-    {187, 82, kSetA, 0xEFFC},
-    {188, 43, kSetA, 0xF040},
-    {255, 81, kSetA, 0xFD77},
-    {188, 36, kSetA, 0x24BC},
-    {0, 83, kSetB, 0xA1A1},
-    {93, 83, kSetB, 0xA1FE},
-    {94, 83, kSetB, 0xA2A1},
-    {187, 129, kSetB, 0xFEFE},
-    {0, 130, kSetB, 0xA1A1},
-    {254, 164, kSetB, 0xFFF9},
-    {0, 165, kSetC, 0xA140},
-    {222, 222, kSetC, 0xFEFE},
+    {0, 36, VW_CHARSET_DOUBLE_A, 0x8140},
+    {62, 66, VW_CHARSET_DOUBLE_A, 0x9F7E},
+    {63, 67, VW_CHARSET_DOUBLE_A, 0xE080},
+    {187, 82, VW_CHARSET_DOUBLE_A, 0xEFFC},
+    {188, 43, VW_CHARSET_DOUBLE_A, 0xF040},
+    {255, 81, VW_CHARSET_DOUBLE_A, 0xFD77},
+    {188, 36, VW_CHARSET_DOUBLE_A, 0x24BC},
+    {0, 83, VW_CHARSET_DOUBLE_B, 0xA1A1},
+    {93, 83, VW_CHARSET_DOUBLE_B, 0xA1FE},
+    {94, 83, VW_CHARSET_DOUBLE_B, 0xA2A1},
+    {187, 129, VW_CHARSET_DOUBLE_B, 0xFEFE},
+    {0, 130, VW_CHARSET_DOUBLE_B, 0xA1A1},
+    {254, 164, VW_CHARSET_DOUBLE_B, 0xFFF9},
+    {0, 165, VW_CHARSET_DOUBLE_C, 0xA140},
+    {222, 222, VW_CHARSET_DOUBLE_C, 0xFEFE},
     // A1: g 36..82, e 0..187; the lead steps after g 66, the trail skips 0x7F after e 62
-    {187, 36, kSetA, 0x81FC},
-    {62, 36, kSetA, 0x817E},
-    {63, 36, kSetA, 0x8180},
-    {0, 66, kSetA, 0x9F40},
-    {0, 67, kSetA, 0xE040},
-    {0, 82, kSetA, 0xEF40},
+    {187, 36, VW_CHARSET_DOUBLE_A, 0x81FC},
+    {62, 36, VW_CHARSET_DOUBLE_A, 0x817E},
+    {63, 36, VW_CHARSET_DOUBLE_A, 0x8180},
+    {0, 66, VW_CHARSET_DOUBLE_A, 0x9F40},
+    {0, 67, VW_CHARSET_DOUBLE_A, 0xE040},
+    {0, 82, VW_CHARSET_DOUBLE_A, 0xEF40},
     // A2: g 43..81, e 188..255; k = 62 | 63 and 187 | 188 are the trail and lead steps
-    {255, 43, kSetA, 0xF084},
-    {250, 43, kSetA, 0xF07E},
-    {251, 43, kSetA, 0xF080},
-    {247, 45, kSetA, 0xF0FC},
-    {248, 45, kSetA, 0xF140},
-    {188, 81, kSetA, 0xFCF1},
+    {255, 43, VW_CHARSET_DOUBLE_A, 0xF084},
+    {250, 43, VW_CHARSET_DOUBLE_A, 0xF07E},
+    {251, 43, VW_CHARSET_DOUBLE_A, 0xF080},
+    {247, 45, VW_CHARSET_DOUBLE_A, 0xF0FC},
+    {248, 45, VW_CHARSET_DOUBLE_A, 0xF140},
+    {188, 81, VW_CHARSET_DOUBLE_A, 0xFCF1},
     // A3: g 36..42 and 82 with e 188..255, the pair itself
-    {255, 36, kSetA, 0x24FF},
-    {188, 42, kSetA, 0x2ABC},
-    {255, 42, kSetA, 0x2AFF},
-    {188, 82, kSetA, 0x52BC},
-    {255, 82, kSetA, 0x52FF},
+    {255, 36, VW_CHARSET_DOUBLE_A, 0x24FF},
+    {188, 42, VW_CHARSET_DOUBLE_A, 0x2ABC},
+    {255, 42, VW_CHARSET_DOUBLE_A, 0x2AFF},
+    {188, 82, VW_CHARSET_DOUBLE_A, 0x52BC},
+    {255, 82, VW_CHARSET_DOUBLE_A, 0x52FF},
     // B1: g 83..129, e 0..93
-    {0, 129, kSetB, 0xFDA1},
-    {93, 129, kSetB, 0xFDFE},
+    {0, 129, VW_CHARSET_DOUBLE_B, 0xFDA1},
+    {93, 129, VW_CHARSET_DOUBLE_B, 0xFDFE},
     // B2: g 83..129, e 94..187
-    {187, 83, kSetB, 0xA2FE},
-    {94, 129, kSetB, 0xFEA1},
+    {187, 83, VW_CHARSET_DOUBLE_B, 0xA2FE},
+    {94, 129, VW_CHARSET_DOUBLE_B, 0xFEA1},
     // B3: g 83..129, e 188..255: the set without a character
-    {188, 83, kSetB, 0},
-    {255, 83, kSetB, 0},
-    {188, 129, kSetB, 0},
-    {255, 129, kSetB, 0},
+    {188, 83, VW_CHARSET_DOUBLE_B, 0},
+    {255, 83, VW_CHARSET_DOUBLE_B, 0},
+    {188, 129, VW_CHARSET_DOUBLE_B, 0},
+    {255, 129, VW_CHARSET_DOUBLE_B, 0},
     // B4: g 130..164, e 0..254
-    {254, 130, kSetB, 0xA3E3},
-    {93, 130, kSetB, 0xA1FE},
-    {94, 130, kSetB, 0xA2A1},
-    {0, 164, kSetB, 0xFDB7},
-    {165, 164, kSetB, 0xFEFE},
-    {166, 164, kSetB, 0xFFA1},
+    {254, 130, VW_CHARSET_DOUBLE_B, 0xA3E3},
+    {93, 130, VW_CHARSET_DOUBLE_B, 0xA1FE},
+    {94, 130, VW_CHARSET_DOUBLE_B, 0xA2A1},
+    {0, 164, VW_CHARSET_DOUBLE_B, 0xFDB7},
+    {165, 164, VW_CHARSET_DOUBLE_B, 0xFEFE},
+    {166, 164, VW_CHARSET_DOUBLE_B, 0xFFA1},
     // C1: g 165.., e 0..254, g * 256 + e up to 0xDEDE; trail steps after r 62, lead after 156
-    {254, 165, kSetC, 0xA2C3},
-    {62, 165, kSetC, 0xA17E},
-    {63, 165, kSetC, 0xA1A1},
-    {156, 165, kSetC, 0xA1FE},
-    {157, 165, kSetC, 0xA240},
-    {0, 222, kSetC, 0xFDBD},
-    {254, 221, kSetC, 0xFDBC},
+    {254, 165, VW_CHARSET_DOUBLE_C, 0xA2C3},
+    {62, 165, VW_CHARSET_DOUBLE_C, 0xA17E},
+    {63, 165, VW_CHARSET_DOUBLE_C, 0xA1A1},
+    {156, 165, VW_CHARSET_DOUBLE_C, 0xA1FE},
+    {157, 165, VW_CHARSET_DOUBLE_C, 0xA240},
+    {0, 222, VW_CHARSET_DOUBLE_C, 0xFDBD},
+    {254, 221, VW_CHARSET_DOUBLE_C, 0xFDBC},
     // none
     {0, 15, 0, 0},
     {255, 15, 0, 0},
@@ -323,7 +322,7 @@ TEST_F(TextDecoder, ConversionTable) {
   Bytes bytes;
   for (const PairCase& c : kPairs) bytes.raw(Extended(c.e, c.g));
   Stream stream(bytes);
-  constexpr uint32_t kUnrelatedSet = 0x70305;  // differs from every target set
+  constexpr uint32_t kUnrelatedSet = VW_CHARSET_WORDPERFECT + 5;  // differs from every target set
   for (const PairCase& c : kPairs) {
     SCOPED_TRACE(testing::Message() << "e " << int{c.e} << ", g " << int{c.g});
     stream.proc()->current_charset = kUnrelatedSet;
@@ -345,9 +344,11 @@ TEST_F(TextDecoder, SetInForceIsSentOnlyWhenItChanges) {
   bytes.raw(Extended(0, 165)).raw(Extended(0, 36));          // C, then A
   Stream stream(bytes);
   EXPECT_EQ(stream.Put(static_cast<uint32_t>(bytes.size())),
-            (Lines{SetLine(kSetA), CharLine(0x8140), CharLine(0x8141), "1 65", CharLine(0x8142),
-                   SetLine(kSetB), CharLine(0xA1A1), SetLine(0x70302), "1 65", SetLine(kSetB),
-                   SetLine(kSetC), CharLine(0xA140), SetLine(kSetA), CharLine(0x8140)}));
+            (Lines{SetLine(VW_CHARSET_DOUBLE_A), CharLine(0x8140), CharLine(0x8141), "1 65",
+                   CharLine(0x8142), SetLine(VW_CHARSET_DOUBLE_B), CharLine(0xA1A1),
+                   WordPerfectSetLine(2), "1 65", SetLine(VW_CHARSET_DOUBLE_B),
+                   SetLine(VW_CHARSET_DOUBLE_C), CharLine(0xA140), SetLine(VW_CHARSET_DOUBLE_A),
+                   CharLine(0x8140)}));
 }
 
 // --- the end of the run ---
@@ -355,8 +356,8 @@ TEST_F(TextDecoder, SetInForceIsSentOnlyWhenItChanges) {
 TEST_F(TextDecoder, PatternBrushColourEndsEveryRun) {
   Stream stream(Bytes{}.raw(ColourChange(1)).u8(0x41));
   stream.proc()->resume.brush = {3, 0x123456, 0};
-  EXPECT_EQ(stream.Put(0), Lines{"88 0 1193046"});
-  EXPECT_EQ(stream.Put(10), (Lines{"88 0 11141120", "88 0 1193046"}));
+  EXPECT_EQ(stream.Put(0), Lines{TextColourLine(0x123456)});
+  EXPECT_EQ(stream.Put(10), (Lines{TextColourLine(0xAA0000), TextColourLine(0x123456)}));
   stream.proc()->resume.brush = {1, 0x123456, 0};  // not a pattern brush
   EXPECT_EQ(stream.Put(1), Lines{"1 65"});
 }
@@ -377,7 +378,7 @@ TEST_F(TextDecoder, SetInForceCarriesIntoLaterRunsAndReadCalls) {
   ASSERT_EQ(inst.Read(), 0);
   const Lines first = inst.TakeLines();
   ASSERT_GE(first.size(), 5u);
-  EXPECT_EQ(first[3], SetLine(kSetA));
+  EXPECT_EQ(first[3], SetLine(VW_CHARSET_DOUBLE_A));
   EXPECT_EQ(first[4], CharLine(0x8140));
 
   ASSERT_EQ(inst.Read(), 0);
@@ -385,8 +386,8 @@ TEST_F(TextDecoder, SetInForceCarriesIntoLaterRunsAndReadCalls) {
                                      "1 65", CharLine(0x8141), "38 1025 0 {}", "2 14", "5 10 0"}));
   ASSERT_EQ(inst.Read(), 0);
   EXPECT_EQ(inst.TakeLines(),
-            (Lines{"39 263 4 {0:1}", "38 786 16 {2:24,3:4}", "38 1024 0 {}", SetLine(0x70301),
-                   "1 65", SetLine(kSetA), "38 1025 0 {}", "2 14", "5 10 0"}));
+            (Lines{"39 263 4 {0:1}", "38 786 16 {2:24,3:4}", "38 1024 0 {}", WordPerfectSetLine(1),
+                   "1 65", SetLine(VW_CHARSET_DOUBLE_A), "38 1025 0 {}", "2 14", "5 10 0"}));
 }
 
 TEST_F(TextDecoder, SizeFactorCarriesIntoLaterRuns) {
@@ -409,8 +410,9 @@ TEST_F(TextDecoder, PatternBrushColourEndsAnEmptyRunOfARecord) {
   inst.proc()->resume.brush = {3, 0xABCDEF, 0};
   inst.rec().Clear();
   inst.ReadDrawingToEnd();
-  EXPECT_EQ(inst.TakeLines(), (Lines{"39 263 4 {0:1}", "38 786 16 {0:10,1:20,2:24}", "38 1024 0 {}",
-                                     "88 0 11259375", "38 1025 0 {}", "2 14", "5 10 0", "5 2 0"}));
+  EXPECT_EQ(inst.TakeLines(),
+            (Lines{"39 263 4 {0:1}", "38 786 16 {0:10,1:20,2:24}", "38 1024 0 {}",
+                   TextColourLine(0xABCDEF), "38 1025 0 {}", "2 14", "5 10 0", "5 2 0"}));
 }
 
 TEST_F(TextDecoder, CountReachingPastTheRecordDecodesTheBytesAfterIt) {
@@ -468,23 +470,29 @@ TEST_F(TextDecoder, NewDrawingSectionResetsSizeFactorAndSetInForce) {
   records.Text(0, 0, stream.span());
   const std::vector<uint8_t> input = DrawingInput(records);
   Instance inst(input);
-  const Lines expected = {
-      "39 263 4 {0:1}", "38 786 16 {2:24,3:" + std::to_string(stream.size()) + "}",
-      "38 1024 0 {}",   SetLine(0x70301),
-      "1 65",           SetLine(kInitialSet),
-      SetLine(kSetA),   CharLine(0x8140),
-      SizeLine(120),    SizeLine(180),
-      "38 1025 0 {}",   "2 14",
-      "5 10 0",         "5 2 0"};
+  const Lines expected = {"39 263 4 {0:1}",
+                          "38 786 16 {2:24,3:" + std::to_string(stream.size()) + "}",
+                          "38 1024 0 {}",
+                          WordPerfectSetLine(1),
+                          "1 65",
+                          SetLine(VW_CHARSET_INITIAL),
+                          SetLine(VW_CHARSET_DOUBLE_A),
+                          CharLine(0x8140),
+                          SizeLine(120),
+                          SizeLine(180),
+                          "38 1025 0 {}",
+                          "2 14",
+                          "5 10 0",
+                          "5 2 0"};
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE(pass);
     ASSERT_EQ(inst.Open(VW_ID_WPG_RECORDS), 0);
     inst.rec().Clear();
     inst.Section();
-    if (inst.TakeLines().empty()) GTEST_SKIP() << "the drawing section header sends nothing yet";
+    ASSERT_FALSE(inst.TakeLines().empty()) << "the drawing section header sends its calls";
     inst.ReadDrawingToEnd();
     EXPECT_EQ(inst.TakeLines(), expected);
-    EXPECT_EQ(inst.proc()->current_charset, kSetA);
+    EXPECT_EQ(inst.proc()->current_charset, VW_CHARSET_DOUBLE_A);
     EXPECT_EQ(inst.proc()->size_factor, 15);
   }
 }

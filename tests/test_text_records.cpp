@@ -133,8 +133,8 @@ TEST_F(TextRecords, TextAttributesReportColourFontAndMode) {
     SCOPED_TRACE(c.typeface);
     WpgBuilder records;
     records.TextAttributes(250, 300, c.typeface, 1, -90);
-    EXPECT_EQ(DrawingLines(records), (Lines{kReadStart, "39 262 4 {0:11141120}",
-                                            "39 256 84 " + c.font, "39 263 4 {0:1}", kEndOfInput}));
+    EXPECT_EQ(DrawingLines(records), (Lines{kReadStart, ColourLine(0xAA0000), "39 256 84 " + c.font,
+                                            "39 263 4 {0:1}", kEndOfInput}));
   }
 }
 
@@ -144,7 +144,7 @@ TEST_F(TextRecords, TextAttributesTake22BytesAndNoBreakCheck) {
   body.i16(-10).i16(-20).fill(10, 0x77).u16(3408).u8(0x77).u16(0x7777).u8(4).i16(45).fill(3, 'A');
   records.Record(13, body).Text(0, 0, {});
   EXPECT_EQ(DrawingLines(records),
-            Concat({{kReadStart, "39 262 4 {0:170}",
+            Concat({{kReadStart, ColourLine(0x0000AA),
                      "39 256 84 {0:-20,1:-10,2:450,3:450,4:700,12:33}", "39 263 4 {0:1}"},
                     TextRun("{2:24}", {}),
                     {kBreakCheck, kEndOfInput}}));
@@ -164,10 +164,10 @@ TEST_F(TextRecords, TextAttributesTakeTheColourThePaletteHoldsWhenRead) {
   entry[2] = 3;
   inst.rec().Clear();
   ASSERT_EQ(inst.Read(), 0);
-  EXPECT_EQ(inst.TakeLines()[1], "39 262 4 {0:197121}");  // 0x030201
+  EXPECT_EQ(inst.TakeLines()[1], ColourLine(0x030201));
   entry[1] = 0;
   ASSERT_EQ(inst.Read(), -1);
-  EXPECT_EQ(inst.TakeLines()[1], "39 262 4 {0:196609}");  // 0x030001
+  EXPECT_EQ(inst.TakeLines()[1], ColourLine(0x030001));
 }
 
 TEST_F(TextRecords, HeightOfTheLastRecordIsTheBaseOfLaterRuns) {

@@ -148,7 +148,7 @@ wpgconv::Scene ShowcaseScene() {
   const wpgkit::Module module = wpgkit::Module::FromRoutineTable(VwGetRtns, WpgConst);
   wpgkit::MemorySource source(wpgconv::ShowcaseDrawing());
   wpgconv::Scene scene;
-  wpgconv::BuildScene(module, source, wpgkit::kIdFile, scene);
+  wpgconv::BuildScene(module, source, VW_ID_WPG_FILE, scene);
   return scene;
 }
 

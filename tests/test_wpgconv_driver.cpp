@@ -11,6 +11,7 @@
 #include "scene.h"
 #include "trace.h"
 #include "vs/vs_so.h"
+#include "wpgkit/binder.h"
 #include "wpgkit/driver.h"
 
 namespace wpgtest {
@@ -83,27 +84,29 @@ void Close(WpgFile*, WpgProc*) {
 
 // What a real open reports for each accepted id.
 int32_t OpenLikeTheModule(FakeProc&, uint16_t id, VwFileInfo* info) {
-  if (id != 1507 && id != 5001 && id != 5010) return -1;
-  info->kind = id == 5010 ? 4 : 6;
-  info->charset = 0x30100;
-  if (id != 5010) std::strcpy(info->name, "WordPerfect Graphic (WPG)");
+  if (id != VW_ID_WPG_FILE && id != VW_ID_WPG_RECORDS && id != VW_ID_WPG_BITMAP) {
+    return VW_OPEN_UNKNOWN_ID;
+  }
+  info->kind = id == VW_ID_WPG_BITMAP ? VW_SECTION_BITMAP : VW_SECTION_DRAWING;
+  info->charset = VW_CHARSET_INITIAL;
+  if (id != VW_ID_WPG_BITMAP) std::strcpy(info->name, "WordPerfect Graphic (WPG)");
   return 0;
 }
 
 void CallBreak(FakeProc& p, uint32_t code) {
-  reinterpret_cast<SoRtnBreak>(p.so[SO_BREAK])(code, 0, p.user_1, p.user_2);
+  wpgkit::RoutineIn<SO_BREAK>(p.so[SO_BREAK])(code, 0, p.user_1, p.user_2);
 }
 void CallPattern(FakeProc& p) {
   VwPatternRecord record{};
   uint32_t handle = 0;
-  reinterpret_cast<SoRtnPattern>(p.so[SO_PATTERN])(1, 40, 1, &record, &handle, p.user_1, p.user_2);
-  reinterpret_cast<SoRtnChar>(p.so[SO_CHAR])(handle, p.user_1, p.user_2);
+  wpgkit::RoutineIn<SO_PATTERN>(p.so[SO_PATTERN])(1, 40, 1, &record, &handle, p.user_1, p.user_2);
+  wpgkit::RoutineIn<SO_CHAR>(p.so[SO_CHAR])(handle, p.user_1, p.user_2);
 }
 void CallEmbed(FakeProc& p, uint32_t offset, uint32_t length) {
   VwEmbedInfo info{};
   info.offset = offset;
   info.length = length;
-  reinterpret_cast<SoRtnEmbedInfo>(p.so[SO_EMBED_INFO])(&info, p.user_1, p.user_2);
+  wpgkit::RoutineIn<SO_EMBED_INFO>(p.so[SO_EMBED_INFO])(&info, p.user_1, p.user_2);
 }
 std::vector<uint8_t> ReadAll(FakeProc& p) {
   std::vector<uint8_t> bytes;
@@ -291,7 +294,7 @@ TEST_F(Driver, BreakEveryAnswersOne) {
   std::vector<int32_t> answers;
   script_.read = [&](FakeProc& p) {
     answers.push_back(
-        reinterpret_cast<SoRtnBreak>(p.so[SO_BREAK])(VW_BREAK_OBJECT, 0, p.user_1, p.user_2));
+        wpgkit::RoutineIn<SO_BREAK>(p.so[SO_BREAK])(VW_BREAK_OBJECT, 0, p.user_1, p.user_2));
     return -1;
   };
   Trace(kWpgFile, 0, false);
@@ -304,7 +307,7 @@ TEST_F(Driver, TheConverterStopsAtTheEndReportTheTraceReadsOn) {
   std::vector<int32_t> answers;
   script_.read = [&](FakeProc& p) {
     answers.push_back(
-        reinterpret_cast<SoRtnBreak>(p.so[SO_BREAK])(VW_BREAK_SECTION_END, 0, p.user_1, p.user_2));
+        wpgkit::RoutineIn<SO_BREAK>(p.so[SO_BREAK])(VW_BREAK_SECTION_END, 0, p.user_1, p.user_2));
     return p.reads < 3 ? 0 : -1;
   };
   wpgkit::MemorySource source(kWpgFile);

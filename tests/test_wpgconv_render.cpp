@@ -41,7 +41,7 @@ class Page {
   explicit Page(wpgconv::Limits limits = {}, wpgconv::EmbedDecoder decode = DecodeCheckerboard)
       : collect_(scene_), builder_(scene_, collect_, {limits, {}}, std::move(decode)) {
     builder_.BeginStream();
-    builder_.OnSectionKind(6);
+    builder_.OnSectionKind(VW_SECTION_DRAWING, 0, 0);
     header_.size = 48;
     header_.width = 1200;
     header_.height = 1200;
@@ -50,7 +50,7 @@ class Page {
   }
   SceneBuilder& b() { return builder_; }
   VwVectorHeader& header() { return header_; }
-  void Start() { builder_.OnDrawHeader(header_); }
+  void Start() { builder_.OnDrawHeader(&header_); }
   void Pen(int32_t style, int32_t width, uint32_t colour) {
     const VwPen pen{style, width, width, colour};
     builder_.OnDrawAttr(VW_ATTR_PEN, sizeof pen, &pen);
@@ -141,8 +141,8 @@ class Render : public HostTest {};
 TEST_F(Render, PageIsTheHeaderSizeWithYFlipped) {
   Page p;
   p.Start();
-  p.Pen(5, 0, 0);
-  p.Brush(0, kRed);
+  p.Pen(VW_PEN_NONE, 0, 0);
+  p.Brush(VW_BRUSH_SOLID, kRed);
   p.Item(VW_ITEM_RECTANGLE, {0, 0, 600, 600});  // the lower left quarter
   const Scene& scene = p.Finish();
   const Pixels px(scene);
@@ -174,8 +174,8 @@ TEST_F(Render, BackgroundColourOrTransparent) {
 TEST_F(Render, ClosedShapesAreFilledAndOutlinedOpenOnesOnlyStroked) {
   Page p;
   p.Start();
-  p.Pen(0, 120, kBlack);
-  p.Brush(0, kRed);
+  p.Pen(VW_PEN_SOLID, 120, kBlack);
+  p.Brush(VW_BRUSH_SOLID, kRed);
   p.Item(VW_ITEM_ELLIPSE, {100, 100, 1100, 1100});
   p.Item(VW_ITEM_PATH_BEGIN, {1, 3});
   p.Item(VW_ITEM_PATH_POINTS, {0, 1150, 600, 1150, 1200, 1150});
@@ -196,8 +196,8 @@ TEST_F(Render, ClosedShapesAreFilledAndOutlinedOpenOnesOnlyStroked) {
 TEST_F(Render, EveryItemKindBecomesOneElement) {
   Page p;
   p.Start();
-  p.Pen(1, 0, kBlue);
-  p.Brush(1, kRed);  // hollow
+  p.Pen(VW_PEN_DASHED, 0, kBlue);
+  p.Brush(VW_BRUSH_HOLLOW, kRed);
   p.Item(VW_ITEM_LINE, {0, 0, 1200, 1200});
   p.Item(VW_ITEM_PATH_BEGIN, {2, 3});
   p.Item(VW_ITEM_PATH_POINTS, {0, 0, 100, 0, 100, 100});
@@ -232,8 +232,8 @@ TEST_F(Render, EveryItemKindBecomesOneElement) {
 TEST_F(Render, HatchesArePaintedInTheBrushColourOverTheBackground) {
   Page p;
   p.Start();
-  p.Pen(5, 0, 0);
-  p.Brush(2, kBlue, 0);  // horizontal lines: the fourth row of every 8 x 8 cell
+  p.Pen(VW_PEN_NONE, 0, 0);
+  p.Brush(VW_BRUSH_HATCHED, kBlue, VW_HATCH_HORIZONTAL);  // the fourth row of every 8 x 8 cell
   p.Item(VW_ITEM_RECTANGLE, {0, 0, 1200, 1200});
   const Scene& scene = p.Finish();
   const Pixels px(scene);
@@ -249,12 +249,13 @@ TEST_F(Render, PatternRowsFromThePatternRoutine) {
   p.Start();
   VwPatternRecord record{
       0, 8, 8, 2, 1, 1, {0x00FE, 0x007D, 0x0083, 0x00EF, 0x00EF, 0x00D7, 0x0038, 0x00FE}};
-  const uint32_t handle = p.b().OnPattern(record);
+  uint32_t handle = 0;
+  p.b().OnPattern(1, sizeof record, 1, &record, &handle);
   EXPECT_EQ(handle, 1u);
   const uint32_t back = kGreen;
   p.b().OnDrawAttr(VW_ATTR_BACK_COLOUR, 4, &back);
-  p.Pen(5, 0, 0);
-  p.Brush(3, kRed, handle);
+  p.Pen(VW_PEN_NONE, 0, 0);
+  p.Brush(VW_BRUSH_PATTERN, kRed, handle);
   p.Item(VW_ITEM_RECTANGLE, {0, 0, 1200, 1200});
   const Pixels px(p.Finish());
   EXPECT_EQ(px.At(0, 0), kRed);  // row 0 is 0xFE: seven set bits, then a clear one
@@ -267,13 +268,15 @@ TEST_F(Render, PatternRowsFromThePatternRoutine) {
 TEST_F(Render, AngledGradientsKeepTheirAngleOnWideShapes) {
   Page p;
   p.Start();
-  VwBrush brush{6, kRed, 0};
-  const VwGradient linear{0x80000000u, 0, 0, 450 - 45};  // 45 degrees
-  p.b().OnGradient(linear, &brush.hatch);
+  VwBrush brush{VW_BRUSH_GRADIENT, kRed, 0};
+  // 45 degrees, as the block holds it during the request.
+  const VwGradient linear{VW_GRADIENT_ANGLED, 0, 0,
+                          VW_GRADIENT_ANGLED_TURN - VW_GRADIENT_ANGLE_BIAS - 45};
+  p.b().OnGradient(VW_GRADIENT_CODE, &linear, &brush.hatch);
   const uint32_t back = kBlue;
   p.b().OnDrawAttr(VW_ATTR_BACK_COLOUR, 4, &back);
   p.b().OnDrawAttr(VW_ATTR_BRUSH, sizeof brush, &brush);
-  p.Pen(5, 0, 0);
+  p.Pen(VW_PEN_NONE, 0, 0);
   p.Item(VW_ITEM_RECTANGLE, {0, 300, 1200, 900});  // twice as wide as it is high
   const Scene& scene = p.Finish();
   // The colour is the same along a line at right angles to the gradient's 45 degrees.
@@ -295,8 +298,8 @@ TEST_F(Render, AngledGradientsKeepTheirAngleOnWideShapes) {
 TEST_F(Render, SharpCornersAreMitredUpToTenWidthsInEveryOutput) {
   Page p;
   p.Start();
-  p.Pen(0, 100, kBlack);
-  p.Brush(1, 0);
+  p.Pen(VW_PEN_SOLID, 100, kBlack);
+  p.Brush(VW_BRUSH_HOLLOW, 0);
   // Two Vs pointing down: of 20 degrees, whose mitre reaches 2.9 widths below the corner, and
   // of 8 degrees, whose mitre would reach 7.2 widths (past the limit) and is bevelled.
   p.Item(VW_ITEM_PATH_BEGIN, {1, 3});
@@ -315,14 +318,16 @@ TEST_F(Render, SharpCornersAreMitredUpToTenWidthsInEveryOutput) {
 TEST_F(Render, GradientRunsFromTheBrushColourToTheBackground) {
   Page p;
   p.Start();
-  VwBrush brush{6, kRed, 0};
-  const VwGradient linear{0x80000000u, 0, 0, 450};  // during the request: 450 - 0 degrees
-  p.b().OnGradient(linear, &brush.hatch);
+  VwBrush brush{VW_BRUSH_GRADIENT, kRed, 0};
+  // 0 degrees, as the block holds it during the request.
+  const VwGradient linear{VW_GRADIENT_ANGLED, 0, 0,
+                          VW_GRADIENT_ANGLED_TURN - VW_GRADIENT_ANGLE_BIAS};
+  p.b().OnGradient(VW_GRADIENT_CODE, &linear, &brush.hatch);
   EXPECT_EQ(brush.hatch, 1u);
   const uint32_t back = kBlue;
   p.b().OnDrawAttr(VW_ATTR_BACK_COLOUR, 4, &back);
   p.b().OnDrawAttr(VW_ATTR_BRUSH, sizeof brush, &brush);
-  p.Pen(5, 0, 0);
+  p.Pen(VW_PEN_NONE, 0, 0);
   p.Item(VW_ITEM_RECTANGLE, {0, 0, 1200, 1200});
   const Scene& scene = p.Finish();
   const Pixels px(scene);
@@ -341,12 +346,12 @@ TEST_F(Render, GradientRunsFromTheBrushColourToTheBackground) {
 TEST_F(Render, TransformAppliesUntilItsRestore) {
   Page p;
   p.Start();
-  p.Pen(5, 0, 0);
-  p.Brush(0, kRed);
+  p.Pen(VW_PEN_NONE, 0, 0);
+  p.Brush(VW_BRUSH_SOLID, kRed);
   p.Transform(VW_XF_TRANSLATE_X | VW_XF_TRANSLATE_Y, 600, 600);
   p.Item(VW_ITEM_RECTANGLE, {0, 0, 600, 600});
   p.Transform(VW_XF_RESTORE, 600, 600);
-  p.Brush(0, kGreen);
+  p.Brush(VW_BRUSH_SOLID, kGreen);
   p.Item(VW_ITEM_RECTANGLE, {0, 0, 600, 600});
   const Scene& scene = p.Finish();
   const Pixels px(scene);
@@ -359,8 +364,8 @@ TEST_F(Render, TransformAppliesUntilItsRestore) {
 TEST_F(Render, RotationAboutACentre) {
   Page p;
   p.Start();
-  p.Pen(5, 0, 0);
-  p.Brush(0, kRed);
+  p.Pen(VW_PEN_NONE, 0, 0);
+  p.Brush(VW_BRUSH_SOLID, kRed);
   VwTransform t{};
   t.always_one = 1;
   t.flags = VW_XF_ROTATE;
@@ -392,25 +397,25 @@ TEST_F(Render, TextRunsWithAttributesLinesAndCharacterSets) {
   p.Item(VW_ITEM_TEXT_POSITION, {100, 1000, 24, 6});
   p.Item(VW_ITEM_TEXT_BEGIN, {});
   p.b().OnChar('A');
-  p.b().OnCharAttr(8, 2, 1);
+  p.b().OnCharAttr(VW_CHAR_ATTR_SWITCH, VW_CHAR_BOLD, 1, 0);
   p.b().OnChar('<');
-  p.b().OnCharAttr(8, 2, 0);
-  p.b().OnCharAttr(8, 5, 1);
+  p.b().OnCharAttr(VW_CHAR_ATTR_SWITCH, VW_CHAR_BOLD, 0, 0);
+  p.b().OnCharAttr(VW_CHAR_ATTR_SWITCH, VW_CHAR_DOUBLE_UNDERLINE, 1, 0);
   p.b().OnChar('u');
-  p.b().OnCharAttr(8, 5, 0);
-  p.b().OnBreak(VW_BREAK_LINE);
-  p.b().OnCharAttr(9, 150, 0);
-  p.b().OnCharAttr(8, 11, 1);
+  p.b().OnCharAttr(VW_CHAR_ATTR_SWITCH, VW_CHAR_DOUBLE_UNDERLINE, 0, 0);
+  p.b().OnBreak(VW_BREAK_LINE, 0);
+  p.b().OnCharAttr(VW_CHAR_ATTR_SIZE, 150, 0, 0);
+  p.b().OnCharAttr(VW_CHAR_ATTR_SWITCH, VW_CHAR_SUPERSCRIPT, 1, 0);
   p.b().OnChar('2');
-  p.b().OnCharSet(0x13a40000);
+  p.b().OnCharSet(VW_CHARSET_DOUBLE_A);
   p.b().OnChar(0x82A0);  // HIRAGANA LETTER A in set A
-  p.b().OnCharSet(0x13a80000);
+  p.b().OnCharSet(VW_CHARSET_DOUBLE_B);
   p.b().OnChar(0xB0A1);  // HANGUL SYLLABLE GA in set B
-  p.b().OnCharSet(0x13b60000);
+  p.b().OnCharSet(VW_CHARSET_DOUBLE_C);
   p.b().OnChar(0xA440);  // CJK ideograph one in set C
-  p.b().OnCharSet(0x70301);
+  p.b().OnCharSet(VW_CHARSET_WORDPERFECT + 1);
   p.b().OnChar(0x41);  // o with a grave accent in WordPerfect set 1
-  p.b().OnCharSet(0x7030C);
+  p.b().OnCharSet(VW_CHARSET_WORDPERFECT + 12);
   p.b().OnChar(0x41);  // set 12 has no Unicode equivalents
   p.Item(VW_ITEM_TEXT_END, {});
   const Scene& scene = p.Finish();
@@ -459,7 +464,7 @@ void EmbedCheckerboard(Page& p) {
   VwEmbedInfo info{};
   info.offset = 100;
   info.length = 50;
-  p.b().OnEmbedInfo(info);
+  p.b().OnEmbedInfo(&info);
   VwEmbedPlace place{};
   place.one = 1;
   place.two = 2;
@@ -467,7 +472,7 @@ void EmbedCheckerboard(Page& p) {
   place.y = 1200;
   place.width = 600;
   place.height = 600;
-  p.b().OnEmbedPlace(100, place);
+  p.b().OnEmbedPlace(0, 100, &place);
 }
 
 TEST_F(Render, EmbeddedBitmapInItsPlacement) {
@@ -522,12 +527,12 @@ TEST_F(Render, HostileBitmapSizesAreSkippedWithoutAllocating) {
   wpgconv::CollectingSink collect(scene);
   SceneBuilder b(scene, collect);
   b.BeginStream();
-  b.OnSectionKind(4);
+  b.OnSectionKind(VW_SECTION_BITMAP, 0, 0);
   VwBitmapHeader h{};
   h.width = 65535;
   h.height = 65535;
   h.bits_per_pixel = 8;
-  b.OnBitmapHeader(h);
+  b.OnBitmapHeader(&h);
   const uint8_t line[1] = {0};  // never read: the bitmap is skipped
   for (int i = 0; i < 1000; ++i) b.OnScanline(line);
   b.Finish();
@@ -554,8 +559,8 @@ TEST_F(Render, PageOverTheLimitIsRenderedSmaller) {
 TEST_F(Render, PdfOpensAndIsTheSameEveryTime) {
   Page p;
   p.Start();
-  p.Pen(0, 20, kBlack);
-  p.Brush(2, kBlue, 5);
+  p.Pen(VW_PEN_SOLID, 20, kBlack);
+  p.Brush(VW_BRUSH_HATCHED, kBlue, VW_HATCH_DIAGONAL_CROSS);
   p.Item(VW_ITEM_ELLIPSE, {100, 100, 1100, 1100});
   EmbedCheckerboard(p);
   const Scene& scene = p.Finish();

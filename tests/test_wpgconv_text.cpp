@@ -270,7 +270,7 @@ TEST(CharacterSets, WordPerfectSetsInUnicode) {
   for (const Case& c : cases) {
     wpgconv::CharsetMapper mapper;
     std::string out;
-    mapper.Append(wpgconv::kCharsetWordPerfect + c.set, c.code, out);
+    mapper.Append(VW_CHARSET_WORDPERFECT + c.set, c.code, out);
     EXPECT_EQ(out, Utf8(c.text)) << "set " << int(c.set) << " code " << int(c.code);
     EXPECT_EQ(mapper.unmapped(), 0u);
   }
@@ -289,7 +289,7 @@ TEST(CharacterSets, SequencesAreInUnicodeOrder) {
   for (const Case& c : cases) {
     wpgconv::CharsetMapper mapper;
     std::string out;
-    mapper.Append(wpgconv::kCharsetWordPerfect + c.set, c.code, out);
+    mapper.Append(VW_CHARSET_WORDPERFECT + c.set, c.code, out);
     EXPECT_EQ(out, Utf8(c.text)) << "set " << int(c.set) << " code " << int(c.code);
   }
 }
@@ -298,13 +298,13 @@ TEST(CharacterSets, CodesWithoutAnEquivalentAreReplacedAndCounted) {
   struct Case {
     uint32_t charset, code;
   } cases[] = {
-      {wpgconv::kCharsetWordPerfect + 12, 0x41},  // set 12 is defined by the user
-      {wpgconv::kCharsetWordPerfect + 2, 12},     // holes of sets 2 and 7
-      {wpgconv::kCharsetWordPerfect + 7, 5},
-      {wpgconv::kCharsetWordPerfect + 1, 242},  // past the end of set 1
-      {wpgconv::kCharsetWordPerfect + 1, 0x1234},
-      {wpgconv::kCharsetWordPerfect + 15, 0x41},  // no such set
-      {wpgconv::kCharsetWordPerfect, 200},        // set 0 is ASCII
+      {VW_CHARSET_WORDPERFECT + 12, 0x41},  // set 12 is defined by the user
+      {VW_CHARSET_WORDPERFECT + 2, 12},     // holes of sets 2 and 7
+      {VW_CHARSET_WORDPERFECT + 7, 5},
+      {VW_CHARSET_WORDPERFECT + 1, 242},  // past the end of set 1
+      {VW_CHARSET_WORDPERFECT + 1, 0x1234},
+      {VW_CHARSET_WORDPERFECT + 15, 0x41},  // no such set
+      {VW_CHARSET_WORDPERFECT, 200},        // set 0 is ASCII
   };
   wpgconv::CharsetMapper mapper;
   std::string out;
@@ -321,11 +321,11 @@ TEST(CharacterSets, EveryMappedCharacterHasAGlyphWithInk) {
   struct Sample {
     uint32_t charset, code;
   };
-  std::vector<Sample> samples = {{wpgconv::kCharsetDoubleA, 0x82A0},
-                                 {wpgconv::kCharsetDoubleB, 0xB0A1},
-                                 {wpgconv::kCharsetDoubleC, 0xA440}};
+  std::vector<Sample> samples = {
+      {VW_CHARSET_DOUBLE_A, 0x82A0}, {VW_CHARSET_DOUBLE_B, 0xB0A1}, {VW_CHARSET_DOUBLE_C, 0xA440}};
   for (uint32_t set = 1; set <= 14; ++set) {
-    for (uint32_t code = 0; code < 256; ++code) samples.push_back({0x70300 + set, code});
+    for (uint32_t code = 0; code < 256; ++code)
+      samples.push_back({VW_CHARSET_WORDPERFECT + set, code});
   }
   wpgconv::TextSetter setter;
   int mapped = 0;

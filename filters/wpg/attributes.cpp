@@ -20,17 +20,39 @@ struct FillStyle {
   int8_t hatch;
 };
 
+constexpr FillStyle kHollow{VW_BRUSH_HOLLOW, kKeepHatch};
+constexpr FillStyle kSolid{VW_BRUSH_SOLID, 0};
+constexpr FillStyle Hatched(VwHatch hatch) {
+  return {VW_BRUSH_HATCHED, static_cast<int8_t>(hatch)};
+}
+
 struct FillRange {
   uint8_t first;
   uint8_t last;
   FillStyle fill;
 };
 constexpr FillRange kFillRanges[] = {
-    {0, 0, {1, kKeepHatch}}, {1, 1, {0, 0}},   {2, 4, {2, 3}},   {5, 5, {2, 4}},   {6, 7, {2, 5}},
-    {8, 10, {2, 1}},         {11, 17, {0, 0}}, {18, 20, {2, 0}}, {21, 22, {2, 4}}, {23, 23, {0, 0}},
-    {24, 26, {2, 2}},        {27, 30, {0, 0}}, {31, 31, {2, 3}}, {32, 32, {0, 0}}, {33, 33, {2, 3}},
-    {34, 34, {0, 0}},        {35, 38, {2, 3}}, {39, 39, {2, 0}}, {40, 40, {0, 0}}, {41, 42, {2, 1}},
-    {43, 255, {0, 0}},
+    {0, 0, kHollow},
+    {1, 1, kSolid},
+    {2, 4, Hatched(VW_HATCH_RISING)},
+    {5, 5, Hatched(VW_HATCH_CROSS)},
+    {6, 7, Hatched(VW_HATCH_DIAGONAL_CROSS)},
+    {8, 10, Hatched(VW_HATCH_VERTICAL)},
+    {11, 17, kSolid},
+    {18, 20, Hatched(VW_HATCH_HORIZONTAL)},
+    {21, 22, Hatched(VW_HATCH_CROSS)},
+    {23, 23, kSolid},
+    {24, 26, Hatched(VW_HATCH_FALLING)},
+    {27, 30, kSolid},
+    {31, 31, Hatched(VW_HATCH_RISING)},
+    {32, 32, kSolid},
+    {33, 33, Hatched(VW_HATCH_RISING)},
+    {34, 34, kSolid},
+    {35, 38, Hatched(VW_HATCH_RISING)},
+    {39, 39, Hatched(VW_HATCH_HORIZONTAL)},
+    {40, 40, kSolid},
+    {41, 42, Hatched(VW_HATCH_VERTICAL)},
+    {43, 255, kSolid},
 };
 
 constexpr std::array<FillStyle, 256> BuildFillStyles() {
@@ -51,12 +73,16 @@ constexpr bool FillRangesCoverEveryStyleOnce() {
 static_assert(FillRangesCoverEveryStyleOnce(), "every fill style has exactly one mapping");
 constexpr std::array<FillStyle, 256> kFillStyles = BuildFillStyles();
 
-// Pen style of the line styles 0 to 15; every higher style draws solid (0).
-constexpr uint8_t kLineStyles[16] = {5, 0, 1, 2, 3, 1, 4, 1, 3, 1, 2, 2, 1, 1, 1, 3};
-constexpr int32_t kSolidPen = 0;
+// Pen style of the record's line styles 0 to 15; every higher style draws solid.
+constexpr uint8_t kRecordLineStyles[16] = {
+    VW_PEN_NONE,     VW_PEN_SOLID,  VW_PEN_DASHED,       VW_PEN_DOTTED,
+    VW_PEN_DASH_DOT, VW_PEN_DASHED, VW_PEN_DASH_DOT_DOT, VW_PEN_DASHED,
+    VW_PEN_DASH_DOT, VW_PEN_DASHED, VW_PEN_DOTTED,       VW_PEN_DOTTED,
+    VW_PEN_DASHED,   VW_PEN_DASHED, VW_PEN_DASHED,       VW_PEN_DASH_DOT};
 
 int32_t PenStyleOf(uint8_t line_style) {
-  return line_style < std::size(kLineStyles) ? kLineStyles[line_style] : kSolidPen;
+  return line_style < std::size(kRecordLineStyles) ? int32_t{kRecordLineStyles[line_style]}
+                                                   : int32_t{VW_PEN_SOLID};
 }
 
 }  // namespace

@@ -7,14 +7,13 @@
 #include <cstring>
 
 #include "reader.h"
+#include "record_types.h"
 #include "records.h"
 #include "so_call.h"
 #include "stream.h"
 
 namespace {
 
-constexpr uint8_t kPlacedBitmapRecord = 20;
-constexpr uint8_t kColourMapRecord = 14;
 constexpr uint32_t kTypeByteSize = 1;
 // Records 21 and 22 are moved over by this much, never past their own end.
 constexpr uint32_t kCompanionStep = 12;
@@ -74,7 +73,7 @@ uint32_t TakeFollowingColourMap(WpgDrawCall& call) {
   WpgFile* file = call.file;
   WpgProc* proc = call.proc;
   const uint32_t next = WpgPosition(proc);
-  if (WpgReadByte(file, proc) != kColourMapRecord) {
+  if (WpgReadByte(file, proc) != wpg_record::kColourMap) {
     WpgSeek(file, next, kWpgSeekAbsolute, proc);
     return proc->resume.record_length;
   }
@@ -97,7 +96,7 @@ uint32_t WpgBitmapRecord(WpgDrawCall& call) {
   std::memset(&proc->embed_place, 0, sizeof proc->embed_place);
   std::memset(&proc->embed_info, 0, sizeof proc->embed_info);
 
-  const bool placed = call.record_type == kPlacedBitmapRecord;
+  const bool placed = call.record_type == wpg_record::kPlacedBitmap;
   const Placement place = placed ? ReadPlacement(file, proc) : DrawingPlacement(proc);
   FillEmbedInfo(proc, place, offset, framed_length);
   WpgReadWord(file, proc);  // width in pixels

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "reader.h"
+#include "record_types.h"
 #include "records.h"
 #include "so_call.h"
 #include "stream.h"
@@ -12,8 +13,6 @@
 
 namespace {
 
-constexpr uint8_t kBitmapRecord = 11;
-constexpr uint8_t kPlacedBitmapRecord = 20;  // with word A and a placement rectangle
 constexpr uint16_t kWordAFlagBit = 0x8000;
 
 // What the section announces for a depth as the record stores it.
@@ -104,7 +103,7 @@ void ReadBitmapHeader(WpgFile* file, WpgProc* proc, uint8_t type) {
   VwBitmapHeader& header = proc->bitmap_header;
   // The flags describe this record alone, also when a section is set up again before the close.
   header.flags = 0;
-  if (type == kPlacedBitmapRecord) {
+  if (type == wpg_record::kPlacedBitmap) {
     if ((WpgReadWord(file, proc) & kWordAFlagBit) != 0) header.flags = VW_BITMAP_FLAG_A;
     for (int corner_word = 0; corner_word < 4; ++corner_word) WpgReadWord(file, proc);
   }
@@ -133,7 +132,8 @@ int32_t WpgBitmapSection(WpgFile* file, WpgProc* proc) {
 
   const uint8_t type = WpgReadByte(file, proc);
   proc->resume.record_length = WpgReadRecordLength(file, proc);
-  if (type != kBitmapRecord && type != kPlacedBitmapRecord) return VW_SECTION_NOT_BITMAP;
+  if (type != wpg_record::kBitmap && type != wpg_record::kPlacedBitmap)
+    return VW_SECTION_NOT_BITMAP;
 
   ReadBitmapHeader(file, proc, type);
   if (header.width == 0 || header.height == 0 || header.bits_per_pixel == 0) {

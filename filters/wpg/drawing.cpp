@@ -4,13 +4,12 @@
 #include <array>
 
 #include "reader.h"
+#include "record_types.h"
 #include "records.h"
 #include "so_call.h"
 #include "stream.h"
 
 namespace {
-
-constexpr uint8_t kEndOfInput = 0xFF;
 
 struct RecordKind {
   WpgRecordHandler handler;
@@ -32,30 +31,31 @@ uint32_t EndOfDrawing(WpgDrawCall& call) {
 
 constexpr std::array<RecordKind, 256> BuildDispatch() {
   using enum WpgBreakRule;
+  using namespace wpg_record;
   std::array<RecordKind, 256> table{};
   for (RecordKind& kind : table) kind = {SkipRecord, kOff};
-  table[1] = {WpgFillAttributes, kOff};
-  table[2] = {WpgLineAttributes, kOff};
-  table[5] = {WpgLine, kOn};
-  table[6] = {WpgPolyline, kOn};
-  table[7] = {WpgRectangle, kOn};
-  table[8] = {WpgPolygon, kOn};
-  table[9] = {WpgEllipse, kOn};
-  table[11] = {WpgBitmapRecord, kUnchanged};
-  table[12] = {WpgTextRecord, kOnUnlessPassedOver};
-  table[13] = {WpgTextAttributes, kOff};
-  table[14] = {WpgColourMap, kOff};
-  table[16] = {EndOfDrawing, kOff};
-  table[19] = {WpgCurvedPolyline, kOn};
-  table[20] = {WpgBitmapRecord, kUnchanged};
-  table[21] = {WpgBitmapCompanion, kOff};
-  table[22] = {WpgBitmapCompanion, kOff};
-  table[24] = {WpgTextWithSize, kOnUnlessPassedOver};
-  table[31] = {WpgPathKind4, kOn};
-  table[32] = {WpgThreePoint, kOn};
-  table[36] = {WpgExtendedAttributes, kUnchanged};
-  table[46] = {WpgTransformRecord, kOff};
-  table[47] = {WpgTransformPass, kUnchanged};
+  table[kFillAttributes] = {WpgFillAttributes, kOff};
+  table[kLineAttributes] = {WpgLineAttributes, kOff};
+  table[kLine] = {WpgLine, kOn};
+  table[kPolyline] = {WpgPolyline, kOn};
+  table[kRectangle] = {WpgRectangle, kOn};
+  table[kPolygon] = {WpgPolygon, kOn};
+  table[kEllipse] = {WpgEllipse, kOn};
+  table[kBitmap] = {WpgBitmapRecord, kUnchanged};
+  table[kText] = {WpgTextRecord, kOnUnlessPassedOver};
+  table[kTextAttributes] = {WpgTextAttributes, kOff};
+  table[kColourMap] = {WpgColourMap, kOff};
+  table[kEnd] = {EndOfDrawing, kOff};
+  table[kCurvedPolyline] = {WpgCurvedPolyline, kOn};
+  table[kPlacedBitmap] = {WpgBitmapRecord, kUnchanged};
+  table[kPassedOver21] = {WpgBitmapCompanion, kOff};
+  table[kPassedOver22] = {WpgBitmapCompanion, kOff};
+  table[kTextWithSize] = {WpgTextWithSize, kOnUnlessPassedOver};
+  table[kPathKind4] = {WpgPathKind4, kOn};
+  table[kThreePoint] = {WpgThreePoint, kOn};
+  table[kExtendedAttributes] = {WpgExtendedAttributes, kUnchanged};
+  table[kTransform] = {WpgTransformRecord, kOff};
+  table[kPassedOver47] = {WpgTransformPass, kUnchanged};
   return table;
 }
 constexpr std::array<RecordKind, 256> kDispatch = BuildDispatch();
@@ -84,7 +84,7 @@ void MoveToRecordEnd(WpgDrawCall& call) {
 
 }  // namespace
 
-int32_t WpgReadDrawing(WpgFile* file, WpgProc* proc) {
+WpgReadEnd WpgReadDrawing(WpgFile* file, WpgProc* proc) {
   WpgDrawCall call{};
   call.file = file;
   call.proc = proc;
@@ -93,9 +93,9 @@ int32_t WpgReadDrawing(WpgFile* file, WpgProc* proc) {
   WpgSendMode(proc, 1);
   while (call.stop == 0) {
     const uint8_t type = WpgReadByte(file, proc);
-    if (type == kEndOfInput) {
+    if (type == wpg_record::kEndOfInput) {
       WpgSendBreak(proc, VW_BREAK_SECTION_END);
-      return -1;  // no loop tail: a restore item still owed is not sent
+      return WpgReadEnd::kSectionEnded;  // no loop tail: a restore item still owed is not sent
     }
     proc->resume.record_length = WpgReadRecordLength(file, proc);
     call.body_start = WpgPosition(proc);
@@ -114,5 +114,5 @@ int32_t WpgReadDrawing(WpgFile* file, WpgProc* proc) {
     WpgRestoreStep(call);
     if (break_check) call.stop = WpgSendBreak(proc, VW_BREAK_OBJECT);
   }
-  return 0;
+  return WpgReadEnd::kPaused;
 }

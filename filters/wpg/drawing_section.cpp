@@ -6,6 +6,7 @@
 
 #include "palette.h"
 #include "reader.h"
+#include "record_types.h"
 #include "records.h"
 #include "so_call.h"
 #include "stream.h"
@@ -14,9 +15,7 @@ namespace {
 
 constexpr uint32_t kHeaderFlags = 0x10000006;
 constexpr uint32_t kUnitsPerInch = 1200;
-constexpr uint32_t kRightAngle = 90;
 
-constexpr uint8_t kBackgroundRecord = 25;
 constexpr uint32_t kSubRecordHeaderBytes = 3;  // type byte and length word
 
 // Sub-records of record 25 that are read, by type and exact length; all others are skipped.
@@ -29,8 +28,12 @@ constexpr uint32_t kUnreadGradientBytes = 8;  // kind, a spare byte, angle and t
 // Records after which a background record is no longer looked for: the objects, bitmaps, the
 // end of the drawing and the end of the input.
 constexpr std::array<bool, 256> BuildScanEnds() {
+  using namespace wpg_record;
   std::array<bool, 256> ends{};
-  for (uint8_t type : {5, 6, 7, 8, 9, 11, 16, 31, 32, 35, 255}) ends[type] = true;
+  for (uint8_t type : {kLine, kPolyline, kRectangle, kPolygon, kEllipse, kBitmap, kEnd, kPathKind4,
+                       kThreePoint, kLookAheadEnd35, kEndOfInput}) {
+    ends[type] = true;
+  }
   return ends;
 }
 constexpr std::array<bool, 256> kEndsScan = BuildScanEnds();
@@ -39,14 +42,13 @@ constexpr std::array<bool, 256> kEndsScan = BuildScanEnds();
 uint32_t BackgroundGradientKind(uint8_t kind) {
   switch (kind) {
     case 1:
-      return 0x80000002;
+      return VW_GRADIENT_KIND_2;
     case 2:
-      return 0x80000001;
+      return VW_GRADIENT_KIND_1;
     default:
-      return 0x80000000;
+      return VW_GRADIENT_ANGLED;
   }
 }
-constexpr uint32_t kAngledGradient = 0x80000000;
 
 uint32_t ReadRgb(WpgFile* file, WpgProc* proc) {
   const uint32_t red = WpgReadByte(file, proc);
@@ -91,10 +93,10 @@ void ReadDirectColours(WpgFile* file, WpgProc* proc) {
   gradient.kind = BackgroundGradientKind(WpgReadByte(file, proc));
   WpgReadByte(file, proc);  // not examined
   const uint16_t angle = WpgReadWord(file, proc);
-  gradient.angle_90 = uint32_t{angle} + kRightAngle;
+  gradient.angle_90 = uint32_t{angle} + VW_GRADIENT_ANGLE_BIAS;
   gradient.value_1 = WpgReadWord(file, proc);
   gradient.value_2 = WpgReadWord(file, proc);
-  if (gradient.kind == kAngledGradient) {
+  if (gradient.kind == VW_GRADIENT_ANGLED) {
     WpgSendAngledGradient(proc, &header.background_gradient);
   } else {
     WpgSendGradient(proc, &header.background_gradient);
@@ -127,7 +129,7 @@ void ScanForBackground(WpgFile* file, WpgProc* proc) {
     const uint8_t type = WpgReadByte(file, proc);
     const uint32_t length = WpgReadRecordLength(file, proc);
     proc->resume.record_length = length;
-    if (type == kBackgroundRecord) {
+    if (type == wpg_record::kBackground) {
       ReadBackground(file, proc, length);
       return;
     }
@@ -155,6 +157,6 @@ int32_t WpgDrawingSection(WpgFile* file, WpgProc* proc) {
   WpgSendMode(proc, 2);
   WpgSendDrawHeader(proc);
   WpgSendPalette(proc, kWpgPaletteEntries);
-  proc->gradient.angle_90 = kRightAngle;
+  proc->gradient.angle_90 = VW_GRADIENT_ANGLE_BIAS;
   return 0;
 }

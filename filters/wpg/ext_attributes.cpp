@@ -12,23 +12,26 @@
 
 namespace {
 
-// Brush styles (the fill codes of the pen and brush blocks).
-
 // Flag groups whose presence triggers a report or a request.
 constexpr uint16_t kPenBits = 0x5800;       // line style, widths, line colour
 constexpr uint16_t kGradientBits = 0x0070;  // gradient kind, angle, offsets
 constexpr uint16_t kBrushBits = 0x00FC;     // fill pattern to background colour
 
 constexpr uint32_t kFlagsBytes = 2;
-constexpr uint32_t kColourMask = 0xFFFFFF;  // red, green, blue; the fourth byte is not used
-
-// Pen style of the line styles 0 to 15; every higher style draws solid (0).
-constexpr uint8_t kLineStyles[16] = {0, 1, 1, 1, 1, 1, 2, 4, 3, 3, 3, 3, 1, 1, 1, 1};
+// Pen style of the record's line styles 0 to 15; every higher style draws solid.
+constexpr uint8_t kExtendedLineStyles[16] = {
+    VW_PEN_SOLID,    VW_PEN_DASHED,   VW_PEN_DASHED,   VW_PEN_DASHED,
+    VW_PEN_DASHED,   VW_PEN_DASHED,   VW_PEN_DOTTED,   VW_PEN_DASH_DOT_DOT,
+    VW_PEN_DASH_DOT, VW_PEN_DASH_DOT, VW_PEN_DASH_DOT, VW_PEN_DASH_DOT,
+    VW_PEN_DASHED,   VW_PEN_DASHED,   VW_PEN_DASHED,   VW_PEN_DASHED};
 
 // Hatch code of the fill pattern numbers 4 to 15.
 constexpr uint8_t kFirstHatchNumber = 4;
 constexpr uint8_t kFirstPatternNumber = 16;
-constexpr uint8_t WpgFillHatch[12] = {4, 4, 5, 5, 0, 0, 1, 1, 3, 3, 2, 2};
+constexpr uint8_t WpgFillHatch[12] = {
+    VW_HATCH_CROSS,      VW_HATCH_CROSS,      VW_HATCH_DIAGONAL_CROSS, VW_HATCH_DIAGONAL_CROSS,
+    VW_HATCH_HORIZONTAL, VW_HATCH_HORIZONTAL, VW_HATCH_VERTICAL,       VW_HATCH_VERTICAL,
+    VW_HATCH_RISING,     VW_HATCH_RISING,     VW_HATCH_FALLING,        VW_HATCH_FALLING};
 
 // Pattern of the fill pattern numbers 18 to 31 (and of every 256th value after them); the rest
 // from 16 on use pattern 0.
@@ -56,26 +59,21 @@ static_assert(sizeof WpgFillPatterns[0] == sizeof(VwPatternRecord::rows), "rows 
 
 // Gradient kind of the kind bytes 0 to 9; every higher byte is the angled kind. A kind with
 // none of its low 31 bits set is treated as angled.
-constexpr uint32_t kAngledGradient = 0x80000000;
-constexpr uint32_t kKindBits = 0x7FFFFFFF;
-constexpr uint32_t kGradientKinds[10] = {0x80000000, 0x80000002, 0x80000001, 0x80000001,
-                                         0x80000001, 0x80000001, 0x80000002, 0x80000002,
-                                         0x80000002, 0x80000002};
+constexpr uint32_t kGradientKinds[10] = {VW_GRADIENT_ANGLED, VW_GRADIENT_KIND_2, VW_GRADIENT_KIND_1,
+                                         VW_GRADIENT_KIND_1, VW_GRADIENT_KIND_1, VW_GRADIENT_KIND_1,
+                                         VW_GRADIENT_KIND_2, VW_GRADIENT_KIND_2, VW_GRADIENT_KIND_2,
+                                         VW_GRADIENT_KIND_2};
 
 // Offsets are given with 65535 for 100 percent.
 constexpr uint32_t kFullOffsetWord = 65535;
 constexpr uint32_t kPercent = 100;
 
-// The angle arithmetic of gradients: angle_90 holds the angle plus 90; the host gets an angled
-// gradient's angle as 540 minus that.
-constexpr uint32_t kRightAngle = 90;
-constexpr uint32_t kAngleTurn = 540;
 constexpr int32_t kSine = 0;
 constexpr int32_t kCosine = 1;
 constexpr int64_t kTrigScale = 10000;
 
 uint32_t ReadColour(WpgFile* file, WpgProc* proc) {
-  return WpgReadDword(file, proc) & kColourMask;
+  return WpgReadDword(file, proc) & VW_COLOUR_MASK;  // the fourth byte is not used
 }
 
 // --- the groups of the record, each returning the bytes it read ---
@@ -92,7 +90,8 @@ uint32_t DropDword(WpgFile* file, WpgProc* proc) {
 
 uint32_t ReadLineStyle(WpgFile* file, WpgProc* proc) {
   const uint16_t style = WpgReadWord(file, proc);
-  proc->pen.style = style < std::size(kLineStyles) ? kLineStyles[style] : 0;
+  proc->pen.style = style < std::size(kExtendedLineStyles) ? int32_t{kExtendedLineStyles[style]}
+                                                           : int32_t{VW_PEN_SOLID};
   return 2;
 }
 
@@ -162,14 +161,15 @@ uint32_t ReadFillPattern(WpgFile* file, WpgProc* proc) {
 uint32_t ReadGradientKind(WpgFile* file, WpgProc* proc) {
   if (proc->resume.brush.style == VW_BRUSH_SOLID) proc->resume.brush.style = VW_BRUSH_GRADIENT;
   const uint8_t kind = WpgReadByte(file, proc);
-  proc->gradient.kind = kind < std::size(kGradientKinds) ? kGradientKinds[kind] : kAngledGradient;
+  proc->gradient.kind =
+      kind < std::size(kGradientKinds) ? kGradientKinds[kind] : VW_GRADIENT_ANGLED;
   WpgReadByte(file, proc);
   return 2;
 }
 
 uint32_t ReadGradientAngle(WpgFile* file, WpgProc* proc) {
   WpgReadWord(file, proc);
-  proc->gradient.angle_90 = uint32_t{WpgReadWord(file, proc)} + kRightAngle;
+  proc->gradient.angle_90 = uint32_t{WpgReadWord(file, proc)} + VW_GRADIENT_ANGLE_BIAS;
   return 4;
 }
 
@@ -243,7 +243,7 @@ uint32_t OffsetAlongAngle(int32_t degrees, uint32_t x_offset, uint32_t y_offset)
 void RequestGradient(WpgProc* proc) {
   VwGradient& gradient = proc->gradient;
   uint32_t* place = &proc->resume.brush.hatch;
-  if ((gradient.kind & kKindBits) != 0) {
+  if ((gradient.kind & VW_GRADIENT_KIND_BITS) != 0) {
     WpgSendGradient(proc, place);
   } else {
     const uint32_t x_offset = gradient.value_1;
@@ -259,11 +259,11 @@ void RequestGradient(WpgProc* proc) {
 
 void WpgSendAngledGradient(WpgProc* proc, uint32_t* place) {
   VwGradient& gradient = proc->gradient;
-  const auto degrees = static_cast<int32_t>(gradient.angle_90 - kRightAngle);
+  const auto degrees = static_cast<int32_t>(gradient.angle_90 - VW_GRADIENT_ANGLE_BIAS);
   gradient.value_1 = OffsetAlongAngle(degrees, gradient.value_1, gradient.value_2);
-  gradient.angle_90 = kAngleTurn - gradient.angle_90;
+  gradient.angle_90 = VW_GRADIENT_ANGLED_TURN - gradient.angle_90;
   WpgSendGradient(proc, place);
-  gradient.angle_90 = kAngleTurn - gradient.angle_90;
+  gradient.angle_90 = VW_GRADIENT_ANGLED_TURN - gradient.angle_90;
 }
 
 uint32_t WpgExtendedAttributes(WpgDrawCall& call) {

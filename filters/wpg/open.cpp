@@ -2,6 +2,7 @@
 // named lock, the file information record, and the header of a stand-alone WPG file.
 #include <cstring>
 
+#include "guard.h"
 #include "palette.h"
 #include "reader.h"
 #include "stream.h"
@@ -29,7 +30,7 @@ void PrepareInstance(void* context) {
   proc->file_id = work->file_id;
   WpgResetReader(proc);
   work->info->charset = VW_CHARSET_INITIAL;
-  std::memcpy(proc->palette, WpgConst, sizeof proc->palette);
+  WpgLoadProcessPalette(proc);
 }
 
 // Checks the 16-byte header of a stand-alone file and moves to its first record.
@@ -56,11 +57,11 @@ int32_t WpgOpen(WpgFile* file, uint16_t file_id, VwFileInfo* info, WpgProc* proc
   }
   // A stream still open on this block is closed first, so that its scanline buffer and lock
   // reference are not lost when the filter-owned area is cleared.
-  if (proc->stream_open) WpgClose(file, proc);
+  if (proc->stream_state != WpgStreamState::kClosed) WpgClose(file, proc);
   WpgAcquireLock();
   OpenWork work{proc, file_id, info};
   WpgRunGuarded(kWpgOpenRegionLine, PrepareInstance, &work);
-  proc->stream_open = 1;
+  proc->stream_state = WpgStreamState::kOpen;
   if (file_id == VW_ID_WPG_BITMAP) {
     info->kind = VW_SECTION_BITMAP;
     return 0;
@@ -74,8 +75,8 @@ int32_t WpgOpen(WpgFile* file, uint16_t file_id, VwFileInfo* info, WpgProc* proc
 }
 
 void WpgClose(WpgFile*, WpgProc* proc) {
-  if (!proc->stream_open) return;  // a stream is closed once
+  if (proc->stream_state == WpgStreamState::kClosed) return;  // a stream is closed once
   WpgReleaseLineBuffer(proc);
   WpgReleaseLock();
-  proc->stream_open = 0;
+  proc->stream_state = WpgStreamState::kClosed;
 }

@@ -18,28 +18,45 @@ int16_t ReadStretch(WpgFile* file, WpgProc* proc, uint32_t start) {
   return count;
 }
 
+// Bytes of the buffer the last host read delivered.
+uint32_t Delivered(const WpgProc* proc) {
+  return proc->buffer_count > 0 ? static_cast<uint32_t>(proc->buffer_count) : 0;
+}
+
+// Puts the reader at byte `offset` of the buffered stretch: within the delivered bytes, or
+// `offset` - delivered bytes past the end of the input.
+void StandAt(WpgProc* proc, uint32_t offset) {
+  const uint32_t delivered = Delivered(proc);
+  const uint32_t inside = std::min(offset, delivered);
+  proc->buffer_next = proc->buffer + inside;
+  proc->buffer_left = static_cast<int16_t>(delivered - inside);
+  proc->past_end = static_cast<uint16_t>(offset - inside);
+}
+
+// The state after a fetch past the end of the input: one byte past the last delivered byte.
+uint8_t DeliverPastEnd(WpgProc* proc) {
+  proc->buffer_left = 0;
+  proc->past_end = 1;
+  return 0xFF;
+}
+
 // The state after a seek outside the input: as if the buffer ending at 2^31 had come back empty.
 void StandPastInput(WpgProc* proc) {
   proc->buffer_end = static_cast<uint32_t>(kInputLimit);
   proc->buffer_count = 0;
-  proc->buffer_left = -1;
   proc->buffer_next = proc->buffer;
+  DeliverPastEnd(proc);
 }
 
 }  // namespace
 
 uint8_t WpgFillBuffer(WpgFile* file, WpgProc* proc) {
-  if (proc->buffer_count < static_cast<int16_t>(kWpgBufferSize)) {
-    proc->buffer_left = -1;  // the last read was short: the input is exhausted
-    return 0xFF;
+  // The last read was short (or the reader stands past the end): the input is exhausted.
+  if (WpgPastEnd(proc) || proc->buffer_count < static_cast<int16_t>(kWpgBufferSize)) {
+    return DeliverPastEnd(proc);
   }
-  const int16_t count = ReadStretch(file, proc, proc->buffer_end);
-  if (count <= 0) {
-    proc->buffer_left = -1;
-    return 0xFF;
-  }
-  proc->buffer_left = static_cast<int16_t>(count - 1);
-  proc->buffer_next = proc->buffer + 1;
+  if (ReadStretch(file, proc, proc->buffer_end) <= 0) return DeliverPastEnd(proc);
+  StandAt(proc, 1);
   return proc->buffer[0];
 }
 
@@ -52,21 +69,18 @@ int32_t WpgSeek(WpgFile* file, int64_t target, uint32_t mode, WpgProc* proc) {
   const int64_t start = int64_t{proc->buffer_end} - kWpgBufferSize;
   if (start <= t && t < start + proc->buffer_count) {
     // Inside the buffered stretch: nothing is read.
-    proc->buffer_left = static_cast<int16_t>(start + proc->buffer_count - t);
-    proc->buffer_next = proc->buffer + (t - start);
+    StandAt(proc, static_cast<uint32_t>(t - start));
     file->io->seek(file->io, 0, proc->buffer_end);
     return 0;
   }
   const int64_t base = t / kWpgBufferSize * kWpgBufferSize;
-  const int16_t count = ReadStretch(file, proc, static_cast<uint32_t>(base));
-  if (count > 0) {
-    // At or beyond the delivered bytes buffer_left ends at 0 or below, and the next fetch
-    // finds the short read and returns 0xFF.
-    proc->buffer_left = static_cast<int16_t>(count + base - t);
-    proc->buffer_next = proc->buffer + (t - base);
+  if (ReadStretch(file, proc, static_cast<uint32_t>(base)) > 0) {
+    // At or beyond the delivered bytes the reader stands at the end or past it, and the next
+    // fetch finds the short read and returns 0xFF.
+    StandAt(proc, static_cast<uint32_t>(t - base));
   } else {
-    proc->buffer_left = -1;
     proc->buffer_next = proc->buffer;
+    DeliverPastEnd(proc);
   }
   return 0;
 }
@@ -87,5 +101,6 @@ void WpgResetReader(WpgProc* proc) {
   proc->buffer_count = static_cast<int16_t>(kWpgBufferSize);
   proc->buffer_end = 0;
   proc->buffer_left = 0;
+  proc->past_end = 0;
   proc->buffer_next = proc->buffer;
 }

@@ -62,6 +62,8 @@ class ScanlineReader {
         two_bit_(proc->bitmap_depth == kTwoBitDepth) {}
 
   void Run();
+  // Whether the call has sent the end report of the section.
+  bool ended() const { return ended_; }
 
  private:
   int16_t& pending() { return proc_->resume.pending_repeats; }
@@ -80,6 +82,7 @@ class ScanlineReader {
 
   bool EndSection() {
     WpgSendBreak(proc_, VW_BREAK_SECTION_END);
+    ended_ = true;
     return true;
   }
   bool PassOnScanline();
@@ -102,6 +105,7 @@ class ScanlineReader {
   int32_t line_start_ = 0;   // input position of the encoded line being decoded
   bool rebuilding_ = false;  // decoding the saved line again for the copies still owed
   int32_t rebuild_start_ = 0;
+  bool ended_ = false;
 };
 
 // Sends the line buffer. The section ends at the height; otherwise the host may pause.
@@ -247,13 +251,14 @@ void ScanlineReader::Run() {
 
 }  // namespace
 
-int32_t WpgReadBitmap(WpgFile* file, WpgProc* proc) {
+WpgReadEnd WpgReadBitmap(WpgFile* file, WpgProc* proc) {
   // Without a scanline buffer of a whole line (the section could not get one) no line exists
   // to pass on.
   if (proc->line_buffer == nullptr || proc->line_buffer_size < proc->line_bytes) {
     WpgSendBreak(proc, VW_BREAK_SECTION_END);
-    return 0;
+    return WpgReadEnd::kSectionEnded;
   }
-  ScanlineReader(file, proc).Run();
-  return 0;
+  ScanlineReader reader(file, proc);
+  reader.Run();
+  return reader.ended() ? WpgReadEnd::kSectionEnded : WpgReadEnd::kPaused;
 }

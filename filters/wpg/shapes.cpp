@@ -22,14 +22,6 @@ constexpr std::array<int32_t, 91> WpgCosTable = {
     1736,  1564, 1391, 1218, 1045, 871,  697,  523,  348,  174,   //
     0};
 
-// The path kinds of item 775, by record.
-enum PathKind : int32_t {
-  kPolylinePath = 1,  // record 6
-  kPolygonPath = 2,   // record 8
-  kCurvedPath = 3,    // record 19
-  kKind4Path = 4,     // record 31
-};
-
 // Coordinates of every shape record but the ellipse are signed words.
 int32_t ReadSigned(WpgDrawCall& call) {
   return WpgReadSignedWord(call.file, call.proc);
@@ -54,18 +46,20 @@ void SendStaged(WpgProc* proc, uint32_t item, uint32_t pairs) {
 
 // Path begin, the points in batches of at most VW_PATH_BATCH, each sent the moment it fills, and
 // path end. Returns the point count as the record gives it.
-int32_t SendPointPath(WpgDrawCall& call, PathKind kind) {
-  WpgProc* proc = call.proc;
+int32_t SendPointPath(WpgDrawCall& call, VwPathKind kind) {
+  WpgFile* const file = call.file;
+  WpgProc* const proc = call.proc;
   proc->shape.kind = kind;
   proc->shape.count = ReadSigned(call);
   WpgSendItem(proc, VW_ITEM_PATH_BEGIN, sizeof proc->shape, &proc->shape);
   const int32_t count = proc->shape.count;
-  // A batch's words are taken from the buffer in one step and widened in place: fetching them
-  // byte by byte would make every byte wait for the reader's state stored by the one before.
-  uint8_t words[VW_PATH_BATCH * 4];
+  // A batch's words are taken from the buffer in one step and widened where they stand:
+  // fetching them byte by byte would make every byte wait for the reader's state stored by the
+  // one before.
+  uint8_t scratch[VW_PATH_BATCH * 4];
   for (int32_t read = 0; read < count;) {
     const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(count - read), VW_PATH_BATCH);
-    WpgReadBytes(call.file, proc, words, 4 * n);
+    const uint8_t* words = WpgTakeBytes(file, proc, 4 * n, scratch);
     for (uint32_t i = 0; i < n; ++i) {
       const uint8_t* w = words + 4 * i;
       proc->shape_points[i] = {static_cast<int16_t>(w[0] | w[1] << 8),
@@ -139,22 +133,22 @@ uint32_t WpgRectangle(WpgDrawCall& call) {
 }
 
 uint32_t WpgPolyline(WpgDrawCall& call) {
-  return PathBytes(SendPointPath(call, kPolylinePath));
+  return PathBytes(SendPointPath(call, VW_PATH_POLYLINE));
 }
 
 uint32_t WpgPolygon(WpgDrawCall& call) {
-  return PathBytes(SendPointPath(call, kPolygonPath));
+  return PathBytes(SendPointPath(call, VW_PATH_POLYGON));
 }
 
 uint32_t WpgCurvedPolyline(WpgDrawCall& call) {
   WpgSkipBytes(call.file, call.proc, 4);  // four leading bytes not used
-  return PathBytes(SendPointPath(call, kCurvedPath)) + 4u;
+  return PathBytes(SendPointPath(call, VW_PATH_CURVED)) + 4u;
 }
 
 // Claims exactly the count word and the points it read, like the other paths, so that the loop
 // tail skips the rest of a longer record.
 uint32_t WpgPathKind4(WpgDrawCall& call) {
-  return PathBytes(SendPointPath(call, kKind4Path));
+  return PathBytes(SendPointPath(call, VW_PATH_KIND_4));
 }
 
 uint32_t WpgEllipse(WpgDrawCall& call) {

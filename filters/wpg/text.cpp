@@ -13,17 +13,6 @@
 namespace {
 
 constexpr uint16_t kPlainSizeFactor = 10;  // tenths: the size of text_font.height itself
-constexpr uint32_t kWordPerfectSetBase = 0x70300;
-constexpr uint32_t kSetA = 0x13a40000;
-constexpr uint32_t kSetB = 0x13a80000;
-constexpr uint32_t kSetC = 0x13b60000;
-constexpr uint8_t kLastWordPerfectSet = 14;
-
-// Kinds of SO routine 141.
-constexpr uint32_t kCharAttrOnOff = 8;
-constexpr uint32_t kCharAttrSize = 9;
-constexpr uint32_t kCharAttrCode131 = 12;
-constexpr uint32_t kSpecialFunctionC1 = 1;
 
 // --- first bytes ---
 
@@ -31,7 +20,7 @@ enum class CodeClass : uint8_t {
   kIgnored,       // one byte, nothing sent
   kCharacter,     // 32..126: sent as it is
   kLineBreak,     // 10, 13, 144
-  kCode131,       // SO routine 141 kind 12
+  kCode131,       // SO routine 141 kind VW_CHAR_ATTR_CODE_131
   kExtended,      // 0xC0 e g 0xC0
   kFunctionC1,    // SO routine 2 code 1, then 8 bytes skipped
   kFixedSkip,     // 0xC2 and 0xC6: skipped by their fixed length
@@ -87,12 +76,12 @@ constexpr std::array<AttributeCode, 256> BuildAttributeCodes() {
   codes[2] = {kSize, 12};
   codes[3] = {kSize, 8};
   codes[4] = {kSize, 6};
-  codes[5] = {kAttribute, 11};
-  codes[6] = {kAttribute, 10};
-  codes[8] = {kAttribute, 3};
-  codes[11] = {kAttribute, 5};
-  codes[12] = {kAttribute, 2};
-  codes[14] = {kAttribute, 4};
+  codes[5] = {kAttribute, VW_CHAR_SUPERSCRIPT};
+  codes[6] = {kAttribute, VW_CHAR_SUBSCRIPT};
+  codes[8] = {kAttribute, VW_CHAR_ITALIC};
+  codes[11] = {kAttribute, VW_CHAR_DOUBLE_UNDERLINE};
+  codes[12] = {kAttribute, VW_CHAR_BOLD};
+  codes[14] = {kAttribute, VW_CHAR_UNDERLINE};
   return codes;
 }
 constexpr std::array<AttributeCode, 256> kAttributeCodes = BuildAttributeCodes();
@@ -156,15 +145,15 @@ struct ConversionRule {
 
 // Tested in this order; the first rule that holds decides. Pairs that no rule takes send nothing.
 constexpr ConversionRule kConversionRules[] = {
-    {36, 82, 0, 187, 0xFFFF, kSetA, CodeA1},     // A1
-    {43, 81, 188, 255, 0xFFFF, kSetA, CodeA2},   // A2
-    {36, 42, 188, 255, 0xFFFF, kSetA, CodeA3},   // A3, the pair itself
-    {82, 82, 188, 255, 0xFFFF, kSetA, CodeA3},   // A3
-    {83, 129, 0, 93, 0xFFFF, kSetB, CodeB1},     // B1
-    {83, 129, 94, 187, 0xFFFF, kSetB, CodeB2},   // B2
-    {83, 129, 188, 255, 0xFFFF, kSetB, CodeB3},  // B3: the set alone
-    {130, 164, 0, 254, 0xFFFF, kSetB, CodeB4},   // B4
-    {165, 255, 0, 254, 0xDEDE, kSetC, CodeC1},   // C1
+    {36, 82, 0, 187, 0xFFFF, VW_CHARSET_DOUBLE_A, CodeA1},     // A1
+    {43, 81, 188, 255, 0xFFFF, VW_CHARSET_DOUBLE_A, CodeA2},   // A2
+    {36, 42, 188, 255, 0xFFFF, VW_CHARSET_DOUBLE_A, CodeA3},   // A3, the pair itself
+    {82, 82, 188, 255, 0xFFFF, VW_CHARSET_DOUBLE_A, CodeA3},   // A3
+    {83, 129, 0, 93, 0xFFFF, VW_CHARSET_DOUBLE_B, CodeB1},     // B1
+    {83, 129, 94, 187, 0xFFFF, VW_CHARSET_DOUBLE_B, CodeB2},   // B2
+    {83, 129, 188, 255, 0xFFFF, VW_CHARSET_DOUBLE_B, CodeB3},  // B3: the set alone
+    {130, 164, 0, 254, 0xFFFF, VW_CHARSET_DOUBLE_B, CodeB4},   // B4
+    {165, 255, 0, 254, 0xDEDE, VW_CHARSET_DOUBLE_C, CodeC1},   // C1
 };
 
 constexpr Conversion ConvertPair(uint8_t e, uint8_t g) {
@@ -184,16 +173,16 @@ static_assert(ConvertPair(222, 222).code == 0xFEFE && ConvertPair(223, 222).char
 // --- the codes ---
 
 void SendSize(WpgProc* proc, uint32_t size) {
-  WpgSendCharAttr(proc, kCharAttrSize, size & 0xFFFF, 0, 0);
+  WpgSendCharAttr(proc, VW_CHAR_ATTR_SIZE, size & 0xFFFF, 0, 0);
 }
 
 void ExtendedCharacter(WpgFile* file, WpgProc* proc) {
   const uint8_t e = WpgReadByte(file, proc);
   const uint8_t g = WpgReadByte(file, proc);
   WpgReadByte(file, proc);  // closing byte
-  if (g <= kLastWordPerfectSet) {
+  if (g <= VW_CHARSET_WORDPERFECT_LAST) {
     // One character in its own set; the set in force is selected again right after it.
-    WpgSendCharSet(proc, kWordPerfectSetBase + g);
+    WpgSendCharSet(proc, VW_CHARSET_WORDPERFECT + g);
     WpgSendChar(proc, e);
     WpgSendCharSet(proc, proc->current_charset);
     return;
@@ -215,7 +204,7 @@ void Attribute(WpgFile* file, WpgProc* proc, bool on) {
     case AttributeKind::kNone:
       return;
     case AttributeKind::kAttribute:
-      WpgSendCharAttr(proc, kCharAttrOnOff, code.value, on ? 1 : 0, 0);
+      WpgSendCharAttr(proc, VW_CHAR_ATTR_SWITCH, code.value, on ? 1 : 0, 0);
       return;
     case AttributeKind::kSize:
       if (on) {
@@ -285,13 +274,13 @@ uint32_t FunctionCode(uint8_t c, WpgFile* file, WpgProc* proc) {
       WpgSendBreak(proc, VW_BREAK_LINE);
       break;
     case CodeClass::kCode131:
-      WpgSendCharAttr(proc, kCharAttrCode131, 1, 0, 0);
+      WpgSendCharAttr(proc, VW_CHAR_ATTR_CODE_131, 1, 0, 0);
       break;
     case CodeClass::kExtended:
       ExtendedCharacter(file, proc);
       break;
     case CodeClass::kFunctionC1:
-      WpgSendSpecial(proc, kSpecialFunctionC1);
+      WpgSendSpecial(proc, VW_SPECIAL_FUNCTION_C1);
       WpgSkipBytes(file, proc, kind.length - 1u);
       break;
     case CodeClass::kFixedSkip:
@@ -312,24 +301,18 @@ uint32_t FunctionCode(uint8_t c, WpgFile* file, WpgProc* proc) {
   return kind.length;
 }
 
-}  // namespace
-
-namespace {
-
 // Sends the printable bytes that stand next in the buffer, at most `limit` of them, and takes
-// them from the buffer in one step; returns how many were sent. The reader's state is kept in
-// locals meanwhile: no routine looks at it during a character call, since the host drives an
-// instance one call at a time.
+// them from the buffer in one step; returns how many were sent. No routine looks at the reader
+// during a character call, since the host drives an instance one call at a time.
 uint32_t SendPrintableStretch(WpgProc* proc, uint64_t limit) {
-  if (proc->buffer_left <= 0) return 0;
-  const uint8_t* p = proc->buffer_next;
-  const uint32_t available = static_cast<uint32_t>(proc->buffer_left);
-  const uint32_t n = limit < available ? static_cast<uint32_t>(limit) : available;
-  uint32_t i = 0;
-  while (i < n && kCodeKinds[p[i]].code_class == CodeClass::kCharacter) WpgSendChar(proc, p[i++]);
-  proc->buffer_next += i;
-  proc->buffer_left = static_cast<int16_t>(proc->buffer_left - static_cast<int16_t>(i));
-  return i;
+  const std::span<const uint8_t> buffered = WpgBuffered(proc);
+  const size_t n = limit < buffered.size() ? static_cast<size_t>(limit) : buffered.size();
+  size_t i = 0;
+  while (i < n && kCodeKinds[buffered[i]].code_class == CodeClass::kCharacter) {
+    WpgSendChar(proc, buffered[i++]);
+  }
+  if (i != 0) WpgConsume(proc, i);
+  return static_cast<uint32_t>(i);
 }
 
 }  // namespace
@@ -348,8 +331,9 @@ void WpgPutText(uint32_t count, WpgFile* file, WpgProc* proc) {
     }
     done += FunctionCode(c, file, proc);
   }
-  if (proc->resume.brush.style == VW_BRUSH_PATTERN)
+  if (proc->resume.brush.style == VW_BRUSH_PATTERN) {
     WpgSendTextColour(proc, proc->resume.brush.colour);
+  }
 }
 
 void WpgResetTextSize(WpgProc* proc) {

@@ -8,7 +8,6 @@
 namespace {
 
 constexpr uint32_t kTextStartFlags = 24;
-constexpr uint32_t kSpecialRunEnd = 14;
 constexpr uint32_t kRecord12Fields = 6;
 constexpr uint32_t kRecord24Fields = 21;
 constexpr uint32_t kRecord13Length = 22;
@@ -52,7 +51,7 @@ uint32_t SendRun(WpgDrawCall& call, int32_t x, int32_t y, int32_t count) {
   WpgSendItem(proc, VW_ITEM_TEXT_BEGIN, 0, nullptr);
   WpgPutText(length, call.file, proc);
   WpgSendItem(proc, VW_ITEM_TEXT_END, 0, nullptr);
-  WpgSendSpecial(proc, kSpecialRunEnd);
+  WpgSendSpecial(proc, VW_SPECIAL_RUN_END);
   return length;
 }
 

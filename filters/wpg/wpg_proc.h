@@ -22,6 +22,17 @@ struct WpgResumeData {
   VwBrush brush;             // the current fill attributes
 };
 
+// Where the stream of an instance stands. The state moves only forward, from the open to the
+// close, and every stream entry point checks it: a call that comes before the state it needs
+// (a section before the open, a read before the section, anything after the close) is refused
+// with VW_OUT_OF_ORDER and does nothing.
+enum class WpgStreamState : uint8_t {
+  kClosed = 0,     // no stream: never opened, closed, or refused by its open
+  kOpen = 1,       // opened; the section is not set up (or refused its input)
+  kSectioned = 2,  // the section header has gone out: reads may follow
+  kEnded = 3,      // a read has reported the end of the section; further reads are as defined
+};
+
 inline constexpr uint32_t kWpgOwnedSize = 8744;
 inline constexpr uint32_t kWpgBufferSize = 4096;
 inline constexpr uint32_t kWpgPaletteEntries = 256;
@@ -34,14 +45,14 @@ struct WpgProc {
   VwVectorHeader vector_header;
   uint16_t file_id;
 
-  // Input buffer. Invariant: buffer_next points into buffer, and while buffer_left > 0 the
-  // bytes [buffer_next, buffer_next + buffer_left) lie inside buffer.
-  int16_t buffer_count;  // bytes the last host read delivered; below 4096: input exhausted
-  uint32_t buffer_end;   // input position just past the buffered stretch
+  // Input buffer; the reader's invariant is stated in reader.h.
+  int16_t buffer_count;  // what the last host read delivered, at most 4096; below it, the end
+  uint32_t buffer_end;   // input position just past the buffered stretch: its start + 4096
   uint8_t buffer[kWpgBufferSize];
-  int16_t buffer_left;         // bytes of buffer not yet delivered; negative at the end
+  int16_t buffer_left;         // bytes of buffer delivered next, from buffer_next
+  uint16_t past_end;           // 0 within the input; else how far past its end the reader stands
   uint16_t length_field_size;  // bytes the last record length field took: 1, 3 or 5
-  uint8_t* buffer_next;        // next byte of buffer to deliver
+  uint8_t* buffer_next;        // the next byte of buffer to deliver
 
   // Bitmap section: the scanline buffer and what the scanline reader works from.
   SysHandle line_buffer_handle;
@@ -70,7 +81,10 @@ struct WpgProc {
   uint32_t back_colour;
   VwGradient gradient;
 
-  uint8_t stream_open;  // set by a successful open, cleared by the close
+  // In the filter-owned area: zero (closed) from VwAllocProc, set by the open after it clears
+  // the area, and left alone by an open it refuses for its file id. It takes the byte that
+  // follows the attribute blocks, which no pinned field uses.
+  WpgStreamState stream_state;
   uint8_t reserved_owned[1103];
 
   // --- host-side part, never cleared by an open ---

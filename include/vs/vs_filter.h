@@ -70,10 +70,26 @@ typedef struct WpgIdEntry {
 VS_STATIC_ASSERT(sizeof(WpgIdEntry) == 36, "a WpgId entry is 36 bytes");
 VS_STATIC_ASSERT(offsetof(WpgIdEntry, name) == 3, "the name follows the flags byte");
 
-enum VwFileId { VW_ID_WPG_FILE = 1507, VW_ID_WPG_RECORDS = 5001, VW_ID_WPG_BITMAP = 5010 };
+/* The file ids a host opens a stream with. */
+enum VwFileId {
+  VW_ID_WPG_FILE = 1507,    /* a stand-alone WPG file, starting with its 16-byte header */
+  VW_ID_WPG_RECORDS = 5001, /* WPG records without a file header */
+  VW_ID_WPG_BITMAP = 5010   /* one bitmap record (type 11 or 20) that a drawing embeds */
+};
+/* The flags byte of every WpgId entry; the contract fixes it. */
+enum { VW_ID_FLAGS = 4 };
 
-/* Results of VwStreamOpen besides 0 (opened) and -1 (file id not handled). */
-enum { VW_OPEN_REFUSED_TYPE = 14, VW_OPEN_REFUSED_KEY = 11, VW_SECTION_NOT_BITMAP = 14 };
+/* Results of the stream entry points besides 0. */
+enum VwStreamResult {
+  VW_OPEN_UNKNOWN_ID = -1,     /* VwStreamOpen: the file id is not one of WpgId's */
+  VW_OPEN_REFUSED_TYPE = 14,   /* VwStreamOpen: the file header's type byte is refused */
+  VW_OPEN_REFUSED_KEY = 11,    /* VwStreamOpen: the file header names an encryption key */
+  VW_SECTION_NOT_BITMAP = 14,  /* VwStreamSection: a bitmap stream without a bitmap record */
+  VW_READ_END_OF_DRAWING = -1, /* VwStreamRead: the drawing's input has ended */
+  /* VwStreamSection, VwStreamRead, VwStreamTell and VwStreamSeek: the stream is not in a state
+   * that allows the call (not open, or not yet given its section); nothing was done. */
+  VW_OUT_OF_ORDER = -2
+};
 
 enum { VW_RESUME_DATA_SIZE = 32, VW_PALETTE_SIZE = 768 };
 
@@ -93,6 +109,19 @@ enum VwInfoItem {
   VW_INFO_12 = 12,
   VW_INFO_13 = 13
 };
+
+/* Answers of VwGetInfo whose meaning is the host's; the contract fixes each value. */
+enum {
+  VW_INFO_4_ANSWER = 400, /* 16-bit; the contract fixes it */
+  VW_INFO_5_ANSWER = 440, /* 16-bit; the contract fixes it */
+  VW_INFO_10_ANSWER = 0,  /* 16-bit; the contract fixes it */
+  VW_INFO_11_ANSWER = 0,  /* 16-bit; the contract fixes it */
+  VW_INFO_13_ANSWER = 0   /* 32-bit; the contract fixes it */
+};
+#define VW_INFO_12_ANSWER 0x12345678u /* 32-bit; the contract fixes it */
+/* Bytes of the build date (item 8, "Mmm dd yyyy") and time (item 9, "hh:mm:ss"), with their
+ * terminating zero; the contract fixes both. */
+enum { VW_INFO_DATE_SIZE = 12, VW_INFO_TIME_SIZE = 9 };
 
 /* Entry points, in the order of their slots in the routine table. */
 typedef int32_t (*VwStreamOpenFn)(WpgFile* file, uint16_t file_id, void* unused, VwFileInfo* info,
@@ -136,6 +165,19 @@ enum VwRtnSlot {
   VW_RTN_TABLE_SIZE = 36
 };
 
+/* Which slots VwGetRtns writes depends on the number n the host passes; the contract fixes
+ * every bound. Slots 0 to 17 are written when n is at least 1, slots 15 and 16 holding null. */
+enum VwRtnsBound {
+  VW_RTNS_N_FOR_DO_SPECIAL = 19, /* n from which slot 18 holds VwDoSpecial; the contract fixes it */
+  VW_RTNS_N_FOR_NULLS_A = 23, /* n from which slots 19 to 22 are set null; the contract fixes it */
+  VW_RTNS_N_FOR_NULLS_B = 30, /* n from which slots 23 to 33 are set null; the contract fixes it */
+  VW_SLOT_NULLS_A_FIRST = 19,
+  VW_SLOT_NULLS_A_LAST = 22,
+  VW_SLOT_NULLS_B_FIRST = 23,
+  VW_SLOT_NULLS_B_LAST = 33,
+  VW_SLOT_ALWAYS_NULL_FIRST = 34 /* slots 34 and 35 are set null whatever n is */
+};
+
 VW_EXPORT void VwGetRtns(VwRtn* table, uint16_t n);
 VW_EXPORT int32_t VwStreamOpen(WpgFile* file, uint16_t file_id, void* unused, VwFileInfo* info,
                                WpgProc* proc);
@@ -165,5 +207,37 @@ VW_EXPORT extern uint8_t WpgConst[768];
 VW_EXPORT extern const char* version;
 
 VS_EXTERN_C_END
+
+/* The entry points of the routine table, in slot order, each with its type: X(slot, type). */
+#define VW_ENTRY_POINTS(X)                            \
+  X(VW_SLOT_STREAM_OPEN, VwStreamOpenFn)              \
+  X(VW_SLOT_STREAM_SECTION, VwStreamSectionFn)        \
+  X(VW_SLOT_STREAM_READ, VwStreamReadFn)              \
+  X(VW_SLOT_STREAM_TELL, VwStreamTellFn)              \
+  X(VW_SLOT_STREAM_SEEK, VwStreamSeekFn)              \
+  X(VW_SLOT_GET_INFO, VwGetInfoFn)                    \
+  X(VW_SLOT_GET_DATA, VwGetDataFn)                    \
+  X(VW_SLOT_SET_DATA, VwSetDataFn)                    \
+  X(VW_SLOT_LOCAL_UP, VwLocalUpFn)                    \
+  X(VW_SLOT_LOCAL_DOWN, VwLocalDownFn)                \
+  X(VW_SLOT_ALLOC_PROC, VwAllocProcFn)                \
+  X(VW_SLOT_FREE_PROC, VwFreeProcFn)                  \
+  X(VW_SLOT_SET_USER, VwSetUserFn)                    \
+  X(VW_SLOT_SET_SO_RTN, VwSetSoRtnFn)                 \
+  X(VW_SLOT_STREAM_CLOSE, VwStreamCloseFn)            \
+  X(VW_SLOT_STREAM_READ_RECORD, VwStreamReadRecordFn) \
+  X(VW_SLOT_DO_SPECIAL, VwDoSpecialFn)
+
+#ifdef __cplusplus
+/* The entry point type of each slot of the routine table: the module fills the table and hosts
+ * take their entry points from it through this, so that an entry point whose signature drifts
+ * from its slot fails to compile. */
+struct VwEntryTable;
+#define VW_ENTRY_OF(slot, type) VW_TYPE_OF(VwEntryTable, slot, type)
+VW_ENTRY_POINTS(VW_ENTRY_OF)
+#undef VW_ENTRY_OF
+template <int kSlot>
+using VwEntryType = typename VwTypeOf<VwEntryTable, kSlot>::Type;
+#endif
 
 #endif

@@ -49,6 +49,16 @@ typedef struct VwPen {
   uint32_t colour;
 } VwPen;
 
+/* Pen styles of item 257. */
+enum VwPenStyle {
+  VW_PEN_SOLID = 0,
+  VW_PEN_DASHED = 1,
+  VW_PEN_DOTTED = 2,
+  VW_PEN_DASH_DOT = 3,
+  VW_PEN_DASH_DOT_DOT = 4,
+  VW_PEN_NONE = 5 /* no line is drawn */
+};
+
 /* Brush styles of item 258. */
 enum VwBrushStyle {
   VW_BRUSH_SOLID = 0,
@@ -58,11 +68,19 @@ enum VwBrushStyle {
   VW_BRUSH_GRADIENT = 6 /* described by the gradient block */
 };
 
+/* Hatch codes of a hatched brush (item 258, style 2). */
+enum VwHatch {
+  VW_HATCH_HORIZONTAL = 0,
+  VW_HATCH_VERTICAL = 1,
+  VW_HATCH_FALLING = 2, /* diagonal lines falling from left to right */
+  VW_HATCH_RISING = 3,  /* diagonal lines rising from left to right */
+  VW_HATCH_CROSS = 4,
+  VW_HATCH_DIAGONAL_CROSS = 5
+};
+
 /* Colour values hold red in the low byte, green in the second and blue in the third. */
 #define VW_COLOUR_WHITE 0xFFFFFFu
-
-/* The character set text output of a drawing starts with. */
-#define VW_CHARSET_INITIAL 0x30100u
+#define VW_COLOUR_MASK 0xFFFFFFu
 
 /* Item 258: the brush. */
 typedef struct VwBrush {
@@ -73,11 +91,21 @@ typedef struct VwBrush {
 
 /* SO_GRADIENT: the gradient description. */
 typedef struct VwGradient {
-  uint32_t kind; /* 0x80000000, 0x80000001 or 0x80000002 */
-  uint32_t value_1;
-  uint32_t value_2;
-  uint32_t angle_90; /* angle in whole degrees plus 90 */
+  uint32_t kind;     /* one of the gradient kinds below */
+  uint32_t value_1;  /* first offset, in percent */
+  uint32_t value_2;  /* second offset, in percent */
+  uint32_t angle_90; /* angle in whole degrees plus VW_GRADIENT_ANGLE_BIAS */
 } VwGradient;
+
+/* Gradient kinds. The two with any of the low 31 bits set are drawn about the offsets. */
+#define VW_GRADIENT_ANGLED 0x80000000u /* along the angle */
+#define VW_GRADIENT_KIND_1 0x80000001u
+#define VW_GRADIENT_KIND_2 0x80000002u
+#define VW_GRADIENT_KIND_BITS 0x7FFFFFFFu
+/* angle_90 holds the angle plus this; while the host is asked for an angled gradient the block
+ * holds VW_GRADIENT_ANGLED_TURN minus that instead. */
+#define VW_GRADIENT_ANGLE_BIAS 90u
+#define VW_GRADIENT_ANGLED_TURN 540u
 
 /* Item 265: the transform block. Ratios hold a signed numerator in the high 16 bits and the
  * denominator in the low 16 bits. */
@@ -131,6 +159,14 @@ typedef struct VwPathHeader {
   int32_t kind;
   int32_t count;
 } VwPathHeader;
+
+/* Path kinds of item 775. */
+enum VwPathKind {
+  VW_PATH_POLYLINE = 1,
+  VW_PATH_POLYGON = 2,
+  VW_PATH_CURVED = 3, /* cubic segments when the count is 3k + 1 */
+  VW_PATH_KIND_4 = 4
+};
 typedef struct VwPoint {
   int32_t x;
   int32_t y;

@@ -50,6 +50,37 @@ enum VwSectionKind { VW_SECTION_BITMAP = 4, VW_SECTION_DRAWING = 6 };
 enum VwSectionError { VW_ERROR_BAD_BITMAP = 9, VW_ERROR_NO_MEMORY = 30 };
 #define VW_EMBED_CODE 0xa0090000u
 enum { VW_GRADIENT_CODE = 177 };
+/* Codes of SO_SPECIAL. */
+enum VwSpecialCode {
+  VW_SPECIAL_FUNCTION_C1 = 1, /* the WordPerfect function code 0xC1 inside a text run */
+  VW_SPECIAL_RUN_END = 14     /* after every text run */
+};
+
+/* Kinds of SO_CHAR_ATTR (141), its first argument. */
+enum VwCharAttrKind {
+  VW_CHAR_ATTR_SWITCH = 8,   /* (8, attribute number, 1 on or 0 off, 0) */
+  VW_CHAR_ATTR_SIZE = 9,     /* (9, size: low 16 bits, 0, 0) */
+  VW_CHAR_ATTR_CODE_131 = 12 /* (12, 1, 0, 0): the character stream byte 131 */
+};
+
+/* Attribute numbers of VW_CHAR_ATTR_SWITCH. */
+enum VwCharAttribute {
+  VW_CHAR_BOLD = 2,
+  VW_CHAR_ITALIC = 3,
+  VW_CHAR_UNDERLINE = 4,
+  VW_CHAR_DOUBLE_UNDERLINE = 5,
+  VW_CHAR_SUBSCRIPT = 10,
+  VW_CHAR_SUPERSCRIPT = 11
+};
+
+/* Character set identifiers of SO_CHAR_SET (90). Character codes of SO_CHAR are a byte of the
+ * set in force, or lead * 256 + trail in a double-byte set. */
+#define VW_CHARSET_INITIAL 0x30100u     /* in force when a drawing's text output starts */
+#define VW_CHARSET_WORDPERFECT 0x70300u /* + s: WordPerfect set s, for one character */
+#define VW_CHARSET_WORDPERFECT_LAST 14u /* the highest set s so sent */
+#define VW_CHARSET_DOUBLE_A 0x13a40000u /* double-byte set A: Shift JIS byte layout */
+#define VW_CHARSET_DOUBLE_B 0x13a80000u /* double-byte set B: EUC row-and-cell layout */
+#define VW_CHARSET_DOUBLE_C 0x13b60000u /* double-byte set C: Big5 byte layout */
 
 /* Item codes of SO_DRAW_ITEM (38). */
 enum VwDrawItem {
@@ -113,5 +144,45 @@ typedef int32_t (*SoRtnCharAttr)(uint32_t kind, uint32_t a, uint32_t b, uint32_t
                                  void* user_2);
 
 VS_EXTERN_C_END
+
+/* The routines a filter calls, in number order, each with its type: X(number, type). */
+#define VW_SO_ROUTINES(X)                \
+  X(SO_CHAR, SoRtnChar)                  \
+  X(SO_SPECIAL, SoRtnSpecial)            \
+  X(SO_BREAK, SoRtnBreak)                \
+  X(SO_SECTION_KIND, SoRtnSectionKind)   \
+  X(SO_ERROR, SoRtnError)                \
+  X(SO_BITMAP_HEADER, SoRtnBitmapHeader) \
+  X(SO_PALETTE_BEGIN, SoRtnPaletteBegin) \
+  X(SO_PALETTE_ENTRY, SoRtnPaletteEntry) \
+  X(SO_PALETTE_END, SoRtnPaletteEnd)     \
+  X(SO_SCANLINE, SoRtnScanline)          \
+  X(SO_DRAW_HEADER, SoRtnDrawHeader)     \
+  X(SO_DRAW_ITEM, SoRtnDrawItem)         \
+  X(SO_DRAW_ATTR, SoRtnDrawAttr)         \
+  X(SO_EMBED_INFO, SoRtnEmbedInfo)       \
+  X(SO_EMBED_START, SoRtnEmbedStart)     \
+  X(SO_EMBED_END, SoRtnEmbedEnd)         \
+  X(SO_EMBED_PLACE, SoRtnEmbedPlace)     \
+  X(SO_TEXT_COLOUR, SoRtnTextColour)     \
+  X(SO_CHAR_SET, SoRtnCharSet)           \
+  X(SO_PATTERN, SoRtnPattern)            \
+  X(SO_GRADIENT, SoRtnGradient)          \
+  X(SO_CHAR_ATTR, SoRtnCharAttr)
+
+#ifdef __cplusplus
+/* The type of each routine by number: the filter calls its routines and hosts bind theirs
+ * through it, so that a routine whose signature drifts from its number fails to compile. */
+struct VwSoRoutineTable;
+#define VW_SO_ROUTINE_OF(number, type) VW_TYPE_OF(VwSoRoutineTable, number, type)
+VW_SO_ROUTINES(VW_SO_ROUTINE_OF)
+#undef VW_SO_ROUTINE_OF
+template <int kRoutine>
+using VwSoRoutineType = typename VwTypeOf<VwSoRoutineTable, kRoutine>::Type;
+
+#define VW_SO_NUMBER(number, type) number,
+inline constexpr int kVwSoRoutinesCalled[] = {VW_SO_ROUTINES(VW_SO_NUMBER)};
+#undef VW_SO_NUMBER
+#endif
 
 #endif

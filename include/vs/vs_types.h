@@ -29,4 +29,16 @@ VS_STATIC_ASSERT(sizeof(VwRtn) == sizeof(void*), "routine slots are pointer-size
 
 VS_EXTERN_C_END
 
+#ifdef __cplusplus
+/* A table from a number to a type, known at compile time: the interface's tables of routine
+ * types and entry point types are kinds of it, each entry one specialisation. */
+template <class Table, int kNumber>
+struct VwTypeOf;
+#define VW_TYPE_OF(Table, number, type) \
+  template <>                           \
+  struct VwTypeOf<Table, number> {      \
+    using Type = type;                  \
+  };
+#endif
+
 #endif

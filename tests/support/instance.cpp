@@ -87,6 +87,23 @@ int Instance::ReadBitmapToEnd(int max_calls) {
   return calls;
 }
 
+std::string ColourLine(uint32_t colour) {
+  return "39 262 4 " + wpgkit::FormatPayload(&colour, sizeof colour);
+}
+
+std::string BackColourLine(uint32_t colour) {
+  return "39 264 4 " + wpgkit::FormatPayload(&colour, sizeof colour);
+}
+
+std::string TextColourLine(uint32_t colour) {
+  return "88 0 " + std::to_string(colour);
+}
+
+std::string BrushLine(int32_t style, uint32_t colour, uint32_t hatch) {
+  const VwBrush brush{style, colour, hatch};
+  return "39 258 12 " + wpgkit::FormatPayload(&brush, sizeof brush);
+}
+
 std::vector<uint8_t> DrawingInput(const WpgBuilder& records, uint16_t width, uint16_t height) {
   WpgBuilder b;
   b.Start(width, height).Raw(Bytes{}.raw(records.bytes()));

@@ -11,6 +11,7 @@
 
 #include "vs/vs_filter.h"
 #include "wpg_proc.h"
+#include "wpgkit/binder.h"
 #include "wpgkit/builder.h"
 #include "wpgkit/io.h"
 #include "wpgkit/recorder.h"
@@ -67,6 +68,14 @@ class Instance {
   VwFileInfo info_{};
   bool open_ = false;
 };
+
+// Trace lines that carry a colour value, the colour written as 0xBBGGRR (blue, green and red
+// bytes) where the trace prints it in decimal.
+std::string ColourLine(uint32_t colour);      // item 262: "39 262 4 {0:<colour>}"
+std::string BackColourLine(uint32_t colour);  // item 264: "39 264 4 {0:<colour>}"
+std::string TextColourLine(uint32_t colour);  // SO routine 88: "88 0 <colour>"
+// Item 258, the brush: "39 258 12 {...}".
+std::string BrushLine(int32_t style, uint32_t colour, uint32_t hatch);
 
 // Input of id 5001: a start record of the given size followed by `records`.
 std::vector<uint8_t> DrawingInput(const WpgBuilder& records, uint16_t width = 4800,

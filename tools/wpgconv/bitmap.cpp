@@ -5,11 +5,11 @@
 #include <csetjmp>
 #include <functional>
 
+#include "vs/vs_payloads.h"
+
 namespace wpgconv {
 
 namespace {
-
-constexpr uint32_t kWhite = 0xFFFFFF;
 
 uint32_t Grey(uint32_t v, uint32_t bits) {
   const uint32_t max = (1u << bits) - 1;
@@ -80,11 +80,11 @@ bool WritePng(uint32_t width, uint32_t height,
 }  // namespace
 
 uint32_t Bitmap::Pixel(uint32_t x, uint32_t y) const {
-  if (y >= rows_received || x >= width || line_bytes == 0) return kWhite;
+  if (y >= rows_received || x >= width || line_bytes == 0) return VW_COLOUR_WHITE;
   const uint8_t* line = rows.data() + size_t{y} * line_bytes;
   const uint32_t v = Sample(line, x, bits_per_pixel);
   if (!palette.empty()) return v < palette.size() ? palette[v] : 0;
-  if (bits_per_pixel == 1) return v != 0 ? kWhite : 0;
+  if (bits_per_pixel == 1) return v != 0 ? VW_COLOUR_WHITE : 0;
   return Grey(v, bits_per_pixel);
 }
 

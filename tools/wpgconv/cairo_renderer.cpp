@@ -168,7 +168,7 @@ double Renderer::Hairline() const {
 
 void Renderer::Stroke(const VwPen& pen) {
   if (!PenVisible(pen)) return;
-  SetColour(cr_, pen.colour & 0xFFFFFF);
+  SetColour(cr_, pen.colour & VW_COLOUR_MASK);
   double width = std::abs(double(pen.width_x));
   if (width == 0) width = Hairline();
   cairo_set_line_width(cr_, width);

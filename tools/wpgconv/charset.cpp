@@ -18,9 +18,9 @@ struct DoubleByteSetInfo {
   const char* language;
 };
 constexpr DoubleByteSetInfo kDoubleByteSets[3] = {
-    {kCharsetDoubleA, "SHIFT_JIS", "ja"},
-    {kCharsetDoubleB, "EUC-KR", "ko"},
-    {kCharsetDoubleC, "BIG5", "zh-TW"},
+    {VW_CHARSET_DOUBLE_A, "SHIFT_JIS", "ja"},
+    {VW_CHARSET_DOUBLE_B, "EUC-KR", "ko"},
+    {VW_CHARSET_DOUBLE_C, "BIG5", "zh-TW"},
 };
 
 int DoubleByteSet(uint32_t charset) {
@@ -36,10 +36,10 @@ bool IsPrintableAscii(uint32_t code) {
 
 // The character a WordPerfect set gives a code, or null for a code without one.
 const wp::Character* WordPerfectCharacter(uint32_t charset, uint32_t code) {
-  if (charset < kCharsetWordPerfect || charset - kCharsetWordPerfect >= wp::kSets.size()) {
+  if (charset < VW_CHARSET_WORDPERFECT || charset - VW_CHARSET_WORDPERFECT >= wp::kSets.size()) {
     return nullptr;
   }
-  const std::span<const wp::Character> set = wp::kSets[charset - kCharsetWordPerfect];
+  const std::span<const wp::Character> set = wp::kSets[charset - VW_CHARSET_WORDPERFECT];
   if (code >= set.size() || set[code].code_points[0] == 0) return nullptr;
   return &set[code];
 }
@@ -79,7 +79,7 @@ void CharsetMapper::Append(uint32_t charset, uint32_t code, std::string& out) {
   const int set = DoubleByteSet(charset);
   // Plain bytes come in whatever set is in force; they are ASCII in every one of them.
   if (IsPrintableAscii(code) &&
-      (charset == kCharsetStart || charset == kCharsetWordPerfect || set >= 0)) {
+      (charset == VW_CHARSET_INITIAL || charset == VW_CHARSET_WORDPERFECT || set >= 0)) {
     out.push_back(static_cast<char>(code));
     return;
   }

@@ -1,6 +1,7 @@
-// Character codes of the module's text output to Unicode, by the character set in force: plain
-// ASCII, WordPerfect sets 1 to 14 through the tables of charset_tables.h, and the three
-// double-byte sets through iconv. What cannot be mapped becomes U+FFFD and is counted.
+// Character codes of the module's text output to Unicode, by the character set in force (the
+// identifiers of SO_CHAR_SET in vs_so.h): plain ASCII, WordPerfect sets 1 to 14 through the
+// tables of charset_tables.h, and the three double-byte sets through iconv. What cannot be
+// mapped becomes U+FFFD and is counted.
 #ifndef WPGCONV_CHARSET_H
 #define WPGCONV_CHARSET_H
 
@@ -9,13 +10,9 @@
 #include <cstdint>
 #include <string>
 
-namespace wpgconv {
+#include "vs/vs_so.h"
 
-inline constexpr uint32_t kCharsetStart = 0x30100;        // in force when a drawing starts
-inline constexpr uint32_t kCharsetWordPerfect = 0x70300;  // + set number 0..14
-inline constexpr uint32_t kCharsetDoubleA = 0x13a40000;   // Shift JIS byte layout
-inline constexpr uint32_t kCharsetDoubleB = 0x13a80000;   // EUC-KR byte layout
-inline constexpr uint32_t kCharsetDoubleC = 0x13b60000;   // Big5 byte layout
+namespace wpgconv {
 
 class CharsetMapper {
  public:

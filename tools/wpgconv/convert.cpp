@@ -47,7 +47,7 @@ std::optional<ConvertResult> CheckInput(wpgkit::Source& source, const std::strin
   std::array<uint8_t, kFileHeaderSize> head{};
   const size_t n = source.Peek(0, head);
   if (n == 0) return Fail(kExitUnsupported, name + " is empty, not a WPG file");
-  if (file_id == wpgkit::kIdFile) {
+  if (file_id == VW_ID_WPG_FILE) {
     if (n < kFileHeaderSize) {
       return Fail(kExitUnsupported, name + " is not a WPG file (its header is cut short)");
     }
@@ -59,7 +59,7 @@ std::optional<ConvertResult> CheckInput(wpgkit::Source& source, const std::strin
       return Fail(kExitUnsupported, name + " is a WPG version 2 file; only version 1 is supported");
     }
   }
-  if (!id_given && file_id == wpgkit::kIdRecords && head[0] != kStartRecord) {
+  if (!id_given && file_id == VW_ID_WPG_RECORDS && head[0] != kStartRecord) {
     return Fail(kExitUnsupported, name + " is not a WPG file");
   }
   return std::nullopt;

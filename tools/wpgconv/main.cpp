@@ -18,11 +18,11 @@
 #include "command_line.h"
 #include "convert.h"
 #include "files.h"
-#include "null_host.h"
 #include "showcase.h"
 #include "trace.h"
 #include "vs_host_control.h"
 #include "wpgkit/driver.h"
+#include "wpgkit/null_host.h"
 
 #ifndef WPG_INSTALL_FILTERDIR
 #define WPG_INSTALL_FILTERDIR "lib"
@@ -137,8 +137,9 @@ int Null(const CommandLine& line) {
   if (!OpenInputOrSay(line.inputs[0], source)) return kExitIo;
   wpgkit::LoadedModule module;
   if (!LoadModule(line, module)) return kExitFilter;
-  const NullResult r = RunNull(module.module(), source, InputFileId(source, line.file_id));
-  std::printf("calls %" PRIu64 " checksum %016" PRIx64 "\n", r.calls, r.checksum);
+  wpgkit::NullHost host;
+  wpgkit::RunInput(module.module(), source, InputFileId(source, line.file_id), host);
+  std::printf("calls %" PRIu64 " checksum %016" PRIx64 "\n", host.calls(), host.checksum());
   CheckHostClean();
   return kExitOk;
 }

@@ -8,13 +8,7 @@ namespace wpgconv {
 
 namespace {
 
-enum BrushStyle : int32_t { kSolid = 0, kHollow = 1, kHatched = 2, kPatterned = 3, kGradient = 6 };
-
-enum GradientKind : uint32_t {
-  kGradientLinear = 0x80000000u,
-};
-
-// The cells of the six hatches, eight rows each.
+// The cells of the six hatches by hatch code, eight rows each.
 constexpr Pattern8 kHatchCells[6] = {
     {{0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00}},  // horizontal
     {{0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10}},  // vertical
@@ -23,8 +17,12 @@ constexpr Pattern8 kHatchCells[6] = {
     {{0x10, 0x10, 0x10, 0xFF, 0x10, 0x10, 0x10, 0x10}},  // cross
     {{0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}},  // diagonal cross
 };
+static_assert(VW_HATCH_HORIZONTAL == 0 && VW_HATCH_VERTICAL == 1 && VW_HATCH_FALLING == 2 &&
+                  VW_HATCH_RISING == 3 && VW_HATCH_CROSS == 4 && VW_HATCH_DIAGONAL_CROSS == 5,
+              "the cells stand in the order of the hatch codes");
 
-// Dash and gap lengths of the pen styles 1 to 4, in units of the line's width.
+// Dash and gap lengths of the dashed, dotted, dash-dot and dash-dot-dot pens, in units of the
+// line's width.
 constexpr double kDashed[] = {6, 3};
 constexpr double kDotted[] = {1, 2};
 constexpr double kDashDot[] = {6, 2, 1, 2};
@@ -39,17 +37,19 @@ double NormaliseRadians(double a) {
 }  // namespace
 
 Pattern8 HatchCell(uint32_t hatch) {
-  return hatch < 6 ? kHatchCells[hatch] : kHatchCells[0];
+  return hatch < std::size(kHatchCells) ? kHatchCells[hatch] : kHatchCells[VW_HATCH_HORIZONTAL];
 }
 
 Fill GradientFill(const VwGradient& g, uint32_t from, uint32_t to) {
   Fill f;
   f.colour = from;
   f.back = to;
-  if (g.kind == kGradientLinear) {
-    // During the request the block carries 450 - A for this kind, A being the angle.
+  if (g.kind == VW_GRADIENT_ANGLED) {
+    // During the request the block carries the turn minus (A + the bias) for this kind, A being
+    // the angle.
     f.kind = FillKind::kLinearGradient;
-    f.angle = 450.0 - static_cast<int32_t>(g.angle_90);
+    f.angle =
+        double{VW_GRADIENT_ANGLED_TURN - VW_GRADIENT_ANGLE_BIAS} - static_cast<int32_t>(g.angle_90);
   } else {
     f.kind = FillKind::kRadialGradient;
     f.centre_x = std::min<uint32_t>(g.value_1, 100) / 100.0;
@@ -60,17 +60,17 @@ Fill GradientFill(const VwGradient& g, uint32_t from, uint32_t to) {
 
 Fill FillOf(const Scene& scene, const Style& style) {
   Fill f;
-  f.colour = style.brush.colour & 0xFFFFFF;
-  f.back = style.back_colour & 0xFFFFFF;
+  f.colour = style.brush.colour & VW_COLOUR_MASK;
+  f.back = style.back_colour & VW_COLOUR_MASK;
   switch (style.brush.style) {
-    case kHollow:
+    case VW_BRUSH_HOLLOW:
       f.kind = FillKind::kNone;
       break;
-    case kHatched:
+    case VW_BRUSH_HATCHED:
       f.kind = FillKind::kPattern;
       f.pattern = HatchCell(style.brush.hatch);
       break;
-    case kPatterned: {
+    case VW_BRUSH_PATTERN: {
       const auto it = scene.patterns.find(style.brush.hatch);
       if (it == scene.patterns.end()) {
         f.kind = FillKind::kSolid;
@@ -80,7 +80,7 @@ Fill FillOf(const Scene& scene, const Style& style) {
       }
       break;
     }
-    case kGradient: {
+    case VW_BRUSH_GRADIENT: {
       const uint32_t id = style.brush.hatch;
       if (id >= 1 && id <= scene.gradients.size())
         return GradientFill(scene.gradients[id - 1], f.colour, f.back);
@@ -112,13 +112,13 @@ std::vector<double> DashPattern(const VwPen& pen) {
     return out;
   };
   switch (pen.style) {
-    case 1:
+    case VW_PEN_DASHED:
       return scaled(kDashed);
-    case 2:
+    case VW_PEN_DOTTED:
       return scaled(kDotted);
-    case 3:
+    case VW_PEN_DASH_DOT:
       return scaled(kDashDot);
-    case 4:
+    case VW_PEN_DASH_DOT_DOT:
       return scaled(kDashDotDot);
     default:
       return {};

@@ -27,11 +27,11 @@ enum class FillKind { kNone, kSolid, kPattern, kLinearGradient, kRadialGradient 
 
 struct Fill {
   FillKind kind = FillKind::kNone;
-  uint32_t colour = 0;       // the brush colour: solid fill, set pattern bits, gradient start
-  uint32_t back = 0xFFFFFF;  // clear pattern bits, gradient end
-  Pattern8 pattern;          // rows, the leftmost pixel in bit 7 of the low byte
-  double angle = 0;          // linear gradients: degrees counter-clockwise as the drawing sees it
-  double centre_x = 0.5;     // radial gradients: the centre as a fraction of the bounding box
+  uint32_t colour = 0;  // the brush colour: solid fill, set pattern bits, gradient start
+  uint32_t back = VW_COLOUR_WHITE;  // clear pattern bits, gradient end
+  Pattern8 pattern;                 // rows, the leftmost pixel in bit 7 of the low byte
+  double angle = 0;       // linear gradients: degrees counter-clockwise as the drawing sees it
+  double centre_x = 0.5;  // radial gradients: the centre as a fraction of the bounding box
   double centre_y = 0.5;
 };
 
@@ -64,8 +64,7 @@ Fill PageFill(const Scene& scene);
 // The gradient fill a gradient block describes, from `from` to `to`.
 Fill GradientFill(const VwGradient& gradient, uint32_t from, uint32_t to);
 
-// The 8 x 8 cell of a hatch code (0 horizontal, 1 vertical, 2 falling diagonal, 3 rising
-// diagonal, 4 cross, 5 diagonal cross).
+// The 8 x 8 cell of a hatch code (VwHatch).
 Pattern8 HatchCell(uint32_t hatch);
 inline bool PatternBit(const Pattern8& p, int row, int column) {
   return (p.rows[static_cast<size_t>(row)] >> (7 - column)) & 1;
@@ -73,7 +72,7 @@ inline bool PatternBit(const Pattern8& p, int row, int column) {
 
 // Whether the pen draws at all, and its width in drawing units (0 for the thinnest line).
 inline bool PenVisible(const VwPen& pen) {
-  return pen.style != 5;
+  return pen.style != VW_PEN_NONE;
 }
 // Dash and gap lengths in drawing units for a pen style; empty for a solid line.
 std::vector<double> DashPattern(const VwPen& pen);

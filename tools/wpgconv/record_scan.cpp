@@ -98,11 +98,11 @@ RecordCensus TakeCensus(wpgkit::Source& source, uint16_t file_id) {
   RecordCensus census;
   Reader r(source, size_t{1} << 16);
   uint64_t at = 0;
-  if (file_id == wpgkit::kIdFile) {
+  if (file_id == VW_ID_WPG_FILE) {
     uint32_t start;
     if (!r.Dword(kFileHeaderDataStart, start)) return census;
     at = start;
-  } else if (file_id != wpgkit::kIdRecords) {
+  } else if (file_id != VW_ID_WPG_RECORDS) {
     return census;
   }
   while (at < source.size()) {

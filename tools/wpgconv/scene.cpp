@@ -8,13 +8,11 @@
 #include "paint.h"
 #include "record_scan.h"
 #include "vs/vs_so.h"
-#include "wpgkit/routine_table.h"
+#include "wpgkit/binder.h"
 
 namespace wpgconv {
 
 namespace {
-
-constexpr uint32_t kWhite = 0xFFFFFF;
 
 template <class T>
 T CopyPayload(const void* payload, uint32_t size) {
@@ -34,138 +32,6 @@ double Ratio(uint32_t packed) {
 Affine Flip(double height) {
   return {1, 0, 0, -1, 0, height};
 }
-
-SceneBuilder* Self(void* user_1) {
-  return static_cast<SceneBuilder*>(user_1);
-}
-
-int32_t Char(uint32_t code, void* u, void*) {
-  Self(u)->OnChar(code);
-  return 0;
-}
-int32_t Special(uint32_t code, void* u, void*) {
-  Self(u)->OnSpecial(code);
-  return 0;
-}
-int32_t Break(uint32_t code, uint32_t, void* u, void*) {
-  return Self(u)->OnBreak(code);
-}
-int32_t SectionKind(uint32_t kind, uint32_t, uint32_t, void* u, void*) {
-  Self(u)->OnSectionKind(kind);
-  return 0;
-}
-int32_t Error(uint32_t code, void* u, void*) {
-  Self(u)->OnError(code);
-  return 0;
-}
-int32_t BitmapHeader(const void* header, void* u, void*) {
-  Self(u)->OnBitmapHeader(CopyPayload<VwBitmapHeader>(header, sizeof(VwBitmapHeader)));
-  return 0;
-}
-int32_t PaletteBegin(void* u, void*) {
-  Self(u)->OnPaletteBegin();
-  return 0;
-}
-int32_t PaletteEntry(uint32_t r, uint32_t g, uint32_t b, void* u, void*) {
-  Self(u)->OnPaletteEntry(r, g, b);
-  return 0;
-}
-int32_t PaletteEnd(void* u, void*) {
-  Self(u)->OnPaletteEnd();
-  return 0;
-}
-int32_t Scanline(const void* line, void* u, void*) {
-  Self(u)->OnScanline(static_cast<const uint8_t*>(line));
-  return 0;
-}
-int32_t DrawHeader(const void* header, void* u, void*) {
-  Self(u)->OnDrawHeader(CopyPayload<VwVectorHeader>(header, sizeof(VwVectorHeader)));
-  return 0;
-}
-int32_t DrawItem(uint32_t item, uint32_t size, const void* payload, void* u, void*) {
-  Self(u)->OnDrawItem(item, size, payload);
-  return 0;
-}
-int32_t DrawAttr(uint32_t item, uint32_t size, const void* payload, void* u, void*) {
-  Self(u)->OnDrawAttr(item, size, payload);
-  return 0;
-}
-int32_t EmbedInfo(const void* info, void* u, void*) {
-  Self(u)->OnEmbedInfo(CopyPayload<VwEmbedInfo>(info, sizeof(VwEmbedInfo)));
-  return 0;
-}
-int32_t EmbedStart(uint32_t, uint32_t, uint32_t, void*, void*) {
-  return 0;
-}
-int32_t EmbedEnd(uint32_t, uint32_t, void*, void*) {
-  return 0;
-}
-int32_t EmbedPlace(uint32_t, uint32_t offset, const void* place, void* u, void*) {
-  Self(u)->OnEmbedPlace(offset, CopyPayload<VwEmbedPlace>(place, sizeof(VwEmbedPlace)));
-  return 0;
-}
-int32_t TextColour(uint32_t, uint32_t colour, void* u, void*) {
-  Self(u)->OnTextColour(colour);
-  return 0;
-}
-int32_t CharSet(uint32_t charset, void* u, void*) {
-  Self(u)->OnCharSet(charset);
-  return 0;
-}
-int32_t Pattern(uint32_t, uint32_t, uint32_t, const void* record, uint32_t* handle, void* u,
-                void*) {
-  *handle = Self(u)->OnPattern(CopyPayload<VwPatternRecord>(record, sizeof(VwPatternRecord)));
-  return 0;
-}
-int32_t Gradient(uint32_t, const void* gradient, uint32_t* place, void* u, void*) {
-  Self(u)->OnGradient(CopyPayload<VwGradient>(gradient, sizeof(VwGradient)), place);
-  return 0;
-}
-int32_t CharAttr(uint32_t kind, uint32_t a, uint32_t b, uint32_t, void* u, void*) {
-  Self(u)->OnCharAttr(kind, a, b);
-  return 0;
-}
-
-const wpgkit::RoutineEntry kRoutines[] = {
-    {SO_CHAR, wpgkit::AsRoutine(Char)},
-    {SO_SPECIAL, wpgkit::AsRoutine(Special)},
-    {SO_BREAK, wpgkit::AsRoutine(Break)},
-    {SO_SECTION_KIND, wpgkit::AsRoutine(SectionKind)},
-    {SO_ERROR, wpgkit::AsRoutine(Error)},
-    {SO_BITMAP_HEADER, wpgkit::AsRoutine(BitmapHeader)},
-    {SO_PALETTE_BEGIN, wpgkit::AsRoutine(PaletteBegin)},
-    {SO_PALETTE_ENTRY, wpgkit::AsRoutine(PaletteEntry)},
-    {SO_PALETTE_END, wpgkit::AsRoutine(PaletteEnd)},
-    {SO_SCANLINE, wpgkit::AsRoutine(Scanline)},
-    {SO_DRAW_HEADER, wpgkit::AsRoutine(DrawHeader)},
-    {SO_DRAW_ITEM, wpgkit::AsRoutine(DrawItem)},
-    {SO_DRAW_ATTR, wpgkit::AsRoutine(DrawAttr)},
-    {SO_EMBED_INFO, wpgkit::AsRoutine(EmbedInfo)},
-    {SO_EMBED_START, wpgkit::AsRoutine(EmbedStart)},
-    {SO_EMBED_END, wpgkit::AsRoutine(EmbedEnd)},
-    {SO_EMBED_PLACE, wpgkit::AsRoutine(EmbedPlace)},
-    {SO_TEXT_COLOUR, wpgkit::AsRoutine(TextColour)},
-    {SO_CHAR_SET, wpgkit::AsRoutine(CharSet)},
-    {SO_PATTERN, wpgkit::AsRoutine(Pattern)},
-    {SO_GRADIENT, wpgkit::AsRoutine(Gradient)},
-    {SO_CHAR_ATTR, wpgkit::AsRoutine(CharAttr)},
-};
-
-char g_user_2;
-
-// Character attribute numbers of SO routine 141, kind 8.
-enum : uint32_t {
-  kAttrBold = 2,
-  kAttrItalic = 3,
-  kAttrUnderline = 4,
-  kAttrDoubleUnderline = 5,
-  kAttrSubscript = 10,
-  kAttrSuperscript = 11
-};
-enum : uint32_t { kCharAttrToggle = 8, kCharAttrSize = 9 };
-
-// Path kinds of item 775: polylines are 1.
-enum : int32_t { kPathPolygon = 2, kPathCurve = 3, kPathOutline = 4 };
 
 }  // namespace
 
@@ -230,8 +96,31 @@ SceneBuilder::SceneBuilder(Scene& scene, SceneSink& sink, SceneOptions options, 
 SceneBuilder::~SceneBuilder() = default;
 
 void SceneBuilder::Attach(const wpgkit::Module& module, WpgProc* proc) {
-  wpgkit::RegisterRoutines(kRoutines, module.set_so_rtn, proc);
-  module.set_user(this, &g_user_2, proc);
+  using wpgkit::Bind;
+  // The embedded object's start and end say nothing its block does not: they stay SODummy.
+  const wpgkit::RoutineEntry routines[] = {
+      Bind<SO_CHAR, &SceneBuilder::OnChar>(),
+      Bind<SO_SPECIAL, &SceneBuilder::OnSpecial>(),
+      Bind<SO_BREAK, &SceneBuilder::OnBreak>(),
+      Bind<SO_SECTION_KIND, &SceneBuilder::OnSectionKind>(),
+      Bind<SO_ERROR, &SceneBuilder::OnError>(),
+      Bind<SO_BITMAP_HEADER, &SceneBuilder::OnBitmapHeader>(),
+      Bind<SO_PALETTE_BEGIN, &SceneBuilder::OnPaletteBegin>(),
+      Bind<SO_PALETTE_ENTRY, &SceneBuilder::OnPaletteEntry>(),
+      Bind<SO_PALETTE_END, &SceneBuilder::OnPaletteEnd>(),
+      Bind<SO_SCANLINE, &SceneBuilder::OnScanline>(),
+      Bind<SO_DRAW_HEADER, &SceneBuilder::OnDrawHeader>(),
+      Bind<SO_DRAW_ITEM, &SceneBuilder::OnDrawItem>(),
+      Bind<SO_DRAW_ATTR, &SceneBuilder::OnDrawAttr>(),
+      Bind<SO_EMBED_INFO, &SceneBuilder::OnEmbedInfo>(),
+      Bind<SO_EMBED_PLACE, &SceneBuilder::OnEmbedPlace>(),
+      Bind<SO_TEXT_COLOUR, &SceneBuilder::OnTextColour>(),
+      Bind<SO_CHAR_SET, &SceneBuilder::OnCharSet>(),
+      Bind<SO_PATTERN, &SceneBuilder::OnPattern>(),
+      Bind<SO_GRADIENT, &SceneBuilder::OnGradient>(),
+      Bind<SO_CHAR_ATTR, &SceneBuilder::OnCharAttr>(),
+  };
+  wpgkit::AttachRoutines(routines, this, module.set_so_rtn, module.set_user, proc);
 }
 
 void SceneBuilder::BeginStream() {
@@ -324,7 +213,7 @@ size_t SceneBuilder::WarnAboutSkippedBitmaps() {
   return skipped_;
 }
 
-void SceneBuilder::OnSectionKind(uint32_t kind) {
+void SceneBuilder::OnSectionKind(uint32_t kind, uint32_t, uint32_t) {
   scene_.drawing = kind == VW_SECTION_DRAWING;
 }
 
@@ -336,7 +225,7 @@ void SceneBuilder::OnError(uint32_t code) {
   if (std::find(w.begin(), w.end(), warning) == w.end()) w.push_back(warning);
 }
 
-int32_t SceneBuilder::OnBreak(uint32_t code) {
+int32_t SceneBuilder::OnBreak(uint32_t code, uint32_t) {
   if (code == VW_BREAK_LINE && in_text_) StartTextLine();
   if (code != VW_BREAK_SECTION_END) return 0;
   // The end report: nothing after it belongs to the drawing, so reading stops here.
@@ -345,7 +234,8 @@ int32_t SceneBuilder::OnBreak(uint32_t code) {
   return 1;
 }
 
-void SceneBuilder::OnBitmapHeader(const VwBitmapHeader& header) {
+void SceneBuilder::OnBitmapHeader(const void* payload) {
+  const auto header = CopyPayload<VwBitmapHeader>(payload, sizeof(VwBitmapHeader));
   Bitmap& b = scene_.own_bitmap;
   b = Bitmap{};
   b.have_header = true;
@@ -368,22 +258,24 @@ void SceneBuilder::OnPaletteEntry(uint32_t r, uint32_t g, uint32_t b) {
   }
 }
 
-void SceneBuilder::OnScanline(const uint8_t* line) {
+void SceneBuilder::OnScanline(const void* payload) {
   Bitmap& b = scene_.own_bitmap;
-  if (!b.have_header || b.skipped || b.rows_received >= b.height || line == nullptr) return;
+  if (!b.have_header || b.skipped || b.rows_received >= b.height || payload == nullptr) return;
+  const auto* line = static_cast<const uint8_t*>(payload);
   b.rows.insert(b.rows.end(), line, line + b.line_bytes);
   ++b.rows_received;
 }
 
-void SceneBuilder::OnDrawHeader(const VwVectorHeader& header) {
+void SceneBuilder::OnDrawHeader(const void* payload) {
   if (page_begun_) return;
+  const auto header = CopyPayload<VwVectorHeader>(payload, sizeof(VwVectorHeader));
   scene_.have_header = true;
   scene_.width = header.width;
   scene_.height = header.height;
-  scene_.background = header.background_colour & kWhite;
-  scene_.second_colour = header.second_colour & kWhite;
+  scene_.background = header.background_colour & VW_COLOUR_MASK;
+  scene_.second_colour = header.second_colour & VW_COLOUR_MASK;
   const uint32_t id = header.background_gradient;
-  if (header.background_style == 6 && id >= 1 && id <= scene_.gradients.size()) {
+  if (header.background_style == VW_BRUSH_GRADIENT && id >= 1 && id <= scene_.gradients.size()) {
     scene_.background_gradient = true;
     scene_.page_gradient = scene_.gradients[id - 1];
   }
@@ -494,13 +386,13 @@ void SceneBuilder::PathEnd(const ItemCall&) {
   const size_t n = path_points_.size();
   const bool cubic = n >= 4 && (n - 1) % 3 == 0;
   switch (path_kind_) {
-    case kPathPolygon:
+    case VW_PATH_POLYGON:
       s.kind = ShapeKind::kPolygon;
       break;
-    case kPathCurve:
+    case VW_PATH_CURVED:
       s.kind = cubic ? ShapeKind::kBezier : ShapeKind::kPolyline;
       break;
-    case kPathOutline:
+    case VW_PATH_KIND_4:
       s.kind = cubic ? ShapeKind::kClosedBezier : ShapeKind::kPolygon;
       break;
     default:
@@ -615,7 +507,7 @@ void SceneBuilder::OnDrawAttr(uint32_t item, uint32_t size, const void* payload)
       style_.brush = CopyPayload<VwBrush>(payload, size);
       break;
     case VW_ATTR_COLOUR:
-      OnTextColour(CopyPayload<uint32_t>(payload, size));
+      SetTextColour(CopyPayload<uint32_t>(payload, size));
       break;
     case VW_ATTR_BACK_COLOUR:
       style_.back_colour = CopyPayload<uint32_t>(payload, size);
@@ -628,13 +520,15 @@ void SceneBuilder::OnDrawAttr(uint32_t item, uint32_t size, const void* payload)
   }
 }
 
-void SceneBuilder::OnEmbedInfo(const VwEmbedInfo& info) {
+void SceneBuilder::OnEmbedInfo(const void* payload) {
   if (!Drawing()) return;
+  const auto info = CopyPayload<VwEmbedInfo>(payload, sizeof(VwEmbedInfo));
   last_embed_ = wpgkit::EmbedRange{info.offset, info.length};
 }
 
-void SceneBuilder::OnEmbedPlace(uint32_t offset, const VwEmbedPlace& place) {
+void SceneBuilder::OnEmbedPlace(uint32_t, uint32_t offset, const void* payload) {
   if (!Drawing()) return;
+  const auto place = CopyPayload<VwEmbedPlace>(payload, sizeof(VwEmbedPlace));
   ImageItem image;
   image.offset = offset;
   const bool announced = last_embed_ && last_embed_->offset == offset;
@@ -664,20 +558,25 @@ void SceneBuilder::OnEmbedPlace(uint32_t offset, const VwEmbedPlace& place) {
   sink_.OnImage(image, bitmap);
 }
 
-void SceneBuilder::OnTextColour(uint32_t colour) {
-  text_colour_ = colour & kWhite;
+void SceneBuilder::OnTextColour(uint32_t, uint32_t colour) {
+  SetTextColour(colour);
+}
+
+void SceneBuilder::SetTextColour(uint32_t colour) {
+  text_colour_ = colour & VW_COLOUR_MASK;
   attributes_.colour = text_colour_;
 }
 
-uint32_t SceneBuilder::OnPattern(const VwPatternRecord& record) {
-  const uint32_t handle = ++pattern_counter_;
+void SceneBuilder::OnPattern(uint32_t, uint32_t, uint32_t, const void* payload, uint32_t* handle) {
+  const auto record = CopyPayload<VwPatternRecord>(payload, sizeof(VwPatternRecord));
+  *handle = ++pattern_counter_;
   Pattern8 p;
   std::copy(std::begin(record.rows), std::end(record.rows), p.rows.begin());
-  scene_.patterns[handle] = p;
-  return handle;
+  scene_.patterns[*handle] = p;
 }
 
-void SceneBuilder::OnGradient(const VwGradient& gradient, uint32_t* place) {
+void SceneBuilder::OnGradient(uint32_t, const void* payload, uint32_t* place) {
+  const auto gradient = CopyPayload<VwGradient>(payload, sizeof(VwGradient));
   scene_.gradients.push_back(gradient);
   if (place != nullptr) *place = static_cast<uint32_t>(scene_.gradients.size());
 }
@@ -709,34 +608,35 @@ void SceneBuilder::OnChar(uint32_t code) {
 }
 
 void SceneBuilder::OnSpecial(uint32_t code) {
-  // Code 1 stands for a WordPerfect layout code inside the run; it reads as a space.
-  if (in_text_ && code == 1) Span().utf8.push_back(' ');
+  // The function code 0xC1 stands for a WordPerfect layout code inside the run; it reads as a
+  // space.
+  if (in_text_ && code == VW_SPECIAL_FUNCTION_C1) Span().utf8.push_back(' ');
 }
 
-void SceneBuilder::OnCharAttr(uint32_t kind, uint32_t a, uint32_t b) {
-  if (kind == kCharAttrSize) {
+void SceneBuilder::OnCharAttr(uint32_t kind, uint32_t a, uint32_t b, uint32_t) {
+  if (kind == VW_CHAR_ATTR_SIZE) {
     attributes_.size = a & 0xFFFF;
     return;
   }
-  if (kind != kCharAttrToggle) return;
+  if (kind != VW_CHAR_ATTR_SWITCH) return;
   const bool on = b != 0;
   switch (a) {
-    case kAttrBold:
+    case VW_CHAR_BOLD:
       attributes_.bold = on;
       break;
-    case kAttrItalic:
+    case VW_CHAR_ITALIC:
       attributes_.italic = on;
       break;
-    case kAttrUnderline:
+    case VW_CHAR_UNDERLINE:
       attributes_.underline = on;
       break;
-    case kAttrDoubleUnderline:
+    case VW_CHAR_DOUBLE_UNDERLINE:
       attributes_.double_underline = on;
       break;
-    case kAttrSubscript:
+    case VW_CHAR_SUBSCRIPT:
       attributes_.subscript = on;
       break;
-    case kAttrSuperscript:
+    case VW_CHAR_SUPERSCRIPT:
       attributes_.superscript = on;
       break;
     default:

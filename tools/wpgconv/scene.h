@@ -45,7 +45,7 @@ struct Affine {
 struct Style {
   VwPen pen{};
   VwBrush brush{};
-  uint32_t back_colour = 0xFFFFFF;
+  uint32_t back_colour = VW_COLOUR_WHITE;
 };
 
 enum class ShapeKind {
@@ -143,8 +143,8 @@ struct Scene {
   bool drawing = false;  // a drawing section; otherwise a bitmap stream
   bool have_header = false;
   double width = 0, height = 0;  // drawing units
-  uint32_t background = 0xFFFFFF;
-  uint32_t second_colour = 0xFFFFFF;
+  uint32_t background = VW_COLOUR_WHITE;
+  uint32_t second_colour = VW_COLOUR_WHITE;
   bool background_gradient = false;
   VwGradient page_gradient{};
   std::vector<Item> items;
@@ -215,27 +215,29 @@ class SceneBuilder : public wpgkit::Routines {
   // Ends the scene: counts what could not be mapped, and says what the output leaves out.
   void Finish();
 
-  // The routines, callable directly.
+  // The routines, each with the own arguments of its number; bound through the kit's binder
+  // and callable directly.
   void OnChar(uint32_t code);
   void OnSpecial(uint32_t code);
-  int32_t OnBreak(uint32_t code);
-  void OnSectionKind(uint32_t kind);
+  int32_t OnBreak(uint32_t code, uint32_t zero);
+  void OnSectionKind(uint32_t kind, uint32_t zero_1, uint32_t zero_2);
   void OnError(uint32_t code);
-  void OnBitmapHeader(const VwBitmapHeader& header);
+  void OnBitmapHeader(const void* header);
   void OnPaletteBegin();
   void OnPaletteEntry(uint32_t r, uint32_t g, uint32_t b);
   void OnPaletteEnd() {}
-  void OnScanline(const uint8_t* line);
-  void OnDrawHeader(const VwVectorHeader& header);
+  void OnScanline(const void* line);
+  void OnDrawHeader(const void* header);
   void OnDrawItem(uint32_t item, uint32_t size, const void* payload);
   void OnDrawAttr(uint32_t item, uint32_t size, const void* payload);
-  void OnEmbedInfo(const VwEmbedInfo& info);
-  void OnEmbedPlace(uint32_t offset, const VwEmbedPlace& place);
-  void OnTextColour(uint32_t colour);
+  void OnEmbedInfo(const void* info);
+  void OnEmbedPlace(uint32_t zero, uint32_t offset, const void* place);
+  void OnTextColour(uint32_t zero, uint32_t colour);
   void OnCharSet(uint32_t charset) { charset_ = charset; }
-  uint32_t OnPattern(const VwPatternRecord& record);
-  void OnGradient(const VwGradient& gradient, uint32_t* place);
-  void OnCharAttr(uint32_t kind, uint32_t a, uint32_t b);
+  void OnPattern(uint32_t one_a, uint32_t size, uint32_t one_b, const void* record,
+                 uint32_t* handle);
+  void OnGradient(uint32_t code, const void* gradient, uint32_t* place);
+  void OnCharAttr(uint32_t kind, uint32_t a, uint32_t b, uint32_t c);
 
   // One drawing item as it came: its code, and its payload as bytes and as its first words.
   struct ItemCall {
@@ -272,6 +274,7 @@ class SceneBuilder : public wpgkit::Routines {
   Shape BoxShape(ShapeKind kind, const int32_t* v) const;
   void StartTextLine();
   TextSpan& Span();
+  void SetTextColour(uint32_t colour);
   void ApplyTransform(const VwTransform& t);
   void WarnAboutLeftOut();
   // Says which bitmaps were over the pixel limit; returns how many.
@@ -307,7 +310,7 @@ class SceneBuilder : public wpgkit::Routines {
   // Text.
   VwTextFont font_{};
   uint32_t text_colour_ = 0;
-  uint32_t charset_ = 0x30100;
+  uint32_t charset_ = VW_CHARSET_INITIAL;
   Point2 text_position_;
   bool in_text_ = false;
   TextRun run_;

@@ -190,7 +190,7 @@ std::string SvgWriter::FillAttribute(const Fill& f, const Bounds& bounds) {
 
 std::string SvgWriter::StrokeAttributes(const VwPen& pen) {
   if (!PenVisible(pen)) return " stroke=\"none\"";
-  std::string a = " stroke=\"" + Colour(pen.colour & 0xFFFFFF) + "\"";
+  std::string a = " stroke=\"" + Colour(pen.colour & VW_COLOUR_MASK) + "\"";
   // Width 0 is the thinnest line: a pixel of the page at the size it is shown at.
   const double width = pen.width_x == 0 ? kThinLine : std::abs(double(pen.width_x));
   a += " stroke-width=\"" + Num(width) + "\"";

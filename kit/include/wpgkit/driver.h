@@ -1,114 +1,21 @@
-// Drives a filter module the way a host does: the entry points taken from the module's routine
-// table, one stream run from open to close with any set of SO routines, and the embedded
-// ranges a drawing refers to, each run again as a bitmap stream of its own.
+// Runs a module's streams the way a host does: one stream from open to close with any set of SO
+// routines, and the embedded ranges a drawing refers to, each run again as a bitmap stream of
+// its own. The module and the input come from module.h and source.h.
 #ifndef WPGKIT_DRIVER_H
 #define WPGKIT_DRIVER_H
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "vs/vs_filter.h"
+#include "wpgkit/module.h"
 #include "wpgkit/recorder.h"
+#include "wpgkit/source.h"
 
 namespace wpgkit {
-
-// The entry points of a module, as its routine table hands them out, and its process-wide
-// palette (the exported WpgConst).
-struct Module {
-  VwStreamOpenFn open = nullptr;
-  VwStreamSectionFn section = nullptr;
-  VwStreamReadFn read = nullptr;
-  VwStreamTellFn tell = nullptr;
-  VwStreamSeekFn seek = nullptr;
-  VwGetDataFn get_data = nullptr;
-  VwSetDataFn set_data = nullptr;
-  VwLocalUpFn local_up = nullptr;
-  VwLocalDownFn local_down = nullptr;
-  VwAllocProcFn alloc_proc = nullptr;
-  VwFreeProcFn free_proc = nullptr;
-  VwSetUserFn set_user = nullptr;
-  VwSetSoRtnFn set_so_rtn = nullptr;
-  VwStreamCloseFn close = nullptr;
-  VwGetInfoFn get_info = nullptr;
-  uint8_t* palette = nullptr;  // 768 bytes, may be null when the module does not export it
-
-  // Fills the entry points from the routine table that `get_rtns` writes (n = 36).
-  static Module FromRoutineTable(VwGetRtnsFn get_rtns, uint8_t* palette);
-  // True when every entry point a stream needs is present.
-  bool complete() const;
-};
-
-// A module loaded at run time with dlopen; unloaded when destroyed.
-class LoadedModule {
- public:
-  LoadedModule() = default;
-  ~LoadedModule();
-  LoadedModule(const LoadedModule&) = delete;
-  LoadedModule& operator=(const LoadedModule&) = delete;
-
-  // Loads the shared object at `path` and takes VwGetRtns and WpgConst from it.
-  bool Load(const std::string& path, std::string& error);
-  const Module& module() const { return module_; }
-  // The module's version text: what the exported `version` points to after its leading zero
-  // byte ("TARN_VER=1.0.0"), empty when the module exports none.
-  const std::string& version_text() const { return version_text_; }
-
- private:
-  void* handle_ = nullptr;
-  std::string version_text_;
-  Module module_;
-};
-
-// An I/O object a stream reads through.
-class IoObject {
- public:
-  virtual ~IoObject() = default;
-  virtual VwIo* io() = 0;
-};
-
-// Where the bytes of an input come from; hands out I/O objects over ranges of it.
-class Source {
- public:
-  virtual ~Source() = default;
-  virtual uint64_t size() const = 0;
-  // An I/O object over [offset, offset + length), clipped to the end of the input.
-  virtual std::unique_ptr<IoObject> Open(uint64_t offset, uint64_t length) = 0;
-  // Copies up to `dest.size()` bytes from `offset`; returns how many there were.
-  virtual size_t Peek(uint64_t offset, std::span<uint8_t> dest) = 0;
-};
-
-// Bytes held in memory.
-class MemorySource : public Source {
- public:
-  explicit MemorySource(std::span<const uint8_t> bytes) : bytes_(bytes.begin(), bytes.end()) {}
-  uint64_t size() const override { return bytes_.size(); }
-  std::unique_ptr<IoObject> Open(uint64_t offset, uint64_t length) override;
-  size_t Peek(uint64_t offset, std::span<uint8_t> dest) override;
-
- private:
-  std::vector<uint8_t> bytes_;
-};
-
-// An open file read on demand with pread; the file is never held whole.
-class FileSource : public Source {
- public:
-  FileSource() = default;
-  ~FileSource() override;
-  FileSource(const FileSource&) = delete;
-  FileSource& operator=(const FileSource&) = delete;
-  bool OpenFile(const std::string& path, std::string& error);
-  uint64_t size() const override { return size_; }
-  std::unique_ptr<IoObject> Open(uint64_t offset, uint64_t length) override;
-  size_t Peek(uint64_t offset, std::span<uint8_t> dest) override;
-
- private:
-  int fd_ = -1;
-  uint64_t size_ = 0;
-};
 
 // A byte range of the input that a drawing refers to as an embedded bitmap.
 struct EmbedRange {
@@ -152,9 +59,6 @@ class RecorderRoutines : public Routines {
   Recorder& recorder_;
 };
 
-inline constexpr uint16_t kIdFile = 1507;
-inline constexpr uint16_t kIdRecords = 5001;
-inline constexpr uint16_t kIdBitmap = 5010;
 inline constexpr int kMaxReadCalls = 100000;
 
 // The file id a host gives an input: 1507 when it starts with FF 57 50 43, 5010 when its

@@ -2,12 +2,14 @@
 //   <routine> followed by " <argument>" for each of the routine's own arguments, numbers as
 //   unsigned decimal and payloads as {index:value,...} of their non-zero 32-bit words (signed
 //   decimal); a scanline as lower-case hex of its bytes.
-// The recorder is the host value user_1 of the instance; user_2 is checked on every call.
+// The recorder is the host value user_1 of the instance; user_2 is checked on every call. Its
+// routines are bound through binder.h.
 #ifndef WPGKIT_RECORDER_H
 #define WPGKIT_RECORDER_H
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -15,10 +17,6 @@
 #include "vs/vs_payloads.h"
 
 namespace wpgkit {
-
-// The routines the filter calls, in number order.
-inline constexpr int kRecordedRoutines[] = {1,  2,  5,  18, 20, 26, 27, 28, 29, 30, 37,
-                                            38, 39, 44, 49, 50, 75, 88, 90, 91, 92, 141};
 
 // {i:v,...} of the non-zero little-endian 32-bit words of a payload; {} when all are zero.
 std::string FormatPayload(const void* payload, size_t size);
@@ -60,14 +58,33 @@ class Recorder {
   // Bytes of a scanline for the last bitmap header: ceil(width * bits_per_pixel / 8).
   size_t scanline_bytes() const;
 
-  // Entry points of the routines; public so that a host can wrap them.
+  // Appends a trace line, as the routines do; for a host that serves a routine its own way.
   void Add(std::string line);
-  bool CheckUser(void* user_2);
-  void OnBitmapHeader(const VwBitmapHeader& header);
-  void OnEmbedInfo(const VwEmbedInfo& info) { embeds_.push_back(info); }
-  void OnSectionEnd() { section_ended_ = true; }
+  // Counts the call and checks that user_2 is the value Attach stored (see binder.h).
+  void BeforeRoutine(void* user_2);
+  // Records a routine whose own arguments are all numbers.
+  template <class... N>
+  void Numbers(int routine, N... numbers) {
+    if (keep_lines) Add(Line(routine, {numbers...}));
+  }
+  // The routines with payloads or answers, each recording its trace line.
+  int32_t Break(uint32_t code, uint32_t zero);
+  void BitmapHeader(const void* header);
+  void Scanline(const void* line);
+  void DrawHeader(const void* header);
+  void DrawItem(uint32_t item, uint32_t size, const void* payload);
+  void DrawAttr(uint32_t item, uint32_t size, const void* payload);
+  void EmbedInfo(const void* info);
+  void EmbedPlace(uint32_t zero, uint32_t offset, const void* place);
+  void Pattern(uint32_t one_a, uint32_t size, uint32_t one_b, const void* record, uint32_t* handle);
+  void Gradient(uint32_t code, const void* gradient, uint32_t* place);
 
  private:
+  // The trace line of `routine` with its numeric arguments, and with a payload when one is given.
+  static std::string Line(int routine, std::initializer_list<uint32_t> args);
+  void WithPayload(int routine, std::initializer_list<uint32_t> args, const void* payload,
+                   size_t size);
+
   std::vector<std::string> lines_;
   uint64_t calls_ = 0;
   uint64_t user_mismatches_ = 0;

@@ -1,26 +1,19 @@
-// A host whose output routines only count their calls and fold their arguments and payloads
-// into a checksum, so that the filter's work cannot be optimised away and nothing else is
-// measured. Inputs are in memory; a drawing and an embedded bitmap are run through the
-// module's entry points as a host runs them.
-#ifndef WPG_BENCH_NULL_HOST_H
-#define WPG_BENCH_NULL_HOST_H
+// One instance block over an input held in memory, run through the module's entry points with
+// the kit's null host: the hosts of the hot-path benchmarks. Open, section, reads and close go
+// to the module as a host calls them, on the same block every time, so that a benchmark
+// measures the filter and not the host's setting up.
+#ifndef WPG_BENCH_NULL_INSTANCE_H
+#define WPG_BENCH_NULL_INSTANCE_H
 
 #include <cstdint>
 #include <span>
 
 #include "vs/vs_filter.h"
 #include "wpgkit/io.h"
+#include "wpgkit/null_host.h"
 
 namespace wpgbench {
 
-struct NullTotals {
-  uint64_t calls = 0;
-  uint64_t checksum = 0;
-  uint32_t line_bytes = 0;  // of the last bitmap header
-  bool section_ended = false;
-};
-
-// One instance block over an input held in memory, with the null routines registered.
 class NullInstance {
  public:
   explicit NullInstance(std::span<const uint8_t> input);
@@ -34,11 +27,12 @@ class NullInstance {
   // The same for a bitmap stream (file id 5010): reads until the section's end.
   bool RunBitmap();
 
-  const NullTotals& totals() const { return totals_; }
+  const wpgkit::NullHost& host() const { return host_; }
 
  private:
   wpgkit::MemoryIo io_;
-  NullTotals totals_;
+  wpgkit::Module module_;
+  wpgkit::NullHost host_;
   WpgFile* file_ = nullptr;
   WpgProc* proc_ = nullptr;
 };
