@@ -1,5 +1,7 @@
 #include "inputs.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -105,8 +107,8 @@ void AppendTextAttributes(WpgBuilder& b, Rng& rng) {
                    kTypefaces[rng.Below(kTypefaces.size())], Colour(rng), rng.Chance(100) ? 90 : 0);
 }
 
-void AppendText(WpgBuilder& b, Rng& rng) {
-  const Bytes stream = TextStream(TextKind::kMixed, rng, static_cast<size_t>(rng.Range(10, 400)));
+void AppendText(WpgBuilder& b, Rng& rng, TextKind text) {
+  const Bytes stream = TextStream(text, rng, static_cast<size_t>(rng.Range(10, 400)));
   b.Text(X(rng), Y(rng), stream.span());
 }
 
@@ -192,7 +194,7 @@ void AppendUnhandled(WpgBuilder& b, Rng& rng) {
 
 }  // namespace
 
-void AppendRecord(RecordKind kind, WpgBuilder& b, Rng& rng) {
+void AppendRecord(RecordKind kind, WpgBuilder& b, Rng& rng, TextKind text) {
   switch (kind) {
     case RecordKind::kAttributes:
       AppendAttributes(b, rng);
@@ -226,7 +228,7 @@ void AppendRecord(RecordKind kind, WpgBuilder& b, Rng& rng) {
       AppendTextAttributes(b, rng);
       break;
     case RecordKind::kText:
-      AppendText(b, rng);
+      AppendText(b, rng, text);
       break;
     case RecordKind::kColourMap:
       AppendColourMap(b, rng);
@@ -290,8 +292,8 @@ RecordKind PickKind(Rng& rng) {
 
 }  // namespace
 
-void AppendMixedRecords(WpgBuilder& b, Rng& rng, size_t target) {
-  while (b.size() < target) AppendRecord(PickKind(rng), b, rng);
+void AppendMixedRecords(WpgBuilder& b, Rng& rng, size_t target, TextKind text) {
+  while (b.size() < target) AppendRecord(PickKind(rng), b, rng, text);
 }
 
 namespace {
@@ -658,10 +660,29 @@ constexpr size_t kChunkBytes = 1 << 20;
 }  // namespace
 
 std::vector<uint8_t> SmallDrawing() {
-  Rng rng(kSmallSeed);
+  return SmallDrawingOfSeed(kSmallSeed);
+}
+
+std::vector<uint8_t> SmallDrawingOfSeed(uint64_t seed) {
+  Rng rng(seed);
   WpgBuilder body;
   AppendMixedRecords(body, rng, 3000);
   return WrapDrawing(body);
+}
+
+bool WriteSmallDrawings(const std::string& dir, uint32_t count, std::string& error) {
+  if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
+    error = dir + ": " + std::strerror(errno);
+    return false;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/%05u.wpg", i);
+    FileWriter out(dir + name);
+    out.Write(SmallDrawingOfSeed(kSmallSeed + 1 + i));
+    if (!out.Finish(error)) return false;
+  }
+  return true;
 }
 
 bool WriteSmallDrawing(const std::string& path, std::string& error) {
@@ -670,14 +691,14 @@ bool WriteSmallDrawing(const std::string& path, std::string& error) {
   return out.Finish(error);
 }
 
-bool WriteVectorDrawing(const std::string& path, uint64_t bytes, uint64_t seed,
-                        std::string& error) {
+bool WriteVectorDrawing(const std::string& path, uint64_t bytes, uint64_t seed, std::string& error,
+                        TextKind text) {
   Rng rng(seed);
   FileWriter out(path);
   out.Write(DrawingHead(kWidth, kHeight).bytes());
   while (out.written() < bytes) {
     WpgBuilder chunk;
-    AppendMixedRecords(chunk, rng, std::min<uint64_t>(kChunkBytes, bytes - out.written()));
+    AppendMixedRecords(chunk, rng, std::min<uint64_t>(kChunkBytes, bytes - out.written()), text);
     out.Write(chunk.bytes());
   }
   out.Write(WpgBuilder{}.End().bytes());

@@ -52,15 +52,6 @@ enum class RecordKind {
   kUnhandled,       // a record type the loop skips
 };
 
-// Appends one record of `kind` (a transform also appends the shape it applies to).
-void AppendRecord(RecordKind kind, wpgkit::WpgBuilder& b, Rng& rng);
-
-// Appends a polyline (record 6) of exactly `points` points.
-void AppendPolyline(wpgkit::WpgBuilder& b, Rng& rng, int points);
-
-// Appends records in the proportions of a typical drawing until `b` holds `target` bytes.
-void AppendMixedRecords(wpgkit::WpgBuilder& b, Rng& rng, size_t target);
-
 // Kinds of WordPerfect character streams.
 enum class TextKind {
   kPlain,       // words and spaces
@@ -71,6 +62,18 @@ enum class TextKind {
   kSkipped,     // function codes passed over by their length
   kMixed,       // what a typical drawing holds
 };
+// Appends one record of `kind` (a transform also appends the shape it applies to); text records
+// hold character streams of the kind `text`.
+void AppendRecord(RecordKind kind, wpgkit::WpgBuilder& b, Rng& rng,
+                  TextKind text = TextKind::kMixed);
+
+// Appends a polyline (record 6) of exactly `points` points.
+void AppendPolyline(wpgkit::WpgBuilder& b, Rng& rng, int points);
+
+// Appends records in the proportions of a typical drawing until `b` holds `target` bytes.
+void AppendMixedRecords(wpgkit::WpgBuilder& b, Rng& rng, size_t target,
+                        TextKind text = TextKind::kMixed);
+
 wpgkit::Bytes TextStream(TextKind kind, Rng& rng, size_t length);
 
 // A drawing of file id 1507: the file header, the start record, a colour map, a frame around
@@ -97,11 +100,16 @@ std::vector<uint8_t> BitmapRecord(uint32_t width, uint32_t height, uint32_t dept
 
 // The small typical drawing of the comparison: a few kilobytes of records in the usual mix.
 std::vector<uint8_t> SmallDrawing();
+// Another drawing of that kind, from its own seed.
+std::vector<uint8_t> SmallDrawingOfSeed(uint64_t seed);
 
 // The files of the comparison, written to `path`; each returns false with a message in
 // `error` when the file cannot be written. `scale` multiplies the sides of the two bitmaps.
 bool WriteSmallDrawing(const std::string& path, std::string& error);
-bool WriteVectorDrawing(const std::string& path, uint64_t bytes, uint64_t seed, std::string& error);
+bool WriteVectorDrawing(const std::string& path, uint64_t bytes, uint64_t seed, std::string& error,
+                        TextKind text = TextKind::kMixed);
+// `count` small drawings, each from its own seed, as DIR/00000.wpg, DIR/00001.wpg, ...
+bool WriteSmallDrawings(const std::string& dir, uint32_t count, std::string& error);
 bool WriteBitmapDrawing(const std::string& path, double scale, std::string& error);
 // The bytes of decoded rows of the two bitmaps of that drawing.
 uint64_t BitmapDrawingDecodedBytes(double scale);

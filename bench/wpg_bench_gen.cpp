@@ -1,8 +1,15 @@
 // Writes the inputs of the comparison into a directory:
 //   wpg_bench_gen OUTDIR [--scale F] [NAME...]
-// NAME is small, vector-40, vector-400 or bitmaps (all four when none is given). --scale
-// multiplies the sizes, so that a quick run can use smaller files of the same kind. For each
-// file it prints its path and the bytes of decoded rows of the bitmaps it holds.
+// NAME is one of the names below (all of them when none is given). --scale multiplies the
+// sizes, so that a quick run can use smaller files of the same kind. For each input it prints
+// its path and the bytes of decoded rows of the bitmaps it holds.
+//   small           a typical 5 KB drawing
+//   vector-40       40 MB of records in the mix of a typical drawing
+//   vector-400      the same at 400 MB
+//   vector-plain-40 the mix of vector-40 with plain words as text (letters and spaces only),
+//                   for peers whose output cannot carry the other characters
+//   bitmaps         an 8-bit picture and a 1-bit scanned page
+//   batch           a directory of 2000 small drawings, each from its own seed
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -39,18 +46,33 @@ bool Vector400(const std::string& path, double scale, std::string& error) {
   return wpgbench::WriteVectorDrawing(path, static_cast<uint64_t>(400e6 * scale), kVectorSeed,
                                       error);
 }
+bool VectorPlain40(const std::string& path, double scale, std::string& error) {
+  return wpgbench::WriteVectorDrawing(path, static_cast<uint64_t>(40e6 * scale), kVectorSeed, error,
+                                      wpgbench::TextKind::kPlain);
+}
+bool Batch(const std::string& path, double scale, std::string& error) {
+  return wpgbench::WriteSmallDrawings(path, static_cast<uint32_t>(2000 * scale), error);
+}
 bool Bitmaps(const std::string& path, double scale, std::string& error) {
   return wpgbench::WriteBitmapDrawing(path, scale, error);
 }
 
-constexpr Output kOutputs[] = {{"small", Small, NoBitmaps},
-                               {"vector-40", Vector40, NoBitmaps},
-                               {"vector-400", Vector400, NoBitmaps},
-                               {"bitmaps", Bitmaps, wpgbench::BitmapDrawingDecodedBytes}};
+struct Named {
+  Output output;
+  bool directory;
+};
+
+constexpr Named kOutputs[] = {{{"small", Small, NoBitmaps}, false},
+                              {{"vector-40", Vector40, NoBitmaps}, false},
+                              {{"vector-400", Vector400, NoBitmaps}, false},
+                              {{"vector-plain-40", VectorPlain40, NoBitmaps}, false},
+                              {{"bitmaps", Bitmaps, wpgbench::BitmapDrawingDecodedBytes}, false},
+                              {{"batch", Batch, NoBitmaps}, true}};
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: wpg_bench_gen OUTDIR [--scale F] [small|vector-40|vector-400|bitmaps...]\n");
+               "usage: wpg_bench_gen OUTDIR [--scale F] "
+               "[small|vector-40|vector-400|vector-plain-40|bitmaps|batch...]\n");
   return 2;
 }
 
@@ -75,14 +97,15 @@ int main(int argc, char** argv) {
   }
   for (const std::string& name : names) {
     bool known = false;
-    for (const Output& o : kOutputs) known = known || name == o.name;
+    for (const Named& o : kOutputs) known = known || name == o.output.name;
     if (!known) return Usage();
   }
-  for (const Output& o : kOutputs) {
+  for (const Named& named : kOutputs) {
+    const Output& o = named.output;
     bool wanted = names.empty();
     for (const std::string& name : names) wanted = wanted || name == o.name;
     if (!wanted) continue;
-    const std::string path = dir + "/" + o.name + ".wpg";
+    const std::string path = dir + "/" + o.name + (named.directory ? "" : ".wpg");
     std::string error;
     if (!o.write(path, scale, error)) {
       std::fprintf(stderr, "wpg_bench_gen: %s: %s\n", path.c_str(), error.c_str());

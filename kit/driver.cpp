@@ -106,13 +106,17 @@ InputOutcome RunInput(const Module& module, Source& source, uint16_t file_id, Ro
   }
   out.embeds = routines.Embeds();
   for (size_t i = 0; i < out.embeds.size(); ++i) {
-    const EmbedRange& range = out.embeds[i];
-    routines.Note("embed " + Number(range.offset) + " " + Number(range.length));
-    routines.BeginEmbed(i, range);
-    std::unique_ptr<IoObject> io = source.Open(range.offset, range.length);
-    out.embedded.push_back(RunStream(module, io->io(), VW_ID_WPG_BITMAP, routines, max_reads));
+    routines.BeginEmbed(i, out.embeds[i]);
+    out.embedded.push_back(RunEmbedded(module, source, out.embeds[i], routines, max_reads));
   }
   return out;
+}
+
+StreamOutcome RunEmbedded(const Module& module, Source& source, const EmbedRange& range,
+                          Routines& routines, int max_reads) {
+  routines.Note("embed " + Number(range.offset) + " " + Number(range.length));
+  std::unique_ptr<IoObject> io = source.Open(range.offset, range.length);
+  return RunStream(module, io->io(), VW_ID_WPG_BITMAP, routines, max_reads);
 }
 
 }  // namespace wpgkit

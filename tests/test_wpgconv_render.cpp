@@ -24,10 +24,22 @@ using wpgconv::SceneBuilder;
 constexpr uint32_t kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kWhite = 0xFFFFFF,
                    kBlack = 0;
 
-// A drawing of one inch square (96 x 96 pixels at the default resolution).
+// A 2 x 2 bitmap of depth 1 (0 black, 1 white), as a bitmap stream of its own would give it.
+void DecodeCheckerboard(wpgconv::ImageItem&, wpgconv::Bitmap& b, std::vector<std::string>&) {
+  b.have_header = true;
+  b.width = 2;
+  b.height = 2;
+  b.bits_per_pixel = 1;
+  b.line_bytes = 1;
+  b.rows = {0x40, 0x80};
+  b.rows_received = 2;
+}
+
+// A drawing of one inch square (96 x 96 pixels at the default resolution), its items collected.
 class Page {
  public:
-  explicit Page(wpgconv::Limits limits = {}) : builder_(scene_, limits) {
+  explicit Page(wpgconv::Limits limits = {}, wpgconv::EmbedDecoder decode = DecodeCheckerboard)
+      : collect_(scene_), builder_(scene_, collect_, {limits, {}}, std::move(decode)) {
     builder_.BeginStream();
     builder_.OnSectionKind(VW_SECTION_DRAWING, 0, 0);
     header_.size = 48;
@@ -65,6 +77,7 @@ class Page {
 
  private:
   Scene scene_;
+  wpgconv::CollectingSink collect_;
   SceneBuilder builder_;
   VwVectorHeader header_{};
 };
@@ -94,7 +107,9 @@ class Pixels : private RenderWarnings, public PngImage {
 };
 
 std::string Svg(const Scene& scene, bool transparent = false) {
-  return wpgconv::WriteSvg(scene, {transparent});
+  wpgconv::SvgOptions options;
+  options.transparent = transparent;
+  return wpgconv::WriteSvg(scene, options);
 }
 
 // The bytes the first characters of a base64 text stand for.
@@ -444,7 +459,7 @@ TEST_F(Render, FaceCodesPickAFamily) {
   EXPECT_EQ(wpgconv::FamilyOfFaceCode(0x12), "serif");
 }
 
-// A 2 x 2 bitmap of depth 1 (0 black, 1 white) placed over the upper left quarter.
+// The page's bitmap placed over the upper left quarter.
 void EmbedCheckerboard(Page& p) {
   VwEmbedInfo info{};
   info.offset = 100;
@@ -458,18 +473,6 @@ void EmbedCheckerboard(Page& p) {
   place.width = 600;
   place.height = 600;
   p.b().OnEmbedPlace(0, 100, &place);
-  p.b().BeginEmbed(0, {100, 50});
-  p.b().BeginStream();
-  p.b().OnSectionKind(VW_SECTION_BITMAP, 0, 0);
-  VwBitmapHeader h{};
-  h.size = 72;
-  h.width = 2;
-  h.height = 2;
-  h.bits_per_pixel = 1;
-  p.b().OnBitmapHeader(&h);
-  const uint8_t rows[2] = {0x40, 0x80};
-  p.b().OnScanline(&rows[0]);
-  p.b().OnScanline(&rows[1]);
 }
 
 TEST_F(Render, EmbeddedBitmapInItsPlacement) {
@@ -520,20 +523,21 @@ TEST_F(Render, BitmapPixelsByDepthAndPalette) {
 }
 
 TEST_F(Render, HostileBitmapSizesAreSkippedWithoutAllocating) {
-  Page p;
-  p.Start();
-  EmbedCheckerboard(p);  // placement and a first bitmap, then a hostile header over it
+  Scene scene;
+  wpgconv::CollectingSink collect(scene);
+  SceneBuilder b(scene, collect);
+  b.BeginStream();
+  b.OnSectionKind(VW_SECTION_BITMAP, 0, 0);
   VwBitmapHeader h{};
   h.width = 65535;
   h.height = 65535;
   h.bits_per_pixel = 8;
-  p.b().OnBitmapHeader(&h);
+  b.OnBitmapHeader(&h);
   const uint8_t line[1] = {0};  // never read: the bitmap is skipped
-  for (int i = 0; i < 1000; ++i) p.b().OnScanline(line);
-  const Scene& scene = p.Finish();
-  ASSERT_EQ(scene.bitmaps.size(), 1u);
-  EXPECT_TRUE(scene.bitmaps[0].skipped);
-  EXPECT_EQ(scene.bitmaps[0].rows.capacity(), 0u);
+  for (int i = 0; i < 1000; ++i) b.OnScanline(line);
+  b.Finish();
+  EXPECT_TRUE(scene.own_bitmap.skipped);
+  EXPECT_EQ(scene.own_bitmap.rows.capacity(), 0u);
   ASSERT_FALSE(scene.warnings.empty());
   EXPECT_TRUE(Contains(scene.warnings.back(), "65535 x 65535"));
 }

@@ -77,7 +77,8 @@ class CliTest : public ScratchDirTest {
  protected:
   void SetUp() override {
     ScratchDirTest::SetUp();
-    setenv("LSAN_OPTIONS", "suppressions=" WPG_TEST_SOURCE_DIR "/lsan_fontconfig.supp", 1);
+    setenv("LSAN_OPTIONS",
+           "print_suppressions=0:suppressions=" WPG_TEST_SOURCE_DIR "/lsan_fontconfig.supp", 1);
   }
   std::string Quote(const std::string& name) const { return "'" + Path(name) + "'"; }
 

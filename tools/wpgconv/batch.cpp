@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "files.h"
+#include "text_layout.h"
 
 namespace wpgconv {
 
@@ -328,6 +329,9 @@ int RunBatch(const wpgkit::Module& module, const std::vector<std::string>& input
         Status::kFailed, kExitIo, std::string("cannot start: ") + std::strerror(errno), {}, 0};
     finish(i);
   };
+  // Every file's process starts with the font configuration read, rather than reading it
+  // again.
+  PrepareFonts();
   std::fflush(nullptr);
   while (finished < total) {
     while (running.size() < jobs && next < total) {

@@ -5,13 +5,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <limits>
 #include <memory>
+#include <mutex>
 #include <numbers>
 #include <optional>
+#include <thread>
 #include <utility>
+#include <variant>
 
 #include "bitmap.h"
 #include "paint.h"
+#include "pdf_join.h"
 #include "text_layout.h"
 
 namespace wpgconv {
@@ -39,9 +46,8 @@ using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 using Context = std::unique_ptr<cairo_t, ContextDeleter>;
 using PatternPtr = std::unique_ptr<cairo_pattern_t, PatternDeleter>;
 
-cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
-  auto* out = static_cast<std::vector<uint8_t>*>(closure);
-  out->insert(out->end(), data, data + length);
+cairo_status_t WriteBytes(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<Output*>(closure)->Write(data, length);
   return CAIRO_STATUS_SUCCESS;
 }
 
@@ -73,14 +79,26 @@ void UnhintedText(cairo_t* cr) {
 class Renderer {
  public:
   // `pixels`: the output is made of pixels (PNG), not points (PDF).
+  // `text`: the text setter to lay text out with, shared with other renderers that draw one at
+  // a time; by default one of its own.
   Renderer(const Scene& scene, cairo_t* cr, bool pixels, std::vector<std::string>& warnings,
-           const Limits& limits)
-      : scene_(scene), cr_(cr), pixels_(pixels), warnings_(warnings), limits_(limits) {}
+           const Limits& limits, TextSetter* text = nullptr)
+      : scene_(scene),
+        cr_(cr),
+        pixels_(pixels),
+        warnings_(warnings),
+        limits_(limits),
+        own_text_(text == nullptr ? std::make_unique<TextSetter>() : nullptr),
+        text_setter_(text == nullptr ? *own_text_ : *text) {}
 
   void Page(bool transparent);
-  void Items();
   int missing_glyphs() const { return missing_glyphs_; }
   void OwnBitmap();
+  void DrawShape(const Shape& s) { DrawShape(s, s.filled ? FillOf(scene_, s.style) : Fill{}); }
+  // The shape with the fill its brush asked for when it came.
+  void DrawShape(const Shape& s, const Fill& fill);
+  void DrawText(const TextRun& run);
+  void DrawImage(const Bitmap& bitmap, const ImageItem& image);
 
  private:
   void SourceForFill(const Fill& fill, const Bounds& bounds);
@@ -89,9 +107,6 @@ class Renderer {
   double Hairline() const;
   void Stroke(const VwPen& pen);
   bool ShapePath(const Shape& s);
-  void DrawShape(const Shape& s);
-  void DrawText(const TextRun& run);
-  void DrawImage(const Bitmap& bitmap, const ImageItem& image);
   void EllipsePath(double cx, double cy, double rx, double ry, double from, double to);
 
   const Scene& scene_;
@@ -99,7 +114,8 @@ class Renderer {
   bool pixels_;
   std::vector<std::string>& warnings_;
   Limits limits_;
-  TextSetter text_setter_;
+  std::unique_ptr<TextSetter> own_text_;
+  TextSetter& text_setter_;
   int missing_glyphs_ = 0;
 };
 
@@ -239,14 +255,13 @@ bool Renderer::ShapePath(const Shape& s) {
   return false;
 }
 
-void Renderer::DrawShape(const Shape& s) {
+void Renderer::DrawShape(const Shape& s, const Fill& fill) {
   if (!s.transform.usable()) return;  // the scene says so in a warning
   cairo_save(cr_);
   const cairo_matrix_t m = Matrix(s.transform);
   cairo_transform(cr_, &m);
   cairo_new_path(cr_);
   if (ShapePath(s)) {
-    const Fill fill = s.filled ? FillOf(scene_, s.style) : Fill{};
     if (fill.kind != FillKind::kNone) {
       SourceForFill(fill, FillBounds(s));
       cairo_fill_preserve(cr_);
@@ -326,16 +341,6 @@ void Renderer::Page(bool transparent) {
   cairo_paint(cr_);
 }
 
-void Renderer::Items() {
-  for (const Item& item : scene_.items) {
-    if (const auto* s = std::get_if<Shape>(&item)) DrawShape(*s);
-    if (const auto* t = std::get_if<TextRun>(&item)) DrawText(*t);
-    if (const auto* i = std::get_if<ImageItem>(&item)) {
-      if (i->bitmap >= 0) DrawImage(scene_.bitmaps[static_cast<size_t>(i->bitmap)], *i);
-    }
-  }
-}
-
 void Renderer::OwnBitmap() {
   const Bitmap& b = scene_.own_bitmap;
   ImageItem whole;
@@ -346,21 +351,304 @@ void Renderer::OwnBitmap() {
 
 // The pixel size of the one bitmap that makes up a drawing: a drawing whose only item is a
 // bitmap covering its page, unturned.
-std::optional<std::pair<uint32_t, uint32_t>> OnlyBitmapPixels(const Scene& scene) {
-  if (scene.items.size() != 1) return std::nullopt;
-  const auto* image = std::get_if<ImageItem>(&scene.items[0]);
-  if (image == nullptr || image->bitmap < 0 || !image->transform.identity() ||
-      !image->orientation.identity()) {
+std::optional<std::pair<uint32_t, uint32_t>> OnlyBitmapPixels(const Scene& scene,
+                                                              const ImageItem& image,
+                                                              const Bitmap& b) {
+  if (!b.usable() || !image.transform.identity() || !image.orientation.identity()) {
     return std::nullopt;
   }
   const double slack_x = scene.width * kCoverSlack, slack_y = scene.height * kCoverSlack;
-  const bool covers = image->top_left.x <= slack_x && image->top_left.y <= slack_y &&
-                      image->top_left.x + image->width >= scene.width - slack_x &&
-                      image->top_left.y + image->height >= scene.height - slack_y;
+  const bool covers = image.top_left.x <= slack_x && image.top_left.y <= slack_y &&
+                      image.top_left.x + image.width >= scene.width - slack_x &&
+                      image.top_left.y + image.height >= scene.height - slack_y;
   if (!covers) return std::nullopt;
-  const Bitmap& b = scene.bitmaps[static_cast<size_t>(image->bitmap)];
   return std::pair{b.width, b.height};
 }
+
+// A context drawing in page units at the page's scale, as every output draws.
+void PrepareContext(cairo_t* cr, double scale_x, double scale_y) {
+  cairo_scale(cr, scale_x, scale_y);
+  cairo_set_miter_limit(cr, kMiterLimit);
+  UnhintedText(cr);
+}
+
+// The rows of the device a shape can reach: its points or box through its transform and the
+// page's scale, widened by the pen (a miter reaches five widths out at the limit of 10) and two
+// pixels. Everywhere when it is drawn under no usable transform, or is an arc of a circle.
+std::pair<double, double> ShapeRows(const Shape& s, double scale_x, double scale_y) {
+  constexpr double kEverywhere = std::numeric_limits<double>::infinity();
+  if (!s.transform.usable() || s.kind == ShapeKind::kCircleArc) return {-kEverywhere, kEverywhere};
+  double lo = kEverywhere, hi = -kEverywhere;
+  auto reach = [&](Point2 p) {
+    const double y = s.transform.Apply(p).y;
+    lo = std::min(lo, y);
+    hi = std::max(hi, y);
+  };
+  // A box, and a rectangle given by two corners, reach through all four corners.
+  auto corners = [&](Point2 a, Point2 b) {
+    reach(a);
+    reach(b);
+    reach({a.x, b.y});
+    reach({b.x, a.y});
+  };
+  if (s.points.empty()) {
+    corners(s.box_min, s.box_max);
+  } else if (s.kind == ShapeKind::kRectangle) {
+    corners(s.points[0], s.points[1]);
+  } else {
+    for (const Point2& p : s.points) reach(p);  // a curve keeps within its control points
+  }
+  const Affine& t = s.transform;
+  const double stretch = std::sqrt(t.a * t.a + t.b * t.b + t.c * t.c + t.d * t.d);
+  const double pen = s.stroked && PenVisible(s.style.pen)
+                         ? kMiterLimit / 2 * std::max(std::abs(double(s.style.pen.width_x)), 1.0)
+                         : 0;
+  const double margin = pen * stretch * std::max(scale_x, scale_y) + 2;
+  if (!std::isfinite(lo) || !std::isfinite(hi)) return {-kEverywhere, kEverywhere};
+  return {lo * scale_y - margin, hi * scale_y + margin};
+}
+
+// The rows a text run can reach: each of its lines one and a half of its largest size below the
+// one before, and twice the largest size of the run above the first and below the last;
+// everywhere for a turned or transformed run.
+std::pair<double, double> TextRows(const TextRun& run, double scale_y) {
+  constexpr double kEverywhere = std::numeric_limits<double>::infinity();
+  if (!run.transform.identity() || run.angle != 0) return {-kEverywhere, kEverywhere};
+  double largest = std::abs(run.height), depth = 0;
+  for (const TextLine& line : run.lines) {
+    double size = std::max(line.size, std::abs(run.height));
+    for (const TextSpan& span : line.spans) size = std::max(size, span.size);
+    largest = std::max(largest, size);
+    depth += 1.5 * size;
+  }
+  const double lo = run.position.y - 2 * largest, hi = run.position.y + depth + 2 * largest;
+  if (!std::isfinite(lo) || !std::isfinite(hi)) return {-kEverywhere, kEverywhere};
+  return {lo * scale_y - 2, hi * scale_y + 2};
+}
+
+// Whether a fill paints the same pixels whatever part of it a band composites: a solid colour,
+// or a pattern cell shown at one pixel a cell pixel, unscaled and unturned. cairo samples any
+// other source through a transform it fixes at the centre of the area it composites.
+bool BandSafe(const Fill& fill, const Affine& t, double scale_x, double scale_y) {
+  switch (fill.kind) {
+    case FillKind::kNone:
+    case FillKind::kSolid:
+      return true;
+    case FillKind::kPattern:
+      return t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 &&
+             std::abs(scale_x * kPatternCell / 8 - 1) < 1e-9 &&
+             std::abs(scale_y * kPatternCell / 8 - 1) < 1e-9;
+    default:
+      return false;
+  }
+}
+
+// An item waiting for the bands, with all a band needs to draw it away from the scene, which
+// goes on changing: the fill its brush asked for, an image's bitmap, the rows it can reach,
+// and the band that counts its missing glyphs.
+struct QueuedItem {
+  std::variant<Shape, TextRun, ImageItem> item;
+  Fill fill;
+  std::shared_ptr<const Bitmap> bitmap;
+  double top = 0, bottom = 0;
+  // Drawn on the whole page once every band has drawn what came before: cairo fixes how it
+  // samples a scaled source (an image, a gradient) at the centre of the area it composites,
+  // so a source cut by a band's rows could take other samples at the band's edge.
+  bool whole = false;
+};
+using Batch = std::vector<QueuedItem>;
+
+// A page drawn in horizontal bands, one thread each. Every band has a cairo surface of its own
+// over the page's pixels, clipped to its rows, and draws the items that reach them in the order
+// they came, so that each pixel gets what one surface drawing everything would give it. Items
+// go to the bands in batches; a band that falls behind holds the producer back.
+class Bands {
+ public:
+  Bands(cairo_surface_t* page, int count, double scale_x, double scale_y, const Scene& scene,
+        const Limits& limits, bool transparent)
+      : scale_x_(scale_x), scale_y_(scale_y), page_(page) {
+    whole_cr_.reset(cairo_create(page));
+    PrepareContext(whole_cr_.get(), scale_x, scale_y);
+    whole_ = std::make_unique<Renderer>(scene, whole_cr_.get(), true, whole_warnings_, limits);
+    const int height = cairo_image_surface_get_height(page);
+    for (int i = 0; i < count; ++i) {
+      auto band = std::make_unique<Band>();
+      band->top = height * i / count;
+      band->bottom = height * (i + 1) / count;
+      band->surface.reset(cairo_image_surface_create_for_data(
+          cairo_image_surface_get_data(page), cairo_image_surface_get_format(page),
+          cairo_image_surface_get_width(page), height, cairo_image_surface_get_stride(page)));
+      band->cr.reset(cairo_create(band->surface.get()));
+      cairo_rectangle(band->cr.get(), 0, band->top, cairo_image_surface_get_width(page),
+                      band->bottom - band->top);
+      cairo_clip(band->cr.get());
+      PrepareContext(band->cr.get(), scale_x, scale_y);
+      band->renderer =
+          std::make_unique<Renderer>(scene, band->cr.get(), true, band->warnings, limits, &text_);
+      band->renderer->Page(transparent);
+      bands_.push_back(std::move(band));
+    }
+    for (auto& band : bands_) band->thread = std::thread([this, b = band.get()] { Run(*b); });
+  }
+  ~Bands() { Finish(); }
+  Bands(const Bands&) = delete;
+  Bands& operator=(const Bands&) = delete;
+
+  void Add(QueuedItem item) {
+    if (item.whole) {
+      DrawWhole(item);
+      return;
+    }
+    if (!batch_) batch_ = std::make_shared<Batch>();
+    batch_->push_back(std::move(item));
+    if (batch_->size() >= kBatchItems) Push();
+  }
+
+  // Draws what is left, waits for every band, and hands over what they warned about, each
+  // warning once; returns the characters without a glyph.
+  int Finish(std::vector<std::string>* warnings = nullptr) {
+    if (batch_) Push();
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    changed_.notify_all();
+    int missing = 0;
+    for (auto& band : bands_) {
+      if (band->thread.joinable()) band->thread.join();
+      missing += band->missing_glyphs;
+    }
+    if (warnings == nullptr) return missing;
+    std::vector<const std::vector<std::string>*> sources = {&whole_warnings_};
+    for (auto& band : bands_) sources.push_back(&band->warnings);
+    for (const auto* source : sources) {
+      for (const std::string& w : *source) {
+        if (std::find(warnings->begin(), warnings->end(), w) == warnings->end()) {
+          warnings->push_back(w);
+        }
+      }
+    }
+    return missing;
+  }
+
+  // The first failure of a band's context, or success.
+  cairo_status_t status() const {
+    if (cairo_status(whole_cr_.get()) != CAIRO_STATUS_SUCCESS) return cairo_status(whole_cr_.get());
+    for (const auto& band : bands_) {
+      const cairo_status_t s = cairo_status(band->cr.get());
+      if (s != CAIRO_STATUS_SUCCESS) return s;
+    }
+    return CAIRO_STATUS_SUCCESS;
+  }
+
+  double scale_x() const { return scale_x_; }
+  double scale_y() const { return scale_y_; }
+
+ private:
+  static constexpr size_t kBatchItems = 256;
+  static constexpr size_t kQueuedBatches = 16;
+
+  struct Band {
+    std::thread thread;
+    Surface surface;
+    Context cr;
+    std::vector<std::string> warnings;
+    std::unique_ptr<Renderer> renderer;
+    double top = 0, bottom = 0;
+    std::deque<std::shared_ptr<const Batch>> queue;
+    bool busy = false;  // drawing a batch taken from the queue
+    int missing_glyphs = 0;
+  };
+
+  void Push() {
+    std::shared_ptr<const Batch> batch = std::move(batch_);
+    batch_.reset();
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] {
+      for (const auto& band : bands_) {
+        if (band->queue.size() >= kQueuedBatches) return false;
+      }
+      return true;
+    });
+    for (auto& band : bands_) band->queue.push_back(batch);
+    lock.unlock();
+    changed_.notify_all();
+  }
+
+  // Waits until every band has drawn all it was given, then draws the item on the page.
+  void DrawWhole(const QueuedItem& item) {
+    if (batch_) Push();
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] {
+        for (const auto& band : bands_) {
+          if (band->busy || !band->queue.empty()) return false;
+        }
+        return true;
+      });
+    }
+    cairo_surface_mark_dirty(page_);
+    int uncounted = 0;
+    Draw(*whole_, item, uncounted);
+    cairo_surface_flush(page_);
+  }
+
+  void Run(Band& band) {
+    for (;;) {
+      std::shared_ptr<const Batch> batch;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !band.queue.empty() || done_; });
+        if (band.queue.empty()) return;
+        batch = std::move(band.queue.front());
+        band.queue.pop_front();
+        band.busy = true;
+      }
+      changed_.notify_all();
+      for (const QueuedItem& q : *batch) {
+        if (q.bottom < band.top || q.top > band.bottom) continue;
+        // A run's missing glyphs are counted by the first band it reaches.
+        int missing = 0;
+        Draw(*band.renderer, q, missing);
+        if (std::max(q.top, 0.0) >= band.top || band.top == 0) band.missing_glyphs += missing;
+      }
+      cairo_surface_flush(band.surface.get());
+      {
+        std::lock_guard lock(mutex_);
+        band.busy = false;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  void Draw(Renderer& renderer, const QueuedItem& q, int& missing) {
+    if (const auto* s = std::get_if<Shape>(&q.item)) renderer.DrawShape(*s, q.fill);
+    if (const auto* t = std::get_if<TextRun>(&q.item)) {
+      // cairo and Pango render the glyphs of every thread with one FreeType library, which is
+      // not to be used by two threads at once: text is drawn one band at a time.
+      std::lock_guard lock(text_mutex_);
+      const int before = renderer.missing_glyphs();
+      renderer.DrawText(*t);
+      missing = renderer.missing_glyphs() - before;
+    }
+    if (const auto* i = std::get_if<ImageItem>(&q.item)) renderer.DrawImage(*q.bitmap, *i);
+  }
+
+  double scale_x_, scale_y_;
+  cairo_surface_t* page_;
+  Context whole_cr_;
+  std::vector<std::string> whole_warnings_;
+  std::unique_ptr<Renderer> whole_;
+  std::mutex mutex_;
+  // The bands lay text out one at a time, with one text setter, so that its fonts are found
+  // once for them all.
+  std::mutex text_mutex_;
+  TextSetter text_;
+  std::condition_variable changed_;
+  bool done_ = false;
+  std::vector<std::unique_ptr<Band>> bands_;
+  std::shared_ptr<Batch> batch_;
+};
 
 }  // namespace
 
@@ -380,39 +668,98 @@ PageStretch StretchFrom(double own_w, double own_h, const RenderOptions& options
   return {options.zoom, options.zoom};
 }
 
-bool RenderCairo(const Scene& scene, RasterFormat format, const RenderOptions& options,
-                 std::vector<uint8_t>& out, std::vector<std::string>& warnings,
-                 std::string& error) {
+struct CairoSink::Page {
+  Surface surface;
+  Context cr;
+  std::unique_ptr<Renderer> renderer;
+  std::unique_ptr<Bands> bands;  // a PNG page drawn in bands, in place of cr and renderer
+  const Scene* scene = nullptr;
+  double scale_x = 1, scale_y = 1, width = 1, height = 1;
+  // A PDF page is drawn in slices: the document of the slice being drawn, what it holds by
+  // the estimate of RecordedBytes, and the join of the slices before it (none while the page
+  // is its first slice, which is then the output as it is).
+  std::vector<uint8_t> slice;
+  std::unique_ptr<MemoryOutput> slice_out;
+  uint64_t recorded = 0;
+  std::unique_ptr<PdfJoin> join;
+};
+
+namespace {
+
+// What cairo holds of an item until the page ends, about: the recording of its drawing
+// operations, with the path's points, the glyphs of a text and the pixels of a sampled image.
+uint64_t RecordedBytes(const Shape& shape) {
+  return 512 + 48 * uint64_t{shape.points.size()};
+}
+uint64_t RecordedBytes(const TextRun& run) {
+  uint64_t bytes = 512;
+  for (const TextLine& line : run.lines) {
+    for (const TextSpan& span : line.spans) bytes += 256 + 64 * uint64_t{span.utf8.size()};
+  }
+  return bytes;
+}
+uint64_t RecordedBytes(const Bitmap& bitmap) {
+  return 512 + 4 * uint64_t{bitmap.width} * bitmap.height;
+}
+
+// A PDF slice ends once its recording holds about this much.
+constexpr uint64_t kSliceBytes = uint64_t{8} << 20;
+
+// A band is at least this many rows high, and there are no more bands than this. The bands
+// depend on the page alone, not on the machine, so that the same input gives the same pixels
+// everywhere: cairo's rasteriser can give a pixel near a band's edge one level more or less
+// coverage than it would with the edge elsewhere.
+constexpr int kBandRows = 48;
+constexpr int kMostBands = 16;
+
+int BandCount(int height_px) {
+  return std::clamp(height_px / kBandRows, 1, kMostBands);
+}
+
+}  // namespace
+
+// The first item of a PNG whose size may be the pixels of its only bitmap, kept back until a
+// second item or the end of the drawing says whether it is that bitmap.
+struct CairoSink::Held {
+  Item item;
+  Bitmap bitmap;
+};
+
+CairoSink::CairoSink(RasterFormat format, const RenderOptions& options, Output& out,
+                     std::vector<std::string>& warnings)
+    : format_(format), options_(options), out_(out), warnings_(warnings) {}
+
+CairoSink::~CairoSink() = default;
+
+bool CairoSink::Open(const Scene& scene, std::optional<std::pair<uint32_t, uint32_t>> pixels) {
   // A drawing's page is its header's size in drawing units; a bitmap's page is its pixels,
   // one unit each.
   const bool drawing = scene.drawing;
   const double units_w = drawing ? scene.width : scene.own_bitmap.width;
   const double units_h = drawing ? scene.height : scene.own_bitmap.height;
   const double page_w = std::max(units_w, 1.0), page_h = std::max(units_h, 1.0);
-  double base_x = drawing ? options.Dpi() / kUnitsPerInch : 1.0, base_y = base_x;
-  PageStretch stretch = StretchOf(scene, options);
-  if (format == RasterFormat::kPdf) {
+  double base_x = drawing ? options_.Dpi() / kUnitsPerInch : 1.0, base_y = base_x;
+  PageStretch stretch = StretchOf(scene, options_);
+  if (format_ == RasterFormat::kPdf) {
     base_x = base_y = drawing ? kPointsPerInch / kUnitsPerInch : 1.0;
-  } else if (drawing && options.dpi <= 0) {
+  } else if (pixels) {
     // A drawing that is one bitmap is shown at the bitmap's own pixels, stretched from them.
-    if (const auto pixels = OnlyBitmapPixels(scene)) {
-      base_x = pixels->first / page_w;
-      base_y = pixels->second / page_h;
-      stretch = StretchFrom(pixels->first, pixels->second, options);
-    }
+    base_x = pixels->first / page_w;
+    base_y = pixels->second / page_h;
+    stretch = StretchFrom(pixels->first, pixels->second, options_);
   }
   double scale_x = base_x * stretch.x, scale_y = base_y * stretch.y;
   bool reduced = false;
-  if (format == RasterFormat::kPng) {
-    const double pixels = std::ceil(page_w * scale_x) * std::ceil(page_h * scale_y);
-    if (pixels > double(options.limits.max_pixels)) {
-      const double reduce = std::sqrt(double(options.limits.max_pixels) / pixels) * 0.999;
+  if (format_ == RasterFormat::kPng) {
+    const double total = std::ceil(page_w * scale_x) * std::ceil(page_h * scale_y);
+    if (total > double(options_.limits.max_pixels)) {
+      const double reduce = std::sqrt(double(options_.limits.max_pixels) / total) * 0.999;
       scale_x *= reduce;
       scale_y *= reduce;
       reduced = true;
-      warnings.push_back("the page is over the limit of " +
-                         std::to_string(options.limits.max_pixels) +
-                         " pixels; rendered at a lower resolution");
+      warnings_.push_back("the page is over the limit of " +
+                          std::to_string(options_.limits.max_pixels) +
+                          " pixels; rendered at a lower resolution");
     }
   }
   // A requested width or height is met exactly, unless the limit has reduced the page; the
@@ -420,63 +767,242 @@ bool RenderCairo(const Scene& scene, RasterFormat format, const RenderOptions& o
   auto side = [reduced](double exact, uint32_t requested) {
     return requested > 0 && !reduced ? int(requested) : std::max(1, int(std::ceil(exact - 1e-6)));
   };
-  const int width_px = side(page_w * scale_x, options.width);
-  const int height_px = side(page_h * scale_y, options.height);
+  const int width_px = side(page_w * scale_x, options_.width);
+  const int height_px = side(page_h * scale_y, options_.height);
 
-  out.clear();
-  Surface surface;
-  if (format == RasterFormat::kPng) {
-    surface.reset(cairo_image_surface_create(
-        options.transparent ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width_px, height_px));
+  auto page = std::make_unique<Page>();
+  page->scene = &scene;
+  page->scale_x = scale_x;
+  page->scale_y = scale_y;
+  if (format_ == RasterFormat::kPng) {
+    page->surface.reset(cairo_image_surface_create(
+        options_.transparent ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width_px, height_px));
   } else {
-    surface.reset(
-        cairo_pdf_surface_create_for_stream(AppendBytes, &out, page_w * scale_x, page_h * scale_y));
-    // A fixed creation date, so that the same input always gives the same bytes.
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATE_DATE,
-                                   "2000-01-01T00:00:00Z");
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "wpgconv");
+    page->width = page_w * scale_x;
+    page->height = page_h * scale_y;
+    OpenPdfSlice(*page);
   }
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-    error = std::string("cannot create the output surface: ") +
-            cairo_status_to_string(cairo_surface_status(surface.get()));
+  if (cairo_surface_status(page->surface.get()) != CAIRO_STATUS_SUCCESS) {
+    error_ = std::string("cannot create the output surface: ") +
+             cairo_status_to_string(cairo_surface_status(page->surface.get()));
     return false;
   }
-  {
-    Context cr(cairo_create(surface.get()));
-    cairo_scale(cr.get(), scale_x, scale_y);
-    cairo_set_miter_limit(cr.get(), kMiterLimit);
-    UnhintedText(cr.get());
-    Renderer renderer(scene, cr.get(), format == RasterFormat::kPng, warnings, options.limits);
-    if (drawing) {
-      renderer.Page(options.transparent);
-      renderer.Items();
-      if (renderer.missing_glyphs() > 0) {
-        warnings.push_back(std::to_string(renderer.missing_glyphs()) +
-                           " characters have no glyph in the installed fonts");
-      }
-    } else {
-      renderer.OwnBitmap();
-    }
-    if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
-      error = std::string("rendering failed: ") + cairo_status_to_string(cairo_status(cr.get()));
-      return false;
+  const int bands = format_ != RasterFormat::kPng || !drawing ? 1
+                    : options_.bands > 0                      ? options_.bands
+                                                              : BandCount(height_px);
+  if (bands > 1) {
+    page->bands = std::make_unique<Bands>(page->surface.get(), bands, scale_x, scale_y, scene,
+                                          options_.limits, options_.transparent);
+  } else {
+    OpenContext(*page);
+    if (drawing) page->renderer->Page(options_.transparent);
+  }
+  page_ = std::move(page);
+  return true;
+}
+
+void CairoSink::OpenContext(Page& page) {
+  page.cr.reset(cairo_create(page.surface.get()));
+  PrepareContext(page.cr.get(), page.scale_x, page.scale_y);
+  page.renderer = std::make_unique<Renderer>(
+      *page.scene, page.cr.get(), format_ == RasterFormat::kPng, warnings_, options_.limits);
+}
+
+void CairoSink::OpenPdfSlice(Page& page) {
+  page.slice.clear();
+  page.slice_out = std::make_unique<MemoryOutput>(page.slice);
+  page.surface.reset(cairo_pdf_surface_create_for_stream(WriteBytes, page.slice_out.get(),
+                                                         page.width, page.height));
+  // A fixed creation date, so that the same input always gives the same bytes.
+  cairo_pdf_surface_set_metadata(page.surface.get(), CAIRO_PDF_METADATA_CREATE_DATE,
+                                 "2000-01-01T00:00:00Z");
+  cairo_pdf_surface_set_metadata(page.surface.get(), CAIRO_PDF_METADATA_CREATOR, "wpgconv");
+  page.recorded = 0;
+}
+
+bool CairoSink::EndPdfSlice(Page& page, std::string& error) {
+  if (page.renderer) missing_glyphs_ += page.renderer->missing_glyphs();
+  page.renderer.reset();
+  page.cr.reset();
+  cairo_surface_finish(page.surface.get());
+  const cairo_status_t status = cairo_surface_status(page.surface.get());
+  page.surface.reset();
+  if (status != CAIRO_STATUS_SUCCESS) {
+    error = std::string("cannot write the PDF: ") + cairo_status_to_string(status);
+    return false;
+  }
+  if (page.join == nullptr) page.join = std::make_unique<PdfJoin>(out_);
+  return page.join->Add(page.slice, error);
+}
+
+void CairoSink::Recorded(uint64_t bytes) {
+  if (format_ != RasterFormat::kPdf || page_ == nullptr) return;
+  Page& page = *page_;
+  page.recorded += bytes;
+  if (page.recorded < (options_.pdf_slice_bytes > 0 ? options_.pdf_slice_bytes : kSliceBytes)) {
+    return;
+  }
+  // The slice is full: it goes out, and the next one starts where it ended.
+  if (!EndPdfSlice(page, error_)) {
+    page_.reset();
+    return;
+  }
+  OpenPdfSlice(page);
+  OpenContext(page);
+}
+
+void CairoSink::BeginPage(const Scene& scene) {
+  if (page_ != nullptr || held_scene_ != nullptr) return;
+  // A PNG at its default resolution waits for its first item: a drawing that is one bitmap
+  // covering its page is shown at the bitmap's pixels.
+  if (format_ == RasterFormat::kPng && options_.dpi <= 0) {
+    held_scene_ = &scene;
+    return;
+  }
+  Open(scene, std::nullopt);
+}
+
+bool CairoSink::Hold(Item item, const Bitmap* bitmap) {
+  if (held_ == nullptr) {
+    held_ = std::make_unique<Held>(Held{std::move(item), bitmap ? *bitmap : Bitmap{}});
+    return true;
+  }
+  // A second item: the page is the drawing's, and the first item is drawn before this one.
+  const Scene& scene = *held_scene_;
+  held_scene_ = nullptr;
+  const std::unique_ptr<Held> first = std::move(held_);
+  if (Open(scene, std::nullopt)) Draw(first->item, first->bitmap);
+  return false;
+}
+
+void CairoSink::ReleaseHeld() {
+  if (held_scene_ == nullptr) return;
+  const Scene& scene = *held_scene_;
+  held_scene_ = nullptr;
+  const std::unique_ptr<Held> first = std::move(held_);
+  std::optional<std::pair<uint32_t, uint32_t>> pixels;
+  if (first) {
+    if (const auto* image = std::get_if<ImageItem>(&first->item)) {
+      pixels = OnlyBitmapPixels(scene, *image, first->bitmap);
     }
   }
-  if (format == RasterFormat::kPng) {
-    cairo_surface_flush(surface.get());
-    const cairo_status_t s = cairo_surface_write_to_png_stream(surface.get(), AppendBytes, &out);
+  if (Open(scene, pixels) && first) Draw(first->item, first->bitmap);
+}
+
+void CairoSink::Draw(const Item& item, const Bitmap& bitmap) {
+  if (const auto* s = std::get_if<Shape>(&item)) OnShape(*s);
+  if (const auto* t = std::get_if<TextRun>(&item)) OnText(*t);
+  if (const auto* i = std::get_if<ImageItem>(&item)) OnImage(*i, bitmap);
+}
+
+void CairoSink::OnShape(const Shape& shape) {
+  if ((held_scene_ != nullptr && Hold(shape, nullptr)) || page_ == nullptr) return;
+  if (page_->renderer) {
+    page_->renderer->DrawShape(shape);
+    Recorded(RecordedBytes(shape));
+    return;
+  }
+  Bands& bands = *page_->bands;
+  QueuedItem q{shape, shape.filled ? FillOf(*page_->scene, shape.style) : Fill{}, nullptr, 0, 0};
+  std::tie(q.top, q.bottom) = ShapeRows(shape, bands.scale_x(), bands.scale_y());
+  q.whole = !BandSafe(q.fill, shape.transform, bands.scale_x(), bands.scale_y());
+  bands.Add(std::move(q));
+}
+
+void CairoSink::OnText(const TextRun& run) {
+  if ((held_scene_ != nullptr && Hold(run, nullptr)) || page_ == nullptr) return;
+  if (page_->renderer) {
+    page_->renderer->DrawText(run);
+    Recorded(RecordedBytes(run));
+    return;
+  }
+  QueuedItem q{run, Fill{}, nullptr, 0, 0};
+  std::tie(q.top, q.bottom) = TextRows(run, page_->bands->scale_y());
+  page_->bands->Add(std::move(q));
+}
+
+void CairoSink::OnImage(const ImageItem& image, const Bitmap& bitmap) {
+  if ((held_scene_ != nullptr && Hold(image, &bitmap)) || page_ == nullptr) return;
+  if (page_->renderer) {
+    page_->renderer->DrawImage(bitmap, image);
+    Recorded(RecordedBytes(bitmap));
+    return;
+  }
+  if (!bitmap.usable()) return;
+  QueuedItem q{image, Fill{}, std::make_shared<const Bitmap>(bitmap), 0, 0};
+  q.whole = true;
+  page_->bands->Add(std::move(q));
+}
+
+void CairoSink::BitmapPage(const Scene& scene) {
+  if (page_ == nullptr && Open(scene, std::nullopt)) page_->renderer->OwnBitmap();
+}
+
+bool CairoSink::Finish(std::string& error) {
+  ReleaseHeld();
+  if (page_ == nullptr) {
+    error = error_.empty() ? "nothing was drawn" : error_;
+    return false;
+  }
+  const std::unique_ptr<Page> page = std::move(page_);
+  cairo_status_t drawn = CAIRO_STATUS_SUCCESS;
+  if (page->bands) {
+    missing_glyphs_ += page->bands->Finish(&warnings_);
+    drawn = page->bands->status();
+    page->bands.reset();
+    // The bands drew into the page's pixels behind its back.
+    cairo_surface_mark_dirty(page->surface.get());
+  } else {
+    drawn = cairo_status(page->cr.get());
+  }
+  if (drawn != CAIRO_STATUS_SUCCESS) {
+    error = std::string("rendering failed: ") + cairo_status_to_string(drawn);
+    return false;
+  }
+  if (page->renderer && page->join == nullptr) missing_glyphs_ += page->renderer->missing_glyphs();
+  if (format_ == RasterFormat::kPng) {
+    page->renderer.reset();
+    page->cr.reset();
+    cairo_surface_flush(page->surface.get());
+    const cairo_status_t s =
+        cairo_surface_write_to_png_stream(page->surface.get(), WriteBytes, &out_);
     if (s != CAIRO_STATUS_SUCCESS) {
       error = std::string("cannot write the PNG: ") + cairo_status_to_string(s);
       return false;
     }
-  } else {
-    cairo_surface_finish(surface.get());
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+  } else if (page->join == nullptr) {
+    // One slice: cairo's document is the output.
+    page->renderer.reset();
+    page->cr.reset();
+    cairo_surface_finish(page->surface.get());
+    if (cairo_surface_status(page->surface.get()) != CAIRO_STATUS_SUCCESS) {
       error = "cannot write the PDF";
       return false;
     }
+    page->surface.reset();
+    out_.Write(page->slice.data(), page->slice.size());
+  } else if (!EndPdfSlice(*page, error) || !page->join->Finish(error)) {
+    return false;
+  }
+  if (missing_glyphs_ > 0) {
+    warnings_.push_back(std::to_string(missing_glyphs_) +
+                        " characters have no glyph in the installed fonts");
   }
   return true;
+}
+
+bool RenderCairo(const Scene& scene, RasterFormat format, const RenderOptions& options,
+                 std::vector<uint8_t>& out, std::vector<std::string>& warnings,
+                 std::string& error) {
+  out.clear();
+  MemoryOutput output(out);
+  CairoSink sink(format, options, output, warnings);
+  if (scene.drawing) {
+    Replay(scene, sink);
+  } else {
+    sink.BitmapPage(scene);
+  }
+  return sink.Finish(error);
 }
 
 }  // namespace wpgconv

@@ -1,17 +1,16 @@
 #include "convert.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include <memory>
+
 #include "bitmap.h"
 #include "files.h"
+#include "output.h"
 #include "scene.h"
 #include "svg_writer.h"
 #include "trace.h"
@@ -122,50 +121,92 @@ const char* ExtensionOf(OutputFormat format) {
   }
 }
 
+namespace {
+
+// The writer of one output format: a sink for a drawing's items as they come, and the page of a
+// bitmap stream once its pixels are in.
+class FormatWriter {
+ public:
+  FormatWriter(const ConvertOptions& options, Output& out, std::vector<std::string>& warnings)
+      : format_(options.format), render_(options.render), out_(out) {
+    SvgOptions svg;
+    svg.transparent = options.render.transparent;
+    if (format_ == OutputFormat::kSvg) {
+      // The page's stretch, known once its size is, from the header or the bitmap.
+      svg.stretch = [render = options.render](const Scene& scene) {
+        return StretchOf(scene, render);
+      };
+      svg_ = std::make_unique<SvgWriter>(out, svg);
+    } else {
+      cairo_ = std::make_unique<CairoSink>(
+          format_ == OutputFormat::kPng ? RasterFormat::kPng : RasterFormat::kPdf, options.render,
+          out, warnings);
+    }
+  }
+  SceneSink& sink() { return svg_ ? static_cast<SceneSink&>(*svg_) : *cairo_; }
+
+  // Ends a drawing, or writes a bitmap stream's page.
+  bool Finish(const Scene& scene, std::string& error) {
+    if (svg_) {
+      if (!scene.drawing) svg_->BitmapPage(scene);
+      svg_->Finish();
+      return true;
+    }
+    // A bitmap on its own at its own size is written line by line, never held as a page.
+    const PageStretch stretch = StretchOf(scene, render_);
+    if (!scene.drawing && format_ == OutputFormat::kPng && stretch.x == 1 && stretch.y == 1) {
+      std::vector<uint8_t> png;
+      if (!EncodePng(scene.own_bitmap, png, error)) return false;
+      out_.Write(png.data(), png.size());
+      return true;
+    }
+    if (!scene.drawing) cairo_->BitmapPage(scene);
+    return cairo_->Finish(error);
+  }
+
+ private:
+  OutputFormat format_;
+  RenderOptions render_;
+  Output& out_;
+  std::unique_ptr<SvgWriter> svg_;
+  std::unique_ptr<CairoSink> cairo_;
+};
+
+}  // namespace
+
 ConvertResult ConvertSource(const wpgkit::Module& module, wpgkit::Source& source,
-                            const std::string& name, const ConvertOptions& options,
-                            std::vector<uint8_t>& out) {
+                            const std::string& name, const ConvertOptions& options, Output& out) {
   const uint16_t file_id = InputFileId(source, options.file_id);
   if (auto refused = CheckInput(source, name, file_id, options.file_id != 0)) return *refused;
   Scene scene;
-  const SceneResult built = BuildScene(module, source, file_id, scene, options.render.limits);
-  if (auto failed = CheckOutcome(built.outcome, scene, name, file_id)) return *failed;
-  if (options.render.background) {
-    scene.background = *options.render.background;
-    scene.background_gradient = false;
-  }
+  std::vector<std::string> render_warnings;
+  FormatWriter writer(options, out, render_warnings);
+  SceneOptions scene_options;
+  scene_options.limits = options.render.limits;
+  scene_options.background = options.render.background;
+  const SceneResult run = RunScene(module, source, file_id, scene, writer.sink(), scene_options);
+  if (auto failed = CheckOutcome(run.outcome, scene, name, file_id)) return *failed;
 
   ConvertResult result;
-  result.warnings = scene.warnings;
   std::string error;
-  bool ok = true;
-  const PageStretch stretch = StretchOf(scene, options.render);
-  switch (options.format) {
-    case OutputFormat::kSvg: {
-      SvgOptions svg;
-      svg.transparent = options.render.transparent;
-      svg.stretch_x = stretch.x;
-      svg.stretch_y = stretch.y;
-      const std::string text = WriteSvg(scene, svg);
-      out.assign(text.begin(), text.end());
-      break;
-    }
-    case OutputFormat::kPng:
-      // A bitmap on its own at its own size is written line by line, never held as a page.
-      ok = scene.drawing || stretch.x != 1 || stretch.y != 1
-               ? RenderCairo(scene, RasterFormat::kPng, options.render, out, result.warnings, error)
-               : EncodePng(scene.own_bitmap, out, error);
-      break;
-    case OutputFormat::kPdf:
-      ok = RenderCairo(scene, RasterFormat::kPdf, options.render, out, result.warnings, error);
-      break;
-  }
-  if (!ok) return Fail(kExitFilter, name + ": " + error);
+  if (!writer.Finish(scene, error)) return Fail(kExitFilter, name + ": " + error);
+  result.warnings = scene.warnings;
+  result.warnings.insert(result.warnings.end(), render_warnings.begin(), render_warnings.end());
   if (scene.unmapped_characters > 0) {
     result.warnings.push_back(std::to_string(scene.unmapped_characters) +
                               " characters could not be mapped to Unicode and were replaced "
                               "by U+FFFD");
   }
+  return result;
+}
+
+ConvertResult ConvertSource(const wpgkit::Module& module, wpgkit::Source& source,
+                            const std::string& name, const ConvertOptions& options,
+                            std::vector<uint8_t>& out) {
+  out.clear();
+  MemoryOutput output(out);
+  ConvertResult result = ConvertSource(module, source, name, options, output);
+  if (result.exit_code != kExitOk) out.clear();
   return result;
 }
 
@@ -175,53 +216,14 @@ ConvertResult ConvertFile(const wpgkit::Module& module, const std::string& input
   std::string error;
   const std::string name = InputName(input);
   if (!OpenInput(input, source, error)) return Fail(kExitIo, "cannot read " + name + ": " + error);
-  std::vector<uint8_t> bytes;
-  ConvertResult result = ConvertSource(module, source, name, options, bytes);
+  // The output is streamed into a temporary file, which becomes the output only when the
+  // conversion has succeeded.
+  FileOutput file(output);
+  ConvertResult result = ConvertSource(module, source, name, options, file);
   if (result.exit_code != kExitOk) return result;
-  if (!WriteOutput(output, bytes, error)) {
+  if (!file.Commit(error))
     return Fail(kExitIo, "cannot write " + OutputName(output) + ": " + error);
-  }
   return result;
-}
-
-bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
-                         std::string& error) {
-  const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string temp = (slash == std::string::npos ? "" : dir) + "." + base + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  auto fail = [&](int e) {
-    error = std::strerror(e);
-    close(fd);
-    unlink(temp.c_str());
-    return false;
-  };
-  const mode_t mask = umask(0);
-  umask(mask);
-  if (fchmod(fd, 0666 & ~mask) != 0) return fail(errno);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail(n < 0 ? errno : EIO);
-    done += static_cast<size_t>(n);
-  }
-  if (close(fd) != 0) {
-    error = std::strerror(errno);
-    unlink(temp.c_str());
-    return false;
-  }
-  if (rename(temp.c_str(), path.c_str()) != 0) {
-    error = std::strerror(errno);
-    unlink(temp.c_str());
-    return false;
-  }
-  return true;
 }
 
 }  // namespace wpgconv

@@ -1,6 +1,6 @@
 // Converting one input: the checks that give bad input a clear message, the run of the input
-// and its embedded bitmaps into a scene, rendering by output format, and writing the output
-// through a temporary file so that a failure never leaves a partial one.
+// with each item written or drawn as it comes, and the output streamed through a temporary
+// file so that a failure never leaves a partial one.
 #ifndef WPGCONV_CONVERT_H
 #define WPGCONV_CONVERT_H
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cairo_renderer.h"
+#include "output.h"
 #include "wpgkit/driver.h"
 
 namespace wpgconv {
@@ -47,14 +48,14 @@ struct ConvertResult {
 ConvertResult ConvertFile(const wpgkit::Module& module, const std::string& input,
                           const std::string& output, const ConvertOptions& options);
 
-// Renders an input held in a source into bytes of the chosen format.
+// Renders an input held in a source in the chosen format, into `out` as it is written. On a
+// failure, what went to `out` is no output.
+ConvertResult ConvertSource(const wpgkit::Module& module, wpgkit::Source& source,
+                            const std::string& name, const ConvertOptions& options, Output& out);
+// The same into bytes, which are empty on a failure.
 ConvertResult ConvertSource(const wpgkit::Module& module, wpgkit::Source& source,
                             const std::string& name, const ConvertOptions& options,
                             std::vector<uint8_t>& out);
-
-// Writes `bytes` to `path` through a temporary file in the same directory and a rename.
-bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
-                         std::string& error);
 
 }  // namespace wpgconv
 

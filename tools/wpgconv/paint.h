@@ -35,6 +35,11 @@ struct Fill {
   double centre_y = 0.5;
 };
 
+// How much a page is stretched from its own size, along x and y.
+struct PageStretch {
+  double x = 1, y = 1;
+};
+
 // A rectangle: its least and greatest corners.
 struct Bounds {
   Point2 min, max;

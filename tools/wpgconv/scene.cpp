@@ -70,7 +70,29 @@ std::string FamilyOfFaceCode(int32_t face_code) {
   }
 }
 
-SceneBuilder::SceneBuilder(Scene& scene, Limits limits) : scene_(scene), limits_(limits) {}
+void CollectingSink::OnImage(const ImageItem& image, const Bitmap& bitmap) {
+  ImageItem kept = image;
+  if (bitmap.usable()) {
+    kept.bitmap = static_cast<int>(scene_.bitmaps.size());
+    scene_.bitmaps.push_back(bitmap);
+  }
+  scene_.items.emplace_back(kept);
+}
+
+void Replay(const Scene& scene, SceneSink& sink) {
+  static const Bitmap kNone;
+  sink.BeginPage(scene);
+  for (const Item& item : scene.items) {
+    if (const auto* s = std::get_if<Shape>(&item)) sink.OnShape(*s);
+    if (const auto* t = std::get_if<TextRun>(&item)) sink.OnText(*t);
+    if (const auto* i = std::get_if<ImageItem>(&item)) {
+      sink.OnImage(*i, i->bitmap >= 0 ? scene.bitmaps[static_cast<size_t>(i->bitmap)] : kNone);
+    }
+  }
+}
+
+SceneBuilder::SceneBuilder(Scene& scene, SceneSink& sink, SceneOptions options, EmbedDecoder decode)
+    : scene_(scene), sink_(sink), options_(options), decode_(std::move(decode)) {}
 SceneBuilder::~SceneBuilder() = default;
 
 void SceneBuilder::Attach(const wpgkit::Module& module, WpgProc* proc) {
@@ -108,22 +130,8 @@ void SceneBuilder::BeginStream() {
   transform_ = {};
 }
 
-void SceneBuilder::BeginEmbed(size_t index, const wpgkit::EmbedRange&) {
-  embed_index_ = static_cast<int>(index);
-  if (scene_.bitmaps.size() <= index) scene_.bitmaps.resize(index + 1);
-}
-
 void SceneBuilder::Finish() {
   scene_.unmapped_characters = charset_mapper_.unmapped();
-  for (Item& item : scene_.items) {
-    auto* image = std::get_if<ImageItem>(&item);
-    if (image == nullptr) continue;
-    for (size_t k = 0; k < embeds_.size() && k < scene_.bitmaps.size(); ++k) {
-      if (embeds_[k].offset == image->offset && scene_.bitmaps[k].usable()) {
-        image->bitmap = static_cast<int>(k);
-      }
-    }
-  }
   WarnAboutLeftOut();
 }
 
@@ -143,46 +151,16 @@ bool MeetsPage(const Scene& scene, const Bounds& b, const Affine& t, double marg
          y1 - margin <= scene.height;
 }
 
-// Whether a shape or a bitmap, drawable at all, shows on the page; text is not judged.
-bool Seen(const Scene& scene, const Item& item) {
-  if (const auto* s = std::get_if<Shape>(&item)) {
-    const double pen = s->stroked && PenVisible(s->style.pen)
-                           ? std::max(std::abs(double(s->style.pen.width_x)), kThinLine) / 2
-                           : 0;
-    return MeetsPage(scene, FillBounds(*s), s->transform, pen);
-  }
-  if (const auto* i = std::get_if<ImageItem>(&item)) {
-    const Bounds placed{i->top_left, {i->top_left.x + i->width, i->top_left.y + i->height}};
-    return MeetsPage(scene, placed, i->Placement(), 0);
-  }
-  return true;
+// Whether a shape or a bitmap, drawable at all, shows on the page.
+bool Seen(const Scene& scene, const Shape& s) {
+  const double pen = s.stroked && PenVisible(s.style.pen)
+                         ? std::max(std::abs(double(s.style.pen.width_x)), kThinLine) / 2
+                         : 0;
+  return MeetsPage(scene, FillBounds(s), s.transform, pen);
 }
-
-// The map that places an item on the page.
-Affine PlacementOf(const Item& item) {
-  if (const auto* image = std::get_if<ImageItem>(&item)) return image->Placement();
-  return std::visit([](const auto& i) { return i.transform; }, item);
-}
-
-// The items of a scene that cannot be shown, by why.
-struct LeftOut {
-  uint64_t collapsed = 0;  // under a transform that collapses them
-  uint64_t outside = 0;    // wholly outside the page
-  uint64_t undecoded = 0;  // bitmaps without pixels
-};
-
-LeftOut CountLeftOut(const Scene& scene) {
-  LeftOut out;
-  for (const Item& item : scene.items) {
-    if (!PlacementOf(item).usable()) {
-      ++out.collapsed;
-    } else if (!Seen(scene, item)) {
-      ++out.outside;
-    }
-    const auto* image = std::get_if<ImageItem>(&item);
-    if (image != nullptr && image->bitmap < 0) ++out.undecoded;
-  }
-  return out;
+bool Seen(const Scene& scene, const ImageItem& i) {
+  const Bounds placed{i.top_left, {i.top_left.x + i.width, i.top_left.y + i.height}};
+  return MeetsPage(scene, placed, i.Placement(), 0);
 }
 
 // A warning about `n` things: `one` for one of them, else the count followed by `many`.
@@ -192,55 +170,51 @@ std::string Says(uint64_t n, const std::string& one, const std::string& many) {
 
 }  // namespace
 
+void SceneBuilder::NoteSkipped(const Bitmap& b) {
+  if (!b.skipped) return;
+  ++skipped_;
+  if (uint64_t{b.width} * b.height > uint64_t{skipped_width_} * skipped_height_) {
+    skipped_width_ = b.width;
+    skipped_height_ = b.height;
+  }
+}
+
 void SceneBuilder::WarnAboutLeftOut() {
   std::vector<std::string>& w = scene_.warnings;
-  if (scene_.drawing && scene_.items.empty()) {
+  if (scene_.drawing && items_ == 0) {
     w.push_back("the drawing has nothing to draw: the page is empty");
   }
   const size_t skipped = WarnAboutSkippedBitmaps();
-  const LeftOut left = CountLeftOut(scene_);
   // Bitmaps over the limit are said above; any other placed bitmap without pixels is here.
-  const uint64_t unreadable = left.undecoded - std::min<uint64_t>(left.undecoded, skipped);
+  const uint64_t unreadable = undecoded_ - std::min<uint64_t>(undecoded_, skipped);
   if (unreadable > 0) {
     w.push_back(Says(unreadable, "an embedded bitmap has no pixels to show and is not drawn",
                      "embedded bitmaps have no pixels to show and are not drawn"));
   }
-  if (left.collapsed > 0) {
-    w.push_back(Says(left.collapsed, "an item under a transform that collapses it is not drawn",
+  if (collapsed_ > 0) {
+    w.push_back(Says(collapsed_, "an item under a transform that collapses it is not drawn",
                      "items under a transform that collapses them are not drawn"));
   }
-  if (left.outside > 0) {
-    w.push_back(Says(left.outside, "a shape or bitmap lies wholly outside the page and is not seen",
+  if (outside_ > 0) {
+    w.push_back(Says(outside_, "a shape or bitmap lies wholly outside the page and is not seen",
                      "shapes and bitmaps lie wholly outside the page and are not seen"));
   }
 }
 
 size_t SceneBuilder::WarnAboutSkippedBitmaps() {
-  std::vector<const Bitmap*> skipped;
-  for (const Bitmap& b : scene_.bitmaps) {
-    if (b.skipped) skipped.push_back(&b);
-  }
-  if (scene_.own_bitmap.skipped) skipped.push_back(&scene_.own_bitmap);
-  if (skipped.empty()) return 0;
-  const Bitmap& largest =
-      **std::max_element(skipped.begin(), skipped.end(), [](const Bitmap* a, const Bitmap* b) {
-        return uint64_t{a->width} * a->height < uint64_t{b->width} * b->height;
-      });
-  const std::string size = std::to_string(largest.width) + " x " + std::to_string(largest.height);
-  const std::string limit = "the limit of " + std::to_string(limits_.max_pixels) + " pixels";
+  NoteSkipped(scene_.own_bitmap);
+  if (skipped_ == 0) return 0;
+  const std::string size = std::to_string(skipped_width_) + " x " + std::to_string(skipped_height_);
+  const std::string limit =
+      "the limit of " + std::to_string(options_.limits.max_pixels) + " pixels";
   scene_.warnings.push_back(
-      Says(skipped.size(), "skipped a bitmap of " + size + " pixels (over " + limit + ")",
+      Says(skipped_, "skipped a bitmap of " + size + " pixels (over " + limit + ")",
            "bitmaps over " + limit + " skipped, the largest " + size + " pixels"));
-  return skipped.size();
-}
-
-Bitmap& SceneBuilder::TargetBitmap() {
-  if (embed_index_ >= 0) return scene_.bitmaps[static_cast<size_t>(embed_index_)];
-  return scene_.own_bitmap;
+  return skipped_;
 }
 
 void SceneBuilder::OnSectionKind(uint32_t kind, uint32_t, uint32_t) {
-  if (embed_index_ < 0) scene_.drawing = kind == VW_SECTION_DRAWING;
+  scene_.drawing = kind == VW_SECTION_DRAWING;
 }
 
 void SceneBuilder::OnError(uint32_t code) {
@@ -256,13 +230,13 @@ int32_t SceneBuilder::OnBreak(uint32_t code, uint32_t) {
   if (code != VW_BREAK_SECTION_END) return 0;
   // The end report: nothing after it belongs to the drawing, so reading stops here.
   section_ended_ = true;
-  if (embed_index_ < 0) drawing_ended_ = true;
+  drawing_ended_ = true;
   return 1;
 }
 
 void SceneBuilder::OnBitmapHeader(const void* payload) {
   const auto header = CopyPayload<VwBitmapHeader>(payload, sizeof(VwBitmapHeader));
-  Bitmap& b = TargetBitmap();
+  Bitmap& b = scene_.own_bitmap;
   b = Bitmap{};
   b.have_header = true;
   b.width = header.width;
@@ -270,22 +244,22 @@ void SceneBuilder::OnBitmapHeader(const void* payload) {
   b.bits_per_pixel = header.bits_per_pixel;
   b.line_bytes = static_cast<uint32_t>((uint64_t{header.width} * header.bits_per_pixel + 7) / 8);
   const uint64_t pixels = uint64_t{header.width} * header.height;
-  b.skipped = pixels > limits_.max_pixels || b.bits_per_pixel > 32;
+  b.skipped = pixels > options_.limits.max_pixels || b.bits_per_pixel > 32;
 }
 
 void SceneBuilder::OnPaletteBegin() {
-  TargetBitmap().palette.clear();
+  scene_.own_bitmap.palette.clear();
 }
 
 void SceneBuilder::OnPaletteEntry(uint32_t r, uint32_t g, uint32_t b) {
-  Bitmap& bitmap = TargetBitmap();
+  Bitmap& bitmap = scene_.own_bitmap;
   if (bitmap.palette.size() < 256) {
     bitmap.palette.push_back((r & 0xFF) | (g & 0xFF) << 8 | (b & 0xFF) << 16);
   }
 }
 
 void SceneBuilder::OnScanline(const void* payload) {
-  Bitmap& b = TargetBitmap();
+  Bitmap& b = scene_.own_bitmap;
   if (!b.have_header || b.skipped || b.rows_received >= b.height || payload == nullptr) return;
   const auto* line = static_cast<const uint8_t*>(payload);
   b.rows.insert(b.rows.end(), line, line + b.line_bytes);
@@ -293,7 +267,7 @@ void SceneBuilder::OnScanline(const void* payload) {
 }
 
 void SceneBuilder::OnDrawHeader(const void* payload) {
-  if (embed_index_ >= 0) return;
+  if (page_begun_) return;
   const auto header = CopyPayload<VwVectorHeader>(payload, sizeof(VwVectorHeader));
   scene_.have_header = true;
   scene_.width = header.width;
@@ -305,6 +279,12 @@ void SceneBuilder::OnDrawHeader(const void* payload) {
     scene_.background_gradient = true;
     scene_.page_gradient = scene_.gradients[id - 1];
   }
+  if (options_.background) {
+    scene_.background = *options_.background;
+    scene_.background_gradient = false;
+  }
+  page_begun_ = true;
+  sink_.BeginPage(scene_);
 }
 
 Affine SceneBuilder::PageTransform() const {
@@ -313,10 +293,16 @@ Affine SceneBuilder::PageTransform() const {
   return flip.Then(transform_).Then(flip);
 }
 
-void SceneBuilder::AddShape(Shape shape) {
+void SceneBuilder::AddShape(Shape&& shape) {
   shape.style = style_;
   shape.transform = PageTransform();
-  scene_.items.emplace_back(std::move(shape));
+  ++items_;
+  if (!shape.transform.usable()) {
+    ++collapsed_;
+  } else if (!Seen(scene_, shape)) {
+    ++outside_;
+  }
+  sink_.OnShape(shape);
 }
 
 Shape SceneBuilder::BoxShape(ShapeKind kind, const int32_t* v) const {
@@ -415,8 +401,10 @@ void SceneBuilder::PathEnd(const ItemCall&) {
   }
   s.filled = s.kind == ShapeKind::kPolygon || s.kind == ShapeKind::kClosedBezier;
   s.points = std::move(path_points_);
-  path_points_.clear();
   if (!s.points.empty()) AddShape(std::move(s));
+  // The point buffer is kept for the next path.
+  path_points_ = std::move(s.points);
+  path_points_.clear();
 }
 
 void SceneBuilder::ThreePoint(const ItemCall& d) {
@@ -467,7 +455,9 @@ void SceneBuilder::TextBegin(const ItemCall&) {
 void SceneBuilder::TextEnd(const ItemCall&) {
   if (!in_text_) return;
   in_text_ = false;
-  scene_.items.emplace_back(std::move(run_));
+  ++items_;
+  if (!run_.transform.usable()) ++collapsed_;
+  sink_.OnText(run_);
   run_ = TextRun{};
 }
 
@@ -533,7 +523,7 @@ void SceneBuilder::OnDrawAttr(uint32_t item, uint32_t size, const void* payload)
 void SceneBuilder::OnEmbedInfo(const void* payload) {
   if (!Drawing()) return;
   const auto info = CopyPayload<VwEmbedInfo>(payload, sizeof(VwEmbedInfo));
-  embeds_.push_back({info.offset, info.length});
+  last_embed_ = wpgkit::EmbedRange{info.offset, info.length};
 }
 
 void SceneBuilder::OnEmbedPlace(uint32_t, uint32_t offset, const void* payload) {
@@ -541,9 +531,8 @@ void SceneBuilder::OnEmbedPlace(uint32_t, uint32_t offset, const void* payload) 
   const auto place = CopyPayload<VwEmbedPlace>(payload, sizeof(VwEmbedPlace));
   ImageItem image;
   image.offset = offset;
-  for (const wpgkit::EmbedRange& e : embeds_) {
-    if (e.offset == offset) image.length = e.length;
-  }
+  const bool announced = last_embed_ && last_embed_->offset == offset;
+  if (announced) image.length = last_embed_->length;
   double x = place.x, w = place.width;
   if (w < 0) {
     x += w;
@@ -555,7 +544,18 @@ void SceneBuilder::OnEmbedPlace(uint32_t, uint32_t offset, const void* payload) 
   image.width = w;
   image.height = std::abs(double(place.height));
   image.transform = PageTransform();
-  scene_.items.emplace_back(image);
+  // Only a range the drawing announced is decoded, as a stream of its own, here and now.
+  Bitmap bitmap;
+  if (announced && decode_) decode_(image, bitmap, scene_.warnings);
+  ++items_;
+  if (!image.Placement().usable()) {
+    ++collapsed_;
+  } else if (!Seen(scene_, image)) {
+    ++outside_;
+  }
+  if (!bitmap.usable()) ++undecoded_;
+  NoteSkipped(bitmap);
+  sink_.OnImage(image, bitmap);
 }
 
 void SceneBuilder::OnTextColour(uint32_t, uint32_t colour) {
@@ -644,16 +644,25 @@ void SceneBuilder::OnCharAttr(uint32_t kind, uint32_t a, uint32_t b, uint32_t) {
   }
 }
 
-SceneResult BuildScene(const wpgkit::Module& module, wpgkit::Source& source, uint16_t file_id,
-                       Scene& scene, Limits limits) {
-  SceneBuilder builder(scene, limits);
+SceneResult RunScene(const wpgkit::Module& module, wpgkit::Source& source, uint16_t file_id,
+                     Scene& scene, SceneSink& sink, const SceneOptions& options) {
+  EmbedDecoder decode = [&module, &source, &options](ImageItem& image, Bitmap& bitmap,
+                                                     std::vector<std::string>& warnings) {
+    Scene embedded;
+    CollectingSink none(embedded);
+    SceneOptions bitmap_options;
+    bitmap_options.limits = options.limits;
+    SceneBuilder builder(embedded, none, bitmap_options);
+    wpgkit::RunEmbedded(module, source, {image.offset, image.length}, builder);
+    bitmap = std::move(embedded.own_bitmap);
+    image.orientation = OrientationOf(source, image.offset);
+    for (const std::string& w : embedded.warnings) {
+      if (std::find(warnings.begin(), warnings.end(), w) == warnings.end()) warnings.push_back(w);
+    }
+  };
+  SceneBuilder builder(scene, sink, options, std::move(decode));
   SceneResult result;
   result.outcome = wpgkit::RunInput(module, source, file_id, builder);
-  for (Item& item : scene.items) {
-    if (auto* image = std::get_if<ImageItem>(&item)) {
-      image->orientation = OrientationOf(source, image->offset);
-    }
-  }
   if (scene.drawing) {
     const RecordCensus census = TakeCensus(source, file_id);
     if (census.postscript > 0) {
@@ -663,6 +672,14 @@ SceneResult BuildScene(const wpgkit::Module& module, wpgkit::Source& source, uin
   }
   builder.Finish();
   return result;
+}
+
+SceneResult BuildScene(const wpgkit::Module& module, wpgkit::Source& source, uint16_t file_id,
+                       Scene& scene, Limits limits) {
+  CollectingSink collect(scene);
+  SceneOptions options;
+  options.limits = limits;
+  return RunScene(module, source, file_id, scene, collect, options);
 }
 
 }  // namespace wpgconv

@@ -1,13 +1,17 @@
-// The scene: what a module reports for one input, gathered from its SO calls into shapes, text
-// runs and images on a page, ready for the SVG writer and the cairo renderer. Geometry is kept
-// in page coordinates: drawing units (1200 per inch) with y growing downwards from the top of
-// the page, so the writers need no flip of their own.
+// The scene: what a module reports for one input, turned from its SO calls into shapes, text
+// runs and images on a page. The scene builder hands each completed item to a sink as the
+// module reports it, so that a writer can write or draw it at once; a collecting sink keeps
+// them all in a Scene instead. Geometry is kept in page coordinates: drawing units (1200 per
+// inch) with y growing downwards from the top of the page, so the writers need no flip of
+// their own.
 #ifndef WPGCONV_SCENE_H
 #define WPGCONV_SCENE_H
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
@@ -115,7 +119,7 @@ struct ImageItem {
   double width = 0, height = 0;
   Orientation orientation;
   Affine transform;
-  int bitmap = -1;  // index into Scene::bitmaps once decoded
+  int bitmap = -1;  // index into Scene::bitmaps, in a collected scene
   // The map from the placement rectangle, as the image fills it, to page coordinates: the
   // orientation about its centre, then the transform.
   Affine Placement() const;
@@ -131,6 +135,10 @@ struct Limits {
   uint64_t max_pixels = uint64_t{256} << 20;  // per bitmap and per output page
 };
 
+// The page and what its items refer to: the header's size and background, the pattern and
+// gradient definitions, and the warnings so far. While a drawing streams, a writer reads the
+// definitions from here as its items come; `items` and `bitmaps` are filled only by a
+// collecting sink.
 struct Scene {
   bool drawing = false;  // a drawing section; otherwise a bitmap stream
   bool have_header = false;
@@ -142,29 +150,69 @@ struct Scene {
   std::vector<Item> items;
   std::map<uint32_t, Pattern8> patterns;  // by the handle the pattern routine returned
   std::vector<VwGradient> gradients;      // gradient id n is gradients[n - 1]
-  std::vector<Bitmap> bitmaps;            // decoded embedded bitmaps, by embed index
+  std::vector<Bitmap> bitmaps;            // the bitmaps of the image items, in a collected scene
   Bitmap own_bitmap;                      // the input itself, when it is a bitmap stream
   std::vector<std::string> warnings;
   uint64_t unmapped_characters = 0;
 };
 
-// The SO routines of the converter: they build a Scene. The top-level stream gives the page
-// and its items; each embedded stream fills the bitmap of its embed. The drawing ends at its
-// end report: the builder answers it with 1, so the driver reads no further, and nothing
-// reported after it is drawn.
+// Where the scene builder hands a drawing's page and each of its items, in the order the
+// module reports them.
+class SceneSink {
+ public:
+  virtual ~SceneSink() = default;
+  // The drawing header has come: the page's size and background are known. Comes once,
+  // before any item.
+  virtual void BeginPage(const Scene& scene) = 0;
+  virtual void OnShape(const Shape& shape) = 0;
+  virtual void OnText(const TextRun& run) = 0;
+  // An embedded bitmap in its placement, decoded at the point of the drawing where it stands.
+  virtual void OnImage(const ImageItem& image, const Bitmap& bitmap) = 0;
+};
+
+// Keeps every item in the scene (and each image's bitmap in scene.bitmaps), for the writers'
+// scene-based entry points.
+class CollectingSink : public SceneSink {
+ public:
+  explicit CollectingSink(Scene& scene) : scene_(scene) {}
+  void BeginPage(const Scene&) override {}
+  void OnShape(const Shape& shape) override { scene_.items.emplace_back(shape); }
+  void OnText(const TextRun& run) override { scene_.items.emplace_back(run); }
+  void OnImage(const ImageItem& image, const Bitmap& bitmap) override;
+
+ private:
+  Scene& scene_;
+};
+
+// Hands a collected drawing to a sink: its page, then every item in order.
+void Replay(const Scene& scene, SceneSink& sink);
+
+// Decodes the embedded range of an image as a bitmap stream of its own, reads how its record
+// asks for it to be turned into the image, and appends what it warns about.
+using EmbedDecoder =
+    std::function<void(ImageItem& image, Bitmap& bitmap, std::vector<std::string>& warnings)>;
+
+// What a scene is built with besides the input.
+struct SceneOptions {
+  Limits limits;
+  std::optional<uint32_t> background;  // page colour in place of the drawing's background
+};
+
+// The SO routines of the converter. The top-level stream gives the page and its items, which
+// go to the sink as they complete; a bitmap stream fills the scene's own bitmap. An embedded
+// bitmap is decoded by `decode` when the drawing places it, so that it takes its place among
+// the items and the colours in force there. The drawing ends at its end report: the builder
+// answers it with 1, so the driver reads no further, and nothing reported after it is drawn.
 class SceneBuilder : public wpgkit::Routines {
  public:
-  explicit SceneBuilder(Scene& scene, Limits limits = {});
+  SceneBuilder(Scene& scene, SceneSink& sink, SceneOptions options = {}, EmbedDecoder decode = {});
   ~SceneBuilder() override;
 
   void Attach(const wpgkit::Module& module, WpgProc* proc) override;
   void BeginStream() override;
   bool SectionEnded() const override { return section_ended_; }
   bool StopsAtSectionEnd() const override { return true; }
-  std::vector<wpgkit::EmbedRange> Embeds() const override { return embeds_; }
-  void BeginEmbed(size_t index, const wpgkit::EmbedRange& range) override;
-  // Ends the scene: places decoded bitmaps, counts what could not be mapped, and says what
-  // the output leaves out.
+  // Ends the scene: counts what could not be mapped, and says what the output leaves out.
   void Finish();
 
   // The routines, each with the own arguments of its number; bound through the kit's binder
@@ -221,28 +269,38 @@ class SceneBuilder : public wpgkit::Routines {
   // The transform in force, as a map of page coordinates.
   Affine PageTransform() const;
   // Whether what the module reports now belongs to the drawing's page.
-  bool Drawing() const { return embed_index_ < 0 && !drawing_ended_; }
-  void AddShape(Shape shape);
+  bool Drawing() const { return page_begun_ && !drawing_ended_; }
+  void AddShape(Shape&& shape);
   Shape BoxShape(ShapeKind kind, const int32_t* v) const;
   void StartTextLine();
   TextSpan& Span();
   void SetTextColour(uint32_t colour);
   void ApplyTransform(const VwTransform& t);
-  Bitmap& TargetBitmap();
   void WarnAboutLeftOut();
   // Says which bitmaps were over the pixel limit; returns how many.
   size_t WarnAboutSkippedBitmaps();
+  void NoteSkipped(const Bitmap& bitmap);
 
   Scene& scene_;
-  Limits limits_;
+  SceneSink& sink_;
+  SceneOptions options_;
+  EmbedDecoder decode_;
   CharsetMapper charset_mapper_;
   Style style_;
   Affine transform_;  // drawing coordinates to drawing coordinates
   bool section_ended_ = false;
-  bool drawing_ended_ = false;  // the drawing's end report has come
-  int embed_index_ = -1;        // the embedded stream running, or -1 for the top-level stream
-  std::vector<wpgkit::EmbedRange> embeds_;
+  bool page_begun_ = false;
+  bool drawing_ended_ = false;                    // the drawing's end report has come
+  std::optional<wpgkit::EmbedRange> last_embed_;  // the range the last embed information gave
   uint32_t pattern_counter_ = 0;
+
+  // What the output leaves out, counted as the items go by.
+  uint64_t items_ = 0;
+  uint64_t collapsed_ = 0;  // under a transform that collapses them
+  uint64_t outside_ = 0;    // wholly outside the page
+  uint64_t undecoded_ = 0;  // bitmaps without pixels
+  uint64_t skipped_ = 0;    // bitmaps over the pixel limit, and the largest of them
+  uint32_t skipped_width_ = 0, skipped_height_ = 0;
 
   // A path being received.
   int32_t path_kind_ = 0;
@@ -259,10 +317,15 @@ class SceneBuilder : public wpgkit::Routines {
   TextSpan attributes_;  // the attributes the next span starts with
 };
 
-// Runs an input through the module into a scene.
+// Runs an input through the module: its page and items go to `sink` as they come, each
+// embedded bitmap decoded where the drawing places it; a bitmap stream's pixels go into
+// scene.own_bitmap.
 struct SceneResult {
   wpgkit::InputOutcome outcome;
 };
+SceneResult RunScene(const wpgkit::Module& module, wpgkit::Source& source, uint16_t file_id,
+                     Scene& scene, SceneSink& sink, const SceneOptions& options = {});
+// The same, with every item kept in the scene.
 SceneResult BuildScene(const wpgkit::Module& module, wpgkit::Source& source, uint16_t file_id,
                        Scene& scene, Limits limits = {});
 

@@ -1,11 +1,9 @@
 #include "svg_writer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <map>
 #include <numbers>
-#include <tuple>
 
 #include "bitmap.h"
 #include "paint.h"
@@ -15,19 +13,35 @@ namespace wpgconv {
 
 namespace {
 
-std::string Num(double v) {
+// Appends a number as printf's %.9g writes it: nine significant digits, no trailing zeros.
+void AppendNum(std::string& out, double v) {
   if (!std::isfinite(v)) v = 0;
   if (std::abs(v) < 1e-9) v = 0;
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.9g", v);
-  return buffer;
+  // Whole numbers below 10^9, most coordinates, are their digits.
+  const bool whole = std::abs(v) < 1e9 && std::trunc(v) == v;
+  const auto [end, ec] =
+      whole ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(v))
+            : std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 9);
+  out.append(buffer, ec == std::errc() ? end : buffer);
 }
 
+std::string Num(double v) {
+  std::string out;
+  AppendNum(out, v);
+  return out;
+}
+
+// "#rrggbb" of a colour value with red in the low byte.
 std::string Colour(uint32_t c) {
-  char buffer[8];
-  std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x", c & 0xFF, (c >> 8) & 0xFF,
-                (c >> 16) & 0xFF);
-  return buffer;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "#000000";
+  for (int i = 0; i < 3; ++i) {
+    const uint32_t v = (c >> (8 * i)) & 0xFF;
+    out[1 + 2 * i] = kHex[v >> 4];
+    out[2 + 2 * i] = kHex[v & 0xF];
+  }
+  return out;
 }
 
 std::string Escape(const std::string& text) {
@@ -72,8 +86,16 @@ std::string Base64(const std::vector<uint8_t>& bytes) {
   return out;
 }
 
+void AppendPoint(std::string& out, Point2 p) {
+  AppendNum(out, p.x);
+  out.push_back(',');
+  AppendNum(out, p.y);
+}
+
 std::string PointText(Point2 p) {
-  return Num(p.x) + "," + Num(p.y);
+  std::string out;
+  AppendPoint(out, p);
+  return out;
 }
 
 std::string TransformAttribute(const Affine& t) {
@@ -98,30 +120,16 @@ constexpr const char* kPixelated =
 // The most pixels a bitmap written with repeated pixels may have.
 constexpr uint64_t kMaxRepeatedPixels = uint64_t{1} << 24;
 
-class Writer {
- public:
-  Writer(const Scene& scene, const SvgOptions& options) : scene_(scene), options_(options) {}
-  std::string Write();
+// Past this many remembered definitions the memory is cleared, so that a long drawing of ever
+// new fills keeps no more than this; a fill used again after that is defined again.
+constexpr size_t kRememberedFills = 4096;
 
- private:
-  std::string FillAttribute(const Fill& f, const Bounds& bounds);
-  std::string StrokeAttributes(const VwPen& pen);
-  std::string PaintAttributes(const Shape& s);
-  void WriteShape(const Shape& s);
-  void WriteText(const TextRun& run);
-  void WriteImage(const ImageItem& image);
-  std::string ImageData(int bitmap_index, uint32_t repeat_x = 1, uint32_t repeat_y = 1);
+}  // namespace
 
-  const Scene& scene_;
-  SvgOptions options_;
-  std::string defs_;
-  std::string body_;
-  std::map<std::string, std::string> fill_ids_;  // definition to id
-  std::map<std::tuple<int, uint32_t, uint32_t>, std::string> image_data_;
-  TextSetter text_setter_;
-};
+SvgWriter::SvgWriter(Output& out, const SvgOptions& options) : out_(out), options_(options) {}
+SvgWriter::~SvgWriter() = default;
 
-std::string Writer::FillAttribute(const Fill& f, const Bounds& bounds) {
+std::string SvgWriter::FillAttribute(const Fill& f, const Bounds& bounds) {
   switch (f.kind) {
     case FillKind::kNone:
       return "none";
@@ -165,18 +173,22 @@ std::string Writer::FillAttribute(const Fill& f, const Bounds& bounds) {
             "</radialGradient>";
     }
   }
+  if (fill_ids_.size() >= kRememberedFills && fill_ids_.find(def) == fill_ids_.end()) {
+    fill_ids_.clear();
+  }
   auto [it, added] = fill_ids_.try_emplace(def, "");
   if (added) {
     it->second =
-        (f.kind == FillKind::kPattern ? "pattern" : "gradient") + std::to_string(fill_ids_.size());
+        (f.kind == FillKind::kPattern ? "pattern" : "gradient") + std::to_string(++fill_count_);
     std::string text = def;
     text.replace(text.find('@'), 1, it->second);
-    defs_ += text + "\n";
+    // Written where it is first used: the element that uses it follows.
+    out_.Write("<defs>\n" + text + "\n</defs>\n");
   }
   return "url(#" + it->second + ")";
 }
 
-std::string Writer::StrokeAttributes(const VwPen& pen) {
+std::string SvgWriter::StrokeAttributes(const VwPen& pen) {
   if (!PenVisible(pen)) return " stroke=\"none\"";
   std::string a = " stroke=\"" + Colour(pen.colour & VW_COLOUR_MASK) + "\"";
   // Width 0 is the thinnest line: a pixel of the page at the size it is shown at.
@@ -191,14 +203,14 @@ std::string Writer::StrokeAttributes(const VwPen& pen) {
   return a;
 }
 
-std::string Writer::PaintAttributes(const Shape& s) {
+std::string SvgWriter::PaintAttributes(const Shape& s) {
   const std::string fill =
-      s.filled ? FillAttribute(FillOf(scene_, s.style), FillBounds(s)) : std::string("none");
+      s.filled ? FillAttribute(FillOf(*scene_, s.style), FillBounds(s)) : std::string("none");
   const std::string stroke = s.stroked ? StrokeAttributes(s.style.pen) : " stroke=\"none\"";
   return " fill=\"" + fill + "\"" + stroke + TransformAttribute(s.transform);
 }
 
-void Writer::WriteShape(const Shape& s) {
+void SvgWriter::WriteShape(const Shape& s) {
   const std::string paint = PaintAttributes(s);
   const double cx = (s.box_min.x + s.box_max.x) / 2, cy = (s.box_min.y + s.box_max.y) / 2;
   const double rx = (s.box_max.x - s.box_min.x) / 2, ry = (s.box_max.y - s.box_min.y) / 2;
@@ -220,22 +232,26 @@ void Writer::WriteShape(const Shape& s) {
     }
     case ShapeKind::kPolyline:
     case ShapeKind::kPolygon: {
-      std::string points;
-      for (size_t i = 0; i < s.points.size(); ++i)
-        points += (i ? " " : "") + PointText(s.points[i]);
-      const char* tag = s.kind == ShapeKind::kPolygon ? "polygon" : "polyline";
-      body_ += std::string("<") + tag + " points=\"" + points + "\"" + paint + "/>\n";
+      body_ += s.kind == ShapeKind::kPolygon ? "<polygon points=\"" : "<polyline points=\"";
+      for (size_t i = 0; i < s.points.size(); ++i) {
+        if (i) body_.push_back(' ');
+        AppendPoint(body_, s.points[i]);
+      }
+      body_ += "\"" + paint + "/>\n";
       return;
     }
     case ShapeKind::kBezier:
     case ShapeKind::kClosedBezier: {
-      std::string d = "M" + PointText(s.points[0]);
+      body_ += "<path d=\"M";
+      AppendPoint(body_, s.points[0]);
       for (size_t i = 1; i + 2 < s.points.size(); i += 3) {
-        d += " C" + PointText(s.points[i]) + " " + PointText(s.points[i + 1]) + " " +
-             PointText(s.points[i + 2]);
+        for (size_t k = 0; k < 3; ++k) {
+          body_ += k == 0 ? " C" : " ";
+          AppendPoint(body_, s.points[i + k]);
+        }
       }
-      if (s.kind == ShapeKind::kClosedBezier) d += " Z";
-      body_ += "<path d=\"" + d + "\"" + paint + "/>\n";
+      if (s.kind == ShapeKind::kClosedBezier) body_ += " Z";
+      body_ += "\"" + paint + "/>\n";
       return;
     }
     case ShapeKind::kArc:
@@ -271,6 +287,8 @@ void Writer::WriteShape(const Shape& s) {
   }
 }
 
+namespace {
+
 // A family list as CSS gives it: names with spaces quoted.
 std::string FamilyAttribute(const std::vector<std::string>& families) {
   std::string out;
@@ -281,8 +299,11 @@ std::string FamilyAttribute(const std::vector<std::string>& families) {
   return out;
 }
 
-void Writer::WriteText(const TextRun& run) {
-  const PlacedRun placed = text_setter_.Place(run);
+}  // namespace
+
+void SvgWriter::WriteText(const TextRun& run) {
+  if (!text_setter_) text_setter_ = std::make_unique<TextSetter>();
+  const PlacedRun placed = text_setter_->Place(run);
   if (placed.spans.empty()) return;
   const Point2 p = run.position;
   // Spans and bars are placed in run coordinates moved to the run's position; the run turns
@@ -313,26 +334,18 @@ void Writer::WriteText(const TextRun& run) {
   body_ += t + "</g>\n";
 }
 
-std::string Writer::ImageData(int bitmap_index, uint32_t repeat_x, uint32_t repeat_y) {
-  const auto key = std::tuple{bitmap_index, repeat_x, repeat_y};
-  auto it = image_data_.find(key);
-  if (it != image_data_.end()) return it->second;
-  const Bitmap& b =
-      bitmap_index < 0 ? scene_.own_bitmap : scene_.bitmaps[static_cast<size_t>(bitmap_index)];
+std::string SvgWriter::ImageData(const Bitmap& b, uint32_t repeat_x, uint32_t repeat_y) {
   std::vector<uint8_t> png;
   std::string error;
-  std::string data;
-  if (EncodePng(b, png, error, repeat_x, repeat_y)) data = "data:image/png;base64," + Base64(png);
-  image_data_[key] = data;
-  return data;
+  if (!EncodePng(b, png, error, repeat_x, repeat_y)) return "";
+  return "data:image/png;base64," + Base64(png);
 }
 
-void Writer::WriteImage(const ImageItem& image) {
-  if (image.bitmap < 0) return;
+void SvgWriter::WriteImage(const ImageItem& image, const Bitmap& b) {
+  if (!b.usable()) return;
   // An enlarged bitmap is written with its pixels repeated up to the size it is shown at
   // (96 per inch), so that renderers that smooth every image, as librsvg does, still show
   // it pixel by pixel like the PNG and the PDF.
-  const Bitmap& b = scene_.bitmaps[static_cast<size_t>(image.bitmap)];
   const Affine placement = image.Placement();
   auto repeat = [](double dx, double dy, const Affine& t, uint32_t pixels) {
     const double shown = std::hypot(t.a * dx + t.c * dy, t.b * dx + t.d * dy) / kUnitsPerPixel;
@@ -345,7 +358,7 @@ void Writer::WriteImage(const ImageItem& image) {
     repeat_x = std::max(1u, repeat_x / 2);
     repeat_y = std::max(1u, repeat_y / 2);
   }
-  const std::string data = ImageData(image.bitmap, repeat_x, repeat_y);
+  const std::string data = ImageData(b, repeat_x, repeat_y);
   if (data.empty()) return;
   body_ += "<image x=\"" + Num(image.top_left.x) + "\" y=\"" + Num(image.top_left.y) +
            "\" width=\"" + Num(image.width) + "\" height=\"" + Num(image.height) +
@@ -353,51 +366,80 @@ void Writer::WriteImage(const ImageItem& image) {
            " xlink:href=\"" + data + "\"/>\n";
 }
 
-std::string Writer::Write() {
-  double width = scene_.width, height = scene_.height;
-  std::string size_attributes;
-  if (scene_.drawing) {
-    size_attributes = "width=\"" + Num(width / 1200 * options_.stretch_x) + "in\" height=\"" +
-                      Num(height / 1200 * options_.stretch_y) + "in\"";
-    if (!options_.transparent) {
-      body_ += "<rect width=\"" + Num(width) + "\" height=\"" + Num(height) + "\" fill=\"" +
-               FillAttribute(PageFill(scene_), {{0, 0}, {width, height}}) + "\"/>\n";
-    }
-    for (const Item& item : scene_.items) {
-      if (const auto* s = std::get_if<Shape>(&item)) WriteShape(*s);
-      if (const auto* t = std::get_if<TextRun>(&item)) WriteText(*t);
-      if (const auto* i = std::get_if<ImageItem>(&item)) WriteImage(*i);
-    }
-  } else {
-    width = scene_.own_bitmap.width;
-    height = scene_.own_bitmap.height;
-    size_attributes = "width=\"" + Num(width * options_.stretch_x) + "\" height=\"" +
-                      Num(height * options_.stretch_y) + "\"";
-    if (scene_.own_bitmap.usable()) {
-      const std::string data = ImageData(-1);
-      if (!data.empty()) {
-        body_ += "<image x=\"0\" y=\"0\" width=\"" + Num(width) + "\" height=\"" + Num(height) +
-                 "\"" + kPixelated + " xlink:href=\"" + data + "\"/>\n";
-      }
-    }
-  }
-  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  out +=
+void SvgWriter::FlushBody() {
+  out_.Write(body_);
+  body_.clear();
+}
+
+void SvgWriter::Header(const std::string& size_attributes, double width, double height) {
+  out_.Write(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" "
       "xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" " +
       size_attributes + " viewBox=\"0 0 " + Num(width) + " " + Num(height) + "\"" +
-      (options_.stretch_x != options_.stretch_y ? " preserveAspectRatio=\"none\"" : "") +
-      " stroke-miterlimit=\"" + Num(kMiterLimit) + "\">\n";
-  if (!defs_.empty()) out += "<defs>\n" + defs_ + "</defs>\n";
-  out += body_;
-  out += "</svg>\n";
-  return out;
+      (stretch_.x != stretch_.y ? " preserveAspectRatio=\"none\"" : "") + " stroke-miterlimit=\"" +
+      Num(kMiterLimit) + "\">\n");
 }
 
-}  // namespace
+void SvgWriter::BeginPage(const Scene& scene) {
+  scene_ = &scene;
+  if (options_.stretch) stretch_ = options_.stretch(scene);
+  const double width = scene.width, height = scene.height;
+  Header("width=\"" + Num(width / 1200 * stretch_.x) + "in\" height=\"" +
+             Num(height / 1200 * stretch_.y) + "in\"",
+         width, height);
+  if (!options_.transparent) {
+    body_ += "<rect width=\"" + Num(width) + "\" height=\"" + Num(height) + "\" fill=\"" +
+             FillAttribute(PageFill(scene), {{0, 0}, {width, height}}) + "\"/>\n";
+    FlushBody();
+  }
+}
+
+void SvgWriter::OnShape(const Shape& shape) {
+  WriteShape(shape);
+  FlushBody();
+}
+
+void SvgWriter::OnText(const TextRun& run) {
+  WriteText(run);
+  FlushBody();
+}
+
+void SvgWriter::OnImage(const ImageItem& image, const Bitmap& bitmap) {
+  WriteImage(image, bitmap);
+  FlushBody();
+}
+
+void SvgWriter::BitmapPage(const Scene& scene) {
+  scene_ = &scene;
+  if (options_.stretch) stretch_ = options_.stretch(scene);
+  const Bitmap& b = scene.own_bitmap;
+  const double width = b.width, height = b.height;
+  Header("width=\"" + Num(width * stretch_.x) + "\" height=\"" + Num(height * stretch_.y) + "\"",
+         width, height);
+  if (!b.usable()) return;
+  const std::string data = ImageData(b);
+  if (data.empty()) return;
+  body_ += "<image x=\"0\" y=\"0\" width=\"" + Num(width) + "\" height=\"" + Num(height) + "\"" +
+           kPixelated + " xlink:href=\"" + data + "\"/>\n";
+  FlushBody();
+}
+
+void SvgWriter::Finish() {
+  out_.Write("</svg>\n");
+}
 
 std::string WriteSvg(const Scene& scene, const SvgOptions& options) {
-  return Writer(scene, options).Write();
+  std::vector<uint8_t> bytes;
+  MemoryOutput out(bytes);
+  SvgWriter writer(out, options);
+  if (scene.drawing) {
+    Replay(scene, writer);
+  } else {
+    writer.BitmapPage(scene);
+  }
+  writer.Finish();
+  return std::string(bytes.begin(), bytes.end());
 }
 
 }  // namespace wpgconv

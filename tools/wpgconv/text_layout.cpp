@@ -128,11 +128,12 @@ PangoFontMap* NewFontMap() {
 
 struct TextSetter::Impl {
   // A font map of its own, whose font sets go with it.
-  std::unique_ptr<PangoFontMap, GObjectDeleter> font_map{NewFontMap()};
+  std::unique_ptr<PangoFontMap, GObjectDeleter> font_map;
+  explicit Impl(PangoFontMap* map) : font_map(map) { Init(); }
   ContextPtr context;
   std::map<std::tuple<std::string, bool, bool>, FaceMetrics> metrics;
 
-  Impl() {
+  void Init() {
     context.reset(pango_font_map_create_context(font_map.get()));
     // Positions and advances unhinted and unrounded, so that the layout is the same at every
     // resolution and in every output.
@@ -328,15 +329,30 @@ PlacedRun TextSetter::Impl::Lay(const TextRun& run, cairo_t* cr) {
   return placed;
 }
 
-TextSetter::TextSetter() : impl_(std::make_unique<Impl>()) {}
+TextSetter::TextSetter() : impl_(std::make_unique<Impl>(NewFontMap())) {}
 TextSetter::~TextSetter() = default;
 
+void PrepareFonts() {
+  // Only fontconfig's reading of its configuration and caches: the font map's matching runs
+  // on threads of its own, and a process that forks must have none.
+  FcInit();
+}
+
+TextSetter::Impl& TextSetter::Fresh() {
+  // A font map keeps every font set and font pattern it was asked for, and a long drawing of
+  // ever new sizes makes ever more of them, each later lookup slower: after this many runs it
+  // is replaced by a new one, which lays out the same.
+  constexpr uint64_t kRunsPerFontMap = 1024;
+  if (++runs_ % kRunsPerFontMap == 0) impl_ = std::make_unique<Impl>(NewFontMap());
+  return *impl_;
+}
+
 PlacedRun TextSetter::Place(const TextRun& run) {
-  return impl_->Lay(run, nullptr);
+  return Fresh().Lay(run, nullptr);
 }
 
 PlacedRun TextSetter::Draw(cairo_t* cr, const TextRun& run) {
-  return impl_->Lay(run, cr);
+  return Fresh().Lay(run, cr);
 }
 
 }  // namespace wpgconv

@@ -14,6 +14,7 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,10 @@ struct PlacedRun {
   int missing_glyphs = 0;  // characters that no installed font has a glyph for
 };
 
+// Reads the font configuration once, for text set later, also in processes forked from this
+// one.
+void PrepareFonts();
+
 class TextSetter {
  public:
   TextSetter();
@@ -69,7 +74,9 @@ class TextSetter {
 
  private:
   struct Impl;
+  Impl& Fresh();
   std::unique_ptr<Impl> impl_;
+  uint64_t runs_ = 0;
 };
 
 }  // namespace wpgconv

@@ -93,10 +93,15 @@ struct InputOutcome {
 };
 
 // Runs the input as a stream of `file_id`, then each embedded range its top-level stream
-// referred to, in order, as a stream of id 5010 over those bytes (positions count from the
-// range's start) with a new instance block. Notes "embed <offset> <length>" before each.
+// referred to (Routines::Embeds), in order, with RunEmbedded.
 InputOutcome RunInput(const Module& module, Source& source, uint16_t file_id, Routines& routines,
                       int max_reads = kMaxReadCalls);
+
+// Runs an embedded range as a stream of id 5010 over those bytes (positions count from the
+// range's start) with a new instance block, noting "embed <offset> <length>" first. A host
+// may call it while another stream of the module is open, from inside one of its routines.
+StreamOutcome RunEmbedded(const Module& module, Source& source, const EmbedRange& range,
+                          Routines& routines, int max_reads = kMaxReadCalls);
 
 }  // namespace wpgkit
 
