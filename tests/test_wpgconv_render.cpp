@@ -11,6 +11,7 @@
 
 #include "cairo_renderer.h"
 #include "instance.h"
+#include "paint.h"
 #include "png_image.h"
 #include "scene.h"
 #include "svg_writer.h"
@@ -229,6 +230,44 @@ TEST_F(Render, EveryItemKindBecomesOneElement) {
   EXPECT_TRUE(Contains(svg, "stroke-dasharray=\"75 37.5\""));
 }
 
+TEST_F(Render, ArcOfAHugeCircleIsDrawnWhereItCanBeSeen) {
+  // Three points almost on one line: the circle through them has a radius of 66671 units, and
+  // the arc goes from the first point away through the second, round the whole circle, and
+  // back to the third. On the page that is the line from the left edge to the first point and
+  // from the third to the right edge; nothing between the first and the third.
+  const wpgconv::Point2 p1{300, 600}, p2{100, 602}, p3{1100, 598};
+  const auto arc = wpgconv::CircleThrough(p1, p2, p3);
+  ASSERT_TRUE(arc);
+  EXPECT_GT(arc->radius, 60000);
+  const auto parts = wpgconv::ArcPartsInside(*arc, {-10, -10, 1210, 1210});
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(parts.front().first, 0);
+  EXPECT_EQ(parts.back().second, arc->sweep);
+  EXPECT_LT(parts.front().second * arc->radius, 400);  // the first point to the left edge
+  EXPECT_LT((arc->sweep - parts.back().first) * arc->radius, 200);  // the right edge to the third
+  // An arc that lies on the page is one part, the whole of it.
+  const auto small = wpgconv::CircleThrough({0, 600}, {600, 1200}, {1200, 600});
+  ASSERT_TRUE(small);
+  const auto whole = wpgconv::ArcPartsInside(*small, {-10, -10, 1210, 1210});
+  ASSERT_EQ(whole.size(), 1u);
+  EXPECT_EQ(whole[0], std::make_pair(0.0, small->sweep));
+
+  Page p;
+  p.Start();
+  p.Pen(VW_PEN_SOLID, 48, kBlack);
+  p.Item(VW_ITEM_THREE_POINT, {300, 600, 100, 602, 1100, 598});
+  const Scene& scene = p.Finish();
+  const Pixels px(scene);
+  EXPECT_EQ(px.At(8, 48), kBlack);   // the second point
+  EXPECT_EQ(px.At(94, 48), kBlack);  // beyond the third point
+  EXPECT_EQ(px.At(56, 48), kWhite);  // between the first and the third
+  std::vector<uint8_t> pdf;
+  std::vector<std::string> warnings;
+  std::string error;
+  EXPECT_TRUE(wpgconv::RenderCairo(scene, wpgconv::RasterFormat::kPdf, {}, pdf, warnings, error))
+      << error;
+}
+
 TEST_F(Render, HatchesArePaintedInTheBrushColourOverTheBackground) {
   Page p;
   p.Start();
@@ -438,10 +477,10 @@ TEST_F(Render, TextRunsWithAttributesLinesAndCharacterSets) {
   // bars under the text, the rotation turns about the run's position.
   const std::string svg = Svg(scene);
   EXPECT_TRUE(Contains(svg, "<g transform=\"translate(100 200) rotate(-30)\">"));
-  const std::string sans = "font-family=\"'DejaVu Sans', 'Noto Sans CJK JP', sans-serif\"";
+  const std::string sans = "font-family=\"'DejaVu Sans', IPAGothic, sans-serif\"";
   EXPECT_TRUE(Contains(svg, "<tspan x=\"0\" y=\"0\" " + sans));
   EXPECT_TRUE(Contains(svg, "font-weight=\"bold\" fill=\"#0000ff\">&lt;</tspan>"));
-  EXPECT_TRUE(Contains(svg, "'Noto Sans CJK KR', sans-serif\"")) << svg;
+  EXPECT_TRUE(Contains(svg, "NanumGothic, sans-serif\"")) << svg;
   EXPECT_TRUE(Contains(svg, "fill=\"#0000ff\" xml:lang=\"zh-TW\">\u4e00</tspan>"));
   size_t bars = 0;
   for (size_t at = svg.find("<rect", svg.find("</text>")); at != std::string::npos;

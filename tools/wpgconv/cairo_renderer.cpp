@@ -107,6 +107,7 @@ class Renderer {
   double Hairline() const;
   void Stroke(const VwPen& pen);
   bool ShapePath(const Shape& s);
+  void CircleArcPath(const CircleArc& arc, const VwPen& pen);
   void EllipsePath(double cx, double cy, double rx, double ry, double from, double to);
 
   const Scene& scene_;
@@ -186,6 +187,34 @@ void Renderer::EllipsePath(double cx, double cy, double rx, double ry, double fr
   cairo_restore(cr_);
 }
 
+void Renderer::CircleArcPath(const CircleArc& arc, const VwPen& pen) {
+  const auto piece = [&](double from, double to) {
+    if (arc.clockwise) {
+      cairo_arc(cr_, arc.centre.x, arc.centre.y, arc.radius, arc.angle_1 + from, arc.angle_1 + to);
+    } else {
+      cairo_arc_negative(cr_, arc.centre.x, arc.centre.y, arc.radius, arc.angle_1 - from,
+                         arc.angle_1 - to);
+    }
+  };
+  // What can be seen, with room for the pen's width, in the arc's own coordinates.
+  Box seen;
+  cairo_clip_extents(cr_, &seen.x0, &seen.y0, &seen.x1, &seen.y1);
+  const double room = 2.0 * std::abs(static_cast<double>(pen.width_x)) +
+                      0.01 * (seen.x1 - seen.x0) + 0.01 * (seen.y1 - seen.y0) + kThinLine;
+  seen = {seen.x0 - room, seen.y0 - room, seen.x1 + room, seen.y1 + room};
+  // A circle many times what can be seen is drawn where it can be seen: cairo would otherwise
+  // build the whole of it out of curves, millions of them for a circle the size of a city.
+  constexpr double kHugeArc = 8;
+  if (!(arc.radius > kHugeArc * std::hypot(seen.x1 - seen.x0, seen.y1 - seen.y0))) {
+    piece(0, arc.sweep);
+    return;
+  }
+  for (const auto& [from, to] : ArcPartsInside(arc, seen)) {
+    cairo_new_sub_path(cr_);
+    piece(from, to);
+  }
+}
+
 bool Renderer::ShapePath(const Shape& s) {
   const double cx = (s.box_min.x + s.box_max.x) / 2, cy = (s.box_min.y + s.box_max.y) / 2;
   const double rx = (s.box_max.x - s.box_min.x) / 2, ry = (s.box_max.y - s.box_min.y) / 2;
@@ -242,13 +271,7 @@ bool Renderer::ShapePath(const Shape& s) {
         }
         return true;
       }
-      if (arc->clockwise) {
-        cairo_arc(cr_, arc->centre.x, arc->centre.y, arc->radius, arc->angle_1,
-                  arc->angle_1 + arc->sweep);
-      } else {
-        cairo_arc_negative(cr_, arc->centre.x, arc->centre.y, arc->radius, arc->angle_1,
-                           arc->angle_1 - arc->sweep);
-      }
+      CircleArcPath(*arc, s.style.pen);
       return true;
     }
   }

@@ -232,4 +232,49 @@ std::optional<CircleArc> CircleThrough(Point2 p1, Point2 p2, Point2 p3) {
   return arc;
 }
 
+std::vector<std::pair<double, double>> ArcPartsInside(const CircleArc& arc, const Box& box) {
+  const double direction = arc.clockwise ? 1 : -1;
+  const auto along = [&](double angle) {
+    return NormaliseRadians(direction * (angle - arc.angle_1));
+  };
+  const auto inside = [&](double t) {
+    const double angle = arc.angle_1 + direction * t;
+    const double x = arc.centre.x + arc.radius * std::cos(angle);
+    const double y = arc.centre.y + arc.radius * std::sin(angle);
+    return box.x0 <= x && x <= box.x1 && box.y0 <= y && y <= box.y1;
+  };
+  // Where the circle crosses the lines of the box's edges split the sweep into stretches that
+  // are wholly inside or wholly outside.
+  std::vector<double> cuts = {0, arc.sweep};
+  const auto cut = [&](double angle) {
+    const double t = along(angle);
+    if (t > 0 && t < arc.sweep) cuts.push_back(t);
+  };
+  for (double x : {box.x0, box.x1}) {
+    const double c = (x - arc.centre.x) / arc.radius;
+    if (std::abs(c) <= 1) {
+      cut(std::acos(c));
+      cut(-std::acos(c));
+    }
+  }
+  for (double y : {box.y0, box.y1}) {
+    const double c = (y - arc.centre.y) / arc.radius;
+    if (std::abs(c) <= 1) {
+      cut(std::asin(c));
+      cut(std::numbers::pi - std::asin(c));
+    }
+  }
+  std::sort(cuts.begin(), cuts.end());
+  std::vector<std::pair<double, double>> parts;
+  for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+    if (!(cuts[i] < cuts[i + 1]) || !inside((cuts[i] + cuts[i + 1]) / 2)) continue;
+    if (!parts.empty() && parts.back().second == cuts[i]) {
+      parts.back().second = cuts[i + 1];
+    } else {
+      parts.emplace_back(cuts[i], cuts[i + 1]);
+    }
+  }
+  return parts;
+}
+
 }  // namespace wpgconv

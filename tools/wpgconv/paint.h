@@ -91,6 +91,16 @@ struct CircleArc {
 };
 std::optional<CircleArc> CircleThrough(Point2 p1, Point2 p2, Point2 p3);
 
+// An axis-aligned box of page coordinates.
+struct Box {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// The stretches of an arc that lie inside `box`, as distances along its sweep from its first
+// point (radians, ascending, each within [0, sweep]). Three points that lie almost on one line
+// make a circle many times the page: only these stretches need to be drawn.
+std::vector<std::pair<double, double>> ArcPartsInside(const CircleArc& arc, const Box& box);
+
 }  // namespace wpgconv
 
 #endif

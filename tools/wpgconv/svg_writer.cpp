@@ -287,20 +287,6 @@ void SvgWriter::WriteShape(const Shape& s) {
   }
 }
 
-namespace {
-
-// A family list as CSS gives it: names with spaces quoted.
-std::string FamilyAttribute(const std::vector<std::string>& families) {
-  std::string out;
-  for (const std::string& f : families) {
-    if (!out.empty()) out += ", ";
-    out += f.find(' ') == std::string::npos ? f : "'" + f + "'";
-  }
-  return out;
-}
-
-}  // namespace
-
 void SvgWriter::WriteText(const TextRun& run) {
   if (!text_setter_) text_setter_ = std::make_unique<TextSetter>();
   const PlacedRun placed = text_setter_->Place(run);
@@ -318,10 +304,17 @@ void SvgWriter::WriteText(const TextRun& run) {
   }
   std::string t = "<g" + transform + ">\n<text xml:space=\"preserve\">";
   for (const PlacedSpan& s : placed.spans) {
-    t += "<tspan x=\"" + Num(s.x) + "\" y=\"" + Num(s.y) + "\" font-family=\"" +
-         FamilyAttribute(s.families) + "\" font-size=\"" + Num(s.em) + "\" font-weight=\"" +
-         (s.bold ? "bold" : "normal") + "\"";
+    // A span without a known place follows the one before it on its line.
+    t += "<tspan";
+    if (s.x_known) t += " x=\"" + Num(s.x) + "\"";
+    t += " y=\"" + Num(s.y) + "\" font-family=\"" + s.families->css + "\" font-size=\"" +
+         Num(s.em) + "\" font-weight=\"" + (s.bold ? "bold" : "normal") + "\"";
     if (s.span->italic) t += " font-style=\"italic\"";
+    // A single underline the renderer draws at the font's own place; a double one comes as
+    // bars.
+    if (s.span->underline && !s.span->double_underline && !s.shaped) {
+      t += " text-decoration=\"underline\"";
+    }
     t += " fill=\"" + Colour(s.span->colour) + "\"";
     if (!s.span->lang.empty()) t += " xml:lang=\"" + s.span->lang + "\"";
     t += ">" + Escape(s.span->utf8) + "</tspan>";

@@ -4,6 +4,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <string_view>
@@ -13,27 +14,28 @@ namespace wpgconv {
 
 namespace {
 
-// A run is laid out at a scale that makes its largest em this many layout units, so that a
-// line of the longest run (32767 bytes) stays within Pango's 32-bit positions whatever the
-// drawing's sizes.
+// Every span is laid out at this em, in layout units, and scaled to its own size when it is
+// placed and drawn. Advances are unhinted, so they scale exactly; and one size for all text
+// keeps the fonts Pango has to find to one set per face and language, however many sizes a
+// drawing uses. A line of the longest run (32767 bytes) stays within Pango's 32-bit positions.
 constexpr double kLayoutEm = 32;
 
+// The languages of the double-byte sets: Japanese (also the default), Korean and traditional
+// Chinese, each with its own forms of the shared characters.
+constexpr std::string_view kRegions[] = {"ja", "ko", "zh-TW"};
+
+// CJK fonts in TrueType outlines: a PDF embeds the glyphs it uses, read one by one, where
+// fonts of compact outlines have their whole table read for each face.
 struct GenericFamily {
   std::string_view generic;
   const char* latin;  // Latin, Greek, Cyrillic; DejaVu Sans follows it for what it lacks
-  const char* cjk;    // followed by the region
+  std::array<const char*, std::size(kRegions)> cjk;  // by region
 };
 constexpr GenericFamily kGenericFamilies[] = {
-    {"serif", "DejaVu Serif", "Noto Serif CJK"},
-    {"sans-serif", "DejaVu Sans", "Noto Sans CJK"},
-    {"monospace", "DejaVu Sans Mono", "Noto Sans Mono CJK"},
+    {"serif", "DejaVu Serif", {"IPAMincho", "NanumMyeongjo", "AR PL UMing TW"}},
+    {"sans-serif", "DejaVu Sans", {"IPAGothic", "NanumGothic", "WenQuanYi Zen Hei"}},
+    {"monospace", "DejaVu Sans Mono", {"IPAGothic", "NanumGothicCoding", "WenQuanYi Zen Hei Mono"}},
 };
-
-struct Region {
-  std::string_view lang;
-  const char* suffix;
-};
-constexpr Region kRegions[] = {{"ja", "JP"}, {"ko", "KR"}, {"zh-TW", "TC"}};
 
 struct GObjectDeleter {
   void operator()(gpointer p) const { g_object_unref(p); }
@@ -74,15 +76,15 @@ struct FaceMetrics {
 
 // The font of a span: its families, weight and slant.
 struct Face {
-  std::vector<std::string> families;
+  const FontFamilyList* families = nullptr;
   bool bold = false;
   bool italic = false;
-  auto key() const { return std::make_tuple(Joined(families), bold, italic); }
+  auto key() const { return std::make_tuple(families, bold, italic); }
 };
 
 DescriptionPtr Description(const Face& face, double size) {
   DescriptionPtr d(pango_font_description_new());
-  pango_font_description_set_family(d.get(), Joined(face.families).c_str());
+  pango_font_description_set_family(d.get(), face.families->joined.c_str());
   pango_font_description_set_weight(d.get(), face.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_style(d.get(), face.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   pango_font_description_set_absolute_size(d.get(), size * PANGO_SCALE);
@@ -103,20 +105,49 @@ double FromPango(int value, double scale) {
 
 }  // namespace
 
-std::vector<std::string> FontFamilies(const std::string& generic, const std::string& lang) {
-  const GenericFamily* family = &kGenericFamilies[0];
-  for (const GenericFamily& f : kGenericFamilies) {
-    if (f.generic == generic) family = &f;
+namespace {
+
+FontFamilyList MakeFamilyList(const GenericFamily& family, size_t region) {
+  FontFamilyList list;
+  list.names = {family.latin};
+  if (std::string_view(family.latin) != "DejaVu Sans") list.names.emplace_back("DejaVu Sans");
+  list.names.emplace_back(family.cjk[region]);
+  list.names.emplace_back(family.generic);
+  list.joined = Joined(list.names);
+  for (const std::string& f : list.names) {
+    if (!list.css.empty()) list.css += ", ";
+    list.css += f.find(' ') == std::string::npos ? f : "'" + f + "'";
   }
-  const char* region = kRegions[0].suffix;
-  for (const Region& r : kRegions) {
-    if (r.lang == lang) region = r.suffix;
+  return list;
+}
+
+// Every list, made once: by generic family, then by region.
+using FamilyLists =
+    std::array<std::array<FontFamilyList, std::size(kRegions)>, std::size(kGenericFamilies)>;
+const FamilyLists& AllFamilyLists() {
+  static const FamilyLists lists = [] {
+    FamilyLists l;
+    for (size_t f = 0; f < std::size(kGenericFamilies); ++f) {
+      for (size_t r = 0; r < std::size(kRegions); ++r) {
+        l[f][r] = MakeFamilyList(kGenericFamilies[f], r);
+      }
+    }
+    return l;
+  }();
+  return lists;
+}
+
+}  // namespace
+
+const FontFamilyList& FontFamilies(std::string_view generic, std::string_view lang) {
+  size_t family = 0, region = 0;
+  for (size_t f = 0; f < std::size(kGenericFamilies); ++f) {
+    if (kGenericFamilies[f].generic == generic) family = f;
   }
-  std::vector<std::string> families = {family->latin};
-  if (std::string_view(family->latin) != "DejaVu Sans") families.emplace_back("DejaVu Sans");
-  families.push_back(std::string(family->cjk) + " " + region);
-  families.emplace_back(family->generic);
-  return families;
+  for (size_t r = 0; r < std::size(kRegions); ++r) {
+    if (kRegions[r] == lang) region = r;
+  }
+  return AllFamilyLists()[family][region];
 }
 
 // Reads the font configuration on the calling thread, before a font map would have a thread
@@ -131,7 +162,7 @@ struct TextSetter::Impl {
   std::unique_ptr<PangoFontMap, GObjectDeleter> font_map;
   explicit Impl(PangoFontMap* map) : font_map(map) { Init(); }
   ContextPtr context;
-  std::map<std::tuple<std::string, bool, bool>, FaceMetrics> metrics;
+  std::map<std::tuple<const FontFamilyList*, bool, bool>, FaceMetrics> metrics;
 
   void Init() {
     context.reset(pango_font_map_create_context(font_map.get()));
@@ -149,21 +180,17 @@ struct TextSetter::Impl {
   const FaceMetrics& Metrics(const Face& face);
   SpanFont FontOf(const TextRun& run, const TextSpan& span);
   static Face RunFace(const TextRun& run) {
-    return {FontFamilies(run.family, ""), run.weight >= 600, false};
+    return {&FontFamilies(run.family, ""), run.weight >= 600, false};
   }
   // The em of the size in force where a line began, in the run's own face.
   double LineEm(const TextRun& run, const TextLine& line) {
     return line.size / Metrics(RunFace(run)).cell;
   }
 
-  using SpanFonts = std::vector<std::pair<const TextSpan*, SpanFont>>;
   // Lays out a run, drawing each line into `cr` as it goes when `cr` is given.
   PlacedRun Lay(const TextRun& run, cairo_t* cr);
-  LayoutPtr LineLayout(const TextRun& run, const TextLine& line, const SpanFonts& fonts,
-                       double scale, std::vector<std::pair<int, int>>& ranges);
-  static void PlaceSpans(PangoLayoutLine* line, const SpanFonts& fonts,
-                         const std::vector<std::pair<int, int>>& ranges, double baseline,
-                         double scale, PlacedRun& placed);
+  // One span's text in its font at kLayoutEm.
+  LayoutPtr SpanLayout(const TextSpan& span, const SpanFont& font);
 };
 
 const FaceMetrics& TextSetter::Impl::Metrics(const Face& face) {
@@ -188,7 +215,7 @@ const FaceMetrics& TextSetter::Impl::Metrics(const Face& face) {
 
 SpanFont TextSetter::Impl::FontOf(const TextRun& run, const TextSpan& span) {
   SpanFont f;
-  f.face = {FontFamilies(run.family, span.lang), span.bold || run.weight >= 600, span.italic};
+  f.face = {&FontFamilies(run.family, span.lang), span.bold || run.weight >= 600, span.italic};
   f.metrics = Metrics(f.face);
   const double em = span.size / f.metrics.cell;
   f.em = span.subscript || span.superscript ? em * kScriptScale : em;
@@ -196,132 +223,133 @@ SpanFont TextSetter::Impl::FontOf(const TextRun& run, const TextSpan& span) {
   return f;
 }
 
-LayoutPtr TextSetter::Impl::LineLayout(const TextRun& run, const TextLine& line,
-                                       const SpanFonts& fonts, double scale,
-                                       std::vector<std::pair<int, int>>& ranges) {
-  std::string text;
-  AttrListPtr attributes(pango_attr_list_new());
-  for (const auto& [span, font] : fonts) {
-    const auto start = static_cast<guint>(text.size());
-    text += span->utf8;
-    const auto end = static_cast<guint>(text.size());
-    ranges.emplace_back(start, end);
-    auto add = [&](PangoAttribute* a) {
-      a->start_index = start;
-      a->end_index = end;
-      pango_attr_list_insert(attributes.get(), a);
-    };
-    const DescriptionPtr d = Description(font.face, font.em * scale);
-    add(pango_attr_font_desc_new(d.get()));
-    add(pango_attr_rise_new(static_cast<int>(std::lround(font.rise * scale * PANGO_SCALE))));
-    const uint32_t c = span->colour;
-    add(pango_attr_foreground_new(static_cast<guint16>((c & 0xFF) * 257),
-                                  static_cast<guint16>(((c >> 8) & 0xFF) * 257),
-                                  static_cast<guint16>(((c >> 16) & 0xFF) * 257)));
-    if (!span->lang.empty()) {
-      add(pango_attr_language_new(pango_language_from_string(span->lang.c_str())));
-    }
-  }
+LayoutPtr TextSetter::Impl::SpanLayout(const TextSpan& span, const SpanFont& font) {
   LayoutPtr layout(pango_layout_new(context.get()));
   pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
   pango_layout_set_auto_dir(layout.get(), FALSE);
-  const DescriptionPtr line_font = Description(RunFace(run), LineEm(run, line) * scale);
-  pango_layout_set_font_description(layout.get(), line_font.get());
-  pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
-  pango_layout_set_attributes(layout.get(), attributes.get());
+  const DescriptionPtr d = Description(font.face, kLayoutEm);
+  pango_layout_set_font_description(layout.get(), d.get());
+  if (!span.lang.empty()) {
+    AttrListPtr attributes(pango_attr_list_new());
+    pango_attr_list_insert(attributes.get(),
+                           pango_attr_language_new(pango_language_from_string(span.lang.c_str())));
+    pango_layout_set_attributes(layout.get(), attributes.get());
+  }
+  pango_layout_set_text(layout.get(), span.utf8.data(), static_cast<int>(span.utf8.size()));
   return layout;
 }
 
-void TextSetter::Impl::PlaceSpans(PangoLayoutLine* line, const SpanFonts& fonts,
-                                  const std::vector<std::pair<int, int>>& ranges, double baseline,
-                                  double scale, PlacedRun& placed) {
-  for (size_t k = 0; k < fonts.size(); ++k) {
-    const auto& [span, font] = fonts[k];
-    // The span's extent on the line, whichever way its characters run.
-    int* x_ranges = nullptr;
-    int n = 0;
-    pango_layout_line_get_x_ranges(line, ranges[k].first, ranges[k].second, &x_ranges, &n);
-    int left = 0, right = 0;
-    for (int r = 0; r < n; ++r) {
-      left = r == 0 ? x_ranges[0] : std::min(left, x_ranges[2 * r]);
-      right = r == 0 ? x_ranges[1] : std::max(right, x_ranges[2 * r + 1]);
-    }
-    g_free(x_ranges);
-    PlacedSpan p;
-    p.span = span;
-    p.families = font.face.families;
-    p.em = font.em;
-    p.bold = font.face.bold;
-    p.x = FromPango(left, scale);
-    p.y = baseline - font.rise;
-    p.width = FromPango(right - left, scale);
-    if (span->underline || span->double_underline) {
-      const double thickness = font.metrics.underline_thickness * font.em;
-      const double top = p.y - font.metrics.underline_position * font.em;
-      for (int bar = 0; bar < (span->double_underline ? 2 : 1); ++bar) {
-        placed.bars.push_back({p.x, top + bar * 2 * thickness, p.width, thickness, span->colour});
-      }
-    }
-    placed.spans.push_back(std::move(p));
+namespace {
+
+// The advance of a laid out line, in Pango units: the widths of its glyphs, none of them
+// measured.
+int Advance(PangoLayoutLine* line) {
+  int width = 0;
+  for (GSList* l = line->runs; l != nullptr; l = l->next) {
+    width += pango_glyph_string_get_width(static_cast<const PangoGlyphItem*>(l->data)->glyphs);
   }
+  return width;
 }
+
+// A span of a line as laid out: its layout, and its measures at its own size.
+struct SetSpan {
+  const TextSpan* span;
+  SpanFont font;
+  LayoutPtr layout;
+  double width = 0;    // advance, when it is shaped
+  double ascent = 0;   // above the line's baseline, its rise included
+  double descent = 0;  // below it
+};
+
+void SetColour(cairo_t* cr, uint32_t c) {
+  cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
+                       ((c >> 16) & 0xFF) / 255.0);
+}
+
+}  // namespace
+
+namespace {
+
+bool HasDoubleUnderline(const TextLine& line) {
+  return std::any_of(line.spans.begin(), line.spans.end(),
+                     [](const TextSpan& s) { return s.double_underline; });
+}
+
+}  // namespace
 
 PlacedRun TextSetter::Impl::Lay(const TextRun& run, cairo_t* cr) {
   PlacedRun placed;
-  // The fonts of the spans that are drawn, line by line, and the scale that makes the largest
-  // of them kLayoutEm.
-  std::vector<SpanFonts> fonts(run.lines.size());
-  double largest = 0;
-  for (size_t i = 0; i < run.lines.size(); ++i) {
-    largest = std::max(largest, LineEm(run, run.lines[i]));
-    for (const TextSpan& span : run.lines[i].spans) {
-      if (span.utf8.empty() || !(span.size > 0)) continue;
-      fonts[i].emplace_back(&span, FontOf(run, span));
-      largest = std::max(largest, fonts[i].back().second.em);
-    }
-  }
-  if (!(largest > 0) || !std::isfinite(largest)) return placed;
-  const double scale = kLayoutEm / largest;
-
   double baseline = 0, previous_descent = 0;
+  std::vector<SetSpan> set;
   for (size_t i = 0; i < run.lines.size(); ++i) {
+    set.clear();
+    // Spans are shaped to be drawn, or to know where the bars of a double underline go (a
+    // single one is a decoration of the text where it is not drawn here); placed only, the
+    // spans of a line follow each other by their own advances.
+    const bool shape = cr != nullptr || HasDoubleUnderline(run.lines[i]);
     double ascent = 0, descent = 0;
-    if (fonts[i].empty()) {
+    for (const TextSpan& span : run.lines[i].spans) {
+      if (span.utf8.empty() || !(span.size > 0) || !std::isfinite(span.size)) continue;
+      SetSpan s{&span, FontOf(run, span), nullptr};
+      const FaceMetrics& m = s.font.metrics;
+      s.ascent = m.ascent * s.font.em + s.font.rise;
+      s.descent = (m.cell - m.ascent) * s.font.em - s.font.rise;
+      if (shape) {
+        s.layout = SpanLayout(span, s.font);
+        placed.missing_glyphs += pango_layout_get_unknown_glyphs_count(s.layout.get());
+        PangoLayoutLine* line = pango_layout_get_line_readonly(s.layout.get(), 0);
+        s.width = FromPango(Advance(line), kLayoutEm / s.font.em);
+      }
+      ascent = std::max(ascent, s.ascent);
+      descent = std::max(descent, s.descent);
+      set.push_back(std::move(s));
+    }
+    if (set.empty()) {
       // An empty line is as high as the size in force where it began.
       const FaceMetrics& m = Metrics(RunFace(run));
       const double em = LineEm(run, run.lines[i]);
       ascent = m.ascent * em;
       descent = (m.cell - m.ascent) * em;
     }
-    LayoutPtr layout;
-    PangoLayoutLine* line = nullptr;
-    std::vector<std::pair<int, int>> ranges;  // byte range of each span in the line's text
-    if (!fonts[i].empty()) {
-      layout = LineLayout(run, run.lines[i], fonts[i], scale, ranges);
-      placed.missing_glyphs += pango_layout_get_unknown_glyphs_count(layout.get());
-      line = pango_layout_get_line_readonly(layout.get(), 0);
-      PangoRectangle logical{};
-      pango_layout_line_get_extents(line, nullptr, &logical);
-      ascent = FromPango(-logical.y, scale);
-      descent = FromPango(logical.y + logical.height, scale);
-    }
     if (i > 0) baseline += previous_descent + ascent;
     previous_descent = descent;
-    if (line == nullptr) continue;
-    PlaceSpans(line, fonts[i], ranges, baseline, scale, placed);
-    if (cr != nullptr) {
-      cairo_save(cr);
-      cairo_scale(cr, 1 / scale, 1 / scale);
-      cairo_move_to(cr, 0, baseline * scale);
-      pango_cairo_show_layout_line(cr, line);
-      cairo_restore(cr);
+
+    double x = 0;
+    for (const SetSpan& s : set) {
+      PlacedSpan p;
+      p.span = s.span;
+      p.families = s.font.face.families;
+      p.em = s.font.em;
+      p.bold = s.font.face.bold;
+      p.shaped = shape;
+      p.x_known = shape || &s == &set.front();
+      p.x = x;
+      p.y = baseline - s.font.rise;
+      p.width = s.width;
+      x += s.width;
+      if (shape && (s.span->underline || s.span->double_underline)) {
+        const double thickness = s.font.metrics.underline_thickness * s.font.em;
+        const double top = p.y - s.font.metrics.underline_position * s.font.em;
+        for (int bar = 0; bar < (s.span->double_underline ? 2 : 1); ++bar) {
+          placed.bars.push_back(
+              {p.x, top + bar * 2 * thickness, p.width, thickness, s.span->colour});
+        }
+      }
+      if (cr != nullptr) {
+        cairo_save(cr);
+        cairo_translate(cr, p.x, p.y);
+        cairo_scale(cr, s.font.em / kLayoutEm, s.font.em / kLayoutEm);
+        cairo_move_to(cr, 0, 0);
+        SetColour(cr, s.span->colour);
+        pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(s.layout.get(), 0));
+        cairo_restore(cr);
+      }
+      placed.spans.push_back(std::move(p));
     }
   }
   if (cr != nullptr) {
     for (const TextBar& bar : placed.bars) {
-      const uint32_t c = bar.colour;
-      cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
-                           ((c >> 16) & 0xFF) / 255.0);
+      SetColour(cr, bar.colour);
       cairo_rectangle(cr, bar.x, bar.y, bar.width, bar.height);
       cairo_fill(cr);
     }
@@ -338,21 +366,12 @@ void PrepareFonts() {
   FcInit();
 }
 
-TextSetter::Impl& TextSetter::Fresh() {
-  // A font map keeps every font set and font pattern it was asked for, and a long drawing of
-  // ever new sizes makes ever more of them, each later lookup slower: after this many runs it
-  // is replaced by a new one, which lays out the same.
-  constexpr uint64_t kRunsPerFontMap = 1024;
-  if (++runs_ % kRunsPerFontMap == 0) impl_ = std::make_unique<Impl>(NewFontMap());
-  return *impl_;
-}
-
 PlacedRun TextSetter::Place(const TextRun& run) {
-  return Fresh().Lay(run, nullptr);
+  return impl_->Lay(run, nullptr);
 }
 
 PlacedRun TextSetter::Draw(cairo_t* cr, const TextRun& run) {
-  return Fresh().Lay(run, cr);
+  return impl_->Lay(run, cr);
 }
 
 }  // namespace wpgconv

@@ -1,14 +1,15 @@
 // Text runs laid out with Pango: the fonts of every span (a list of families that fontconfig
 // falls back through for characters the first one lacks), font sizes from the runs' cell
 // heights, where each line's baseline lies and where each span starts, and the bars of the
-// underlines. The cairo renderer draws what this lays out and the SVG writer puts its spans at
-// the same points in the same fonts, so PNG, PDF and SVG agree.
+// underlines. The cairo renderer draws what this lays out and the SVG writer puts each line's
+// first span at the same point in the same fonts, the others following it, so PNG, PDF and
+// SVG agree.
 //
 // A run's cell height is the height of a line of its font, ascent plus descent: the font size
 // (em) of a span is its cell height divided by the ascent plus descent of its first font at
 // one em. Lines of one size follow each other one cell height apart; a line's baseline lies the
-// previous line's descent plus its own ascent below the previous baseline, each taken from the
-// largest font on the line (or, for an empty line, from the size in force where it began).
+// previous line's descent plus its own ascent below the previous baseline, each the largest of
+// its spans' first fonts (or, for an empty line, from the size in force where it began).
 #ifndef WPGCONV_TEXT_LAYOUT_H
 #define WPGCONV_TEXT_LAYOUT_H
 
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scene.h"
@@ -31,18 +33,26 @@ inline constexpr double kSuperscriptRise = 0.4;
 
 // The font families for text of a generic family (serif, sans-serif, monospace) in a language,
 // first choice first and the generic family last: DejaVu for Latin, Greek, Cyrillic, Hebrew,
-// Arabic and symbols, then Noto CJK in the regional forms of `lang` (Japanese by default).
-std::vector<std::string> FontFamilies(const std::string& generic, const std::string& lang);
+// Arabic and symbols, then a CJK font in the regional forms of `lang` (Japanese by default).
+struct FontFamilyList {
+  std::vector<std::string> names;
+  std::string joined;  // as Pango takes it: the names separated by commas
+  std::string css;     // as CSS takes it: names with spaces quoted
+};
+// The same list for the same family and language, made once.
+const FontFamilyList& FontFamilies(std::string_view generic, std::string_view lang);
 
 // A span as laid out, in run coordinates: the origin is the run's position, x runs along its
 // first baseline and y downwards; the run's rotation and transform come on top.
 struct PlacedSpan {
   const TextSpan* span = nullptr;
-  std::vector<std::string> families;
+  const FontFamilyList* families = nullptr;
   double em = 0;  // font size, drawing units
   bool bold = false;
-  double x = 0, y = 0;  // the start of its baseline
-  double width = 0;     // its advance
+  bool shaped = false;   // its advance is known, and its underline bars are in the run's bars
+  bool x_known = false;  // shaped, or the first of its line: otherwise it follows the span before
+  double x = 0, y = 0;   // the start of its baseline
+  double width = 0;      // its advance, when shaped
 };
 
 // A bar of an underline, run coordinates.
@@ -74,9 +84,7 @@ class TextSetter {
 
  private:
   struct Impl;
-  Impl& Fresh();
   std::unique_ptr<Impl> impl_;
-  uint64_t runs_ = 0;
 };
 
 }  // namespace wpgconv
