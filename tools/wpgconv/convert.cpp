@@ -30,11 +30,6 @@ ConvertResult Fail(int code, std::string message) {
   return r;
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string Hex2(uint32_t v) {
   char b[8];
   std::snprintf(b, sizeof b, "0x%02x", v & 0xFF);
@@ -94,32 +89,6 @@ std::optional<ConvertResult> CheckOutcome(const wpgkit::InputOutcome& outcome, c
 }
 
 }  // namespace
-
-std::optional<OutputFormat> FormatOfName(const std::string& name) {
-  const std::string n = Lower(name);
-  if (n == "svg") return OutputFormat::kSvg;
-  if (n == "png") return OutputFormat::kPng;
-  if (n == "pdf") return OutputFormat::kPdf;
-  return std::nullopt;
-}
-
-std::optional<OutputFormat> FormatOfExtension(const std::string& path) {
-  const size_t dot = path.rfind('.');
-  const size_t slash = path.rfind('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  return FormatOfName(path.substr(dot + 1));
-}
-
-const char* ExtensionOf(OutputFormat format) {
-  switch (format) {
-    case OutputFormat::kPng:
-      return "png";
-    case OutputFormat::kPdf:
-      return "pdf";
-    default:
-      return "svg";
-  }
-}
 
 namespace {
 

@@ -14,10 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "batch.h"
 #include "command_line.h"
 #include "convert.h"
 #include "files.h"
+#include "program_files.h"
+#include "render_entry.h"
 #include "showcase.h"
 #include "trace.h"
 #include "vs_host_control.h"
@@ -36,29 +37,15 @@ namespace {
 
 constexpr const char* kModuleName = "libvs_wpg.so";
 
-// The module next to this program: lib/ beside its bin/ in a build tree, the filter directory
-// of an installation, or the program's own directory.
-std::string DefaultModulePath() {
-  char self[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string dir = ".";
-  if (n > 0) {
-    self[n] = '\0';
-    dir = self;
-    dir.resize(dir.rfind('/'));
-  }
-  const std::string candidates[] = {dir + "/../lib/" + kModuleName,
-                                    dir + "/../" WPG_INSTALL_FILTERDIR "/" + kModuleName,
-                                    dir + "/" + kModuleName};
-  for (const std::string& c : candidates) {
-    char resolved[PATH_MAX];
-    if (access(c.c_str(), R_OK) == 0) return realpath(c.c_str(), resolved) ? resolved : c;
-  }
-  return candidates[0];
+std::string ModulePath(const CommandLine& line) {
+  return line.filter ? *line.filter : FileBesideProgram(kModuleName, WPG_INSTALL_FILTERDIR);
 }
 
-std::string ModulePath(const CommandLine& line) {
-  return line.filter ? *line.filter : DefaultModulePath();
+const RenderEntry* LoadRenderOrSay() {
+  std::string error;
+  const RenderEntry* entry = LoadRenderEntry(error);
+  if (entry == nullptr) Error("cannot load the converter: " + error);
+  return entry;
 }
 
 bool LoadModule(const CommandLine& line, wpgkit::LoadedModule& module) {
@@ -219,9 +206,11 @@ int ConvertOne(const CommandLine& line, const std::string& input, const std::str
   if (const auto stop = RefuseBatchOptions(line)) return *stop;
   if (const auto stop = ChooseFormat(line, output, options)) return *stop;
   if (SameFile(input, output)) return Usage(output + " is the input; it would be written over");
+  const RenderEntry* render = LoadRenderOrSay();
+  if (render == nullptr) return kExitFilter;
   wpgkit::LoadedModule module;
   if (!LoadModule(line, module)) return kExitFilter;
-  const ConvertResult r = ConvertFile(module.module(), input, output, options);
+  const ConvertResult r = render->convert_file(module.module(), input, output, options);
   PrintWarnings(InputName(input), r.warnings);
   if (r.exit_code != kExitOk) {
     Error(r.message);
@@ -261,6 +250,8 @@ int ConvertBatch(const CommandLine& line, const std::string& output_dir) {
   for (const std::string& input : inputs) {
     if (input == kStandardStream) return Usage("standard input cannot be part of a batch");
   }
+  const RenderEntry* render = LoadRenderOrSay();
+  if (render == nullptr) return kExitFilter;
   wpgkit::LoadedModule module;
   if (!LoadModule(line, module)) return kExitFilter;
   BatchOptions batch;
@@ -269,7 +260,7 @@ int ConvertBatch(const CommandLine& line, const std::string& output_dir) {
   batch.skip_existing = line.skip_existing;
   batch.report = line.report.value_or("");
   batch.convert = ConvertOptionsOf(line);
-  return RunBatch(module.module(), inputs, batch);
+  return render->run_batch(module.module(), inputs, batch);
 }
 
 int Convert(const CommandLine& line) {
