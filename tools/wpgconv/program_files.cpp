@@ -15,8 +15,8 @@ std::string FileBesideProgram(const std::string& name, const std::string& instal
     dir = self;
     dir.resize(dir.rfind('/'));
   }
-  const std::string candidates[] = {dir + "/../lib/" + name, dir + "/../" + install_dir + "/" + name,
-                                    dir + "/" + name};
+  const std::string candidates[] = {dir + "/../lib/" + name,
+                                    dir + "/../" + install_dir + "/" + name, dir + "/" + name};
   for (const std::string& c : candidates) {
     char resolved[PATH_MAX];
     if (access(c.c_str(), R_OK) == 0) return realpath(c.c_str(), resolved) ? resolved : c;

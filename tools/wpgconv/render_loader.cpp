@@ -21,8 +21,8 @@ const RenderEntry* LoadRenderEntry(std::string& error) {
     if (handle == nullptr) {
       const char* why = dlerror();
       load_error = why != nullptr ? why : path;
-    } else if (auto* get = reinterpret_cast<const RenderEntry* (*)()>(
-                   dlsym(handle, kRenderEntryName))) {
+    } else if (auto* get =
+                   reinterpret_cast<const RenderEntry* (*)()>(dlsym(handle, kRenderEntryName))) {
       entry = get();
     } else {
       load_error = path + " has no " + kRenderEntryName;
