@@ -2,6 +2,7 @@
 // does, to print a canonical trace of its output, to convert WPG files into SVG, PNG and PDF,
 // or to measure it with a host that does nothing.
 #include <limits.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -298,9 +299,19 @@ int Main(int argc, char** argv) {
   return Showcase(line);
 }
 
+// A PNG page is drawn by a thread per band. glibc gives threads malloc arenas of their own, up to
+// eight per core, and what a thread frees stays in its arena; with four arenas the peak of a long
+// drawing is about 8 MiB lower at the same speed.
+void LimitMallocArenas() {
+#ifdef __GLIBC__
+  mallopt(M_ARENA_MAX, 4);
+#endif
+}
+
 }  // namespace
 }  // namespace wpgconv
 
 int main(int argc, char** argv) {
+  wpgconv::LimitMallocArenas();
   return wpgconv::Main(argc, argv);
 }
