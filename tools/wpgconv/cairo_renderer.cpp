@@ -102,6 +102,8 @@ class Renderer {
 
  private:
   void SourceForFill(const Fill& fill, const Bounds& bounds);
+  // The repeating source of an 8 x 8 pattern fill.
+  cairo_pattern_t* PatternSource(const Fill& fill);
   // The thinnest visible line in the current units: a pixel of a PNG, a pixel at 96 per inch
   // in a PDF, as in SVG.
   double Hairline() const;
@@ -118,7 +120,40 @@ class Renderer {
   std::unique_ptr<TextSetter> own_text_;
   TextSetter& text_setter_;
   int missing_glyphs_ = 0;
+  // The last pattern fill's source, kept for the next: shapes in a row mostly share a brush.
+  struct CachedPattern {
+    Pattern8 bits;
+    uint32_t colour = 0, back = 0;
+    PatternPtr pattern;
+  };
+  CachedPattern last_pattern_;
 };
+
+cairo_pattern_t* Renderer::PatternSource(const Fill& f) {
+  CachedPattern& c = last_pattern_;
+  if (c.pattern && c.bits.rows == f.pattern.rows && c.colour == f.colour && c.back == f.back) {
+    return c.pattern.get();
+  }
+  Surface cell(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8));
+  cairo_surface_flush(cell.get());
+  auto* data = cairo_image_surface_get_data(cell.get());
+  const int stride = cairo_image_surface_get_stride(cell.get());
+  for (int row = 0; row < 8; ++row) {
+    auto* pixels = reinterpret_cast<uint32_t*>(data + row * stride);
+    for (int col = 0; col < 8; ++col) {
+      pixels[col] = Argb(PatternBit(f.pattern, row, col) ? f.colour : f.back);
+    }
+  }
+  cairo_surface_mark_dirty(cell.get());
+  PatternPtr p(cairo_pattern_create_for_surface(cell.get()));
+  cairo_pattern_set_extend(p.get(), CAIRO_EXTEND_REPEAT);
+  cairo_pattern_set_filter(p.get(), CAIRO_FILTER_NEAREST);
+  cairo_matrix_t m;
+  cairo_matrix_init_scale(&m, 8 / kPatternCell, 8 / kPatternCell);
+  cairo_pattern_set_matrix(p.get(), &m);
+  c = {f.pattern, f.colour, f.back, std::move(p)};
+  return c.pattern.get();
+}
 
 void Renderer::SourceForFill(const Fill& f, const Bounds& bounds) {
   if (f.kind == FillKind::kSolid) {
@@ -126,24 +161,7 @@ void Renderer::SourceForFill(const Fill& f, const Bounds& bounds) {
     return;
   }
   if (f.kind == FillKind::kPattern) {
-    Surface cell(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8));
-    cairo_surface_flush(cell.get());
-    auto* data = cairo_image_surface_get_data(cell.get());
-    const int stride = cairo_image_surface_get_stride(cell.get());
-    for (int row = 0; row < 8; ++row) {
-      auto* pixels = reinterpret_cast<uint32_t*>(data + row * stride);
-      for (int col = 0; col < 8; ++col) {
-        pixels[col] = Argb(PatternBit(f.pattern, row, col) ? f.colour : f.back);
-      }
-    }
-    cairo_surface_mark_dirty(cell.get());
-    PatternPtr p(cairo_pattern_create_for_surface(cell.get()));
-    cairo_pattern_set_extend(p.get(), CAIRO_EXTEND_REPEAT);
-    cairo_pattern_set_filter(p.get(), CAIRO_FILTER_NEAREST);
-    cairo_matrix_t m;
-    cairo_matrix_init_scale(&m, 8 / kPatternCell, 8 / kPatternCell);
-    cairo_pattern_set_matrix(p.get(), &m);
-    cairo_set_source(cr_, p.get());
+    cairo_set_source(cr_, PatternSource(f));
     return;
   }
   const GradientGeometry g = GradientOver(f, bounds);
