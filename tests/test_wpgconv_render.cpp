@@ -491,6 +491,34 @@ TEST_F(Render, TextRunsWithAttributesLinesAndCharacterSets) {
   EXPECT_FALSE(Contains(svg, "font-size=\"0\""));
 }
 
+// FreeType renders no font above 65535 pixels an em; cairo then failed the whole page, and a
+// PDF page given up that way wrote into freed memory. Text that large is filled as outlines.
+TEST_F(Render, TextLargerThanAnyFontRendersIsDrawnAsOutlines) {
+  Page p;
+  p.Start();
+  const uint32_t colour = kBlue;
+  p.b().OnDrawAttr(VW_ATTR_COLOUR, 4, &colour);
+  // A cell of 1455000 units: an em of about 100000 pixels at 96 per inch. The left stem of an
+  // H covers the page: it begins a tenth of an em right of the run's position, and the page
+  // lies a third of the letter's height above its baseline.
+  Font(p, 1455000, 700, 0x21);
+  p.Item(VW_ITEM_TEXT_POSITION, {-187500, 1200 - 375000, 0, 0});
+  p.Item(VW_ITEM_TEXT_BEGIN, {});
+  p.b().OnChar('H');
+  p.Item(VW_ITEM_TEXT_END, {});
+  const Scene& scene = p.Finish();
+  const Pixels px(scene);
+  for (const auto& [x, y] : {std::pair{0, 0}, {95, 0}, {48, 48}, {0, 95}, {95, 95}}) {
+    EXPECT_EQ(px.At(x, y), kBlue) << x << "," << y;
+  }
+  EXPECT_TRUE(px.warnings().empty());
+  std::vector<uint8_t> pdf;
+  std::vector<std::string> warnings;
+  std::string error;
+  EXPECT_TRUE(wpgconv::RenderCairo(scene, wpgconv::RasterFormat::kPdf, {}, pdf, warnings, error))
+      << error;
+}
+
 TEST_F(Render, FaceCodesPickAFamily) {
   EXPECT_EQ(wpgconv::FamilyOfFaceCode(33), "sans-serif");
   EXPECT_EQ(wpgconv::FamilyOfFaceCode(48), "monospace");

@@ -710,19 +710,20 @@ PageStretch StretchFrom(double own_w, double own_h, const RenderOptions& options
 }
 
 struct CairoSink::Page {
+  // A PDF page is drawn in slices: the document of the slice being drawn, what it holds by
+  // the estimate of RecordedBytes, and the join of the slices before it (none while the page
+  // is its first slice, which is then the output as it is). The slice's bytes come before the
+  // surface, so that a PDF surface given up after a failure still has them to write into.
+  std::vector<uint8_t> slice;
+  std::unique_ptr<MemoryOutput> slice_out;
+  uint64_t recorded = 0;
+  std::unique_ptr<PdfJoin> join;
   Surface surface;
   Context cr;
   std::unique_ptr<Renderer> renderer;
   std::unique_ptr<Bands> bands;  // a PNG page drawn in bands, in place of cr and renderer
   const Scene* scene = nullptr;
   double scale_x = 1, scale_y = 1, width = 1, height = 1;
-  // A PDF page is drawn in slices: the document of the slice being drawn, what it holds by
-  // the estimate of RecordedBytes, and the join of the slices before it (none while the page
-  // is its first slice, which is then the output as it is).
-  std::vector<uint8_t> slice;
-  std::unique_ptr<MemoryOutput> slice_out;
-  uint64_t recorded = 0;
-  std::unique_ptr<PdfJoin> join;
 };
 
 namespace {

@@ -266,6 +266,37 @@ void SetColour(cairo_t* cr, uint32_t c) {
                        ((c >> 16) & 0xFF) / 255.0);
 }
 
+// FreeType renders no font above 65535 pixels an em, and cairo then fails the whole page (and
+// loses the font it was making). A line drawn larger than this em, in device units, is filled
+// as the outlines of its glyphs taken at this size and scaled up to its own.
+constexpr double kLargestDrawnEm = 16384;
+
+void ShowLine(cairo_t* cr, PangoLayoutLine* line) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  // The matrix's Frobenius norm bounds how much it stretches in any direction.
+  const double em = kLayoutEm * std::sqrt(m.xx * m.xx + m.xy * m.xy + m.yx * m.yx + m.yy * m.yy);
+  if (!std::isfinite(em)) return;
+  if (em <= kLargestDrawnEm) {
+    pango_cairo_show_layout_line(cr, line);
+    return;
+  }
+  // Laid out in a space `grow` times smaller, the outlines' coordinates there are those of the
+  // line at its own size here.
+  const double grow = em / kLargestDrawnEm;
+  cairo_save(cr);
+  cairo_scale(cr, 1 / grow, 1 / grow);
+  cairo_new_path(cr);
+  cairo_move_to(cr, 0, 0);
+  pango_cairo_layout_line_path(cr, line);
+  cairo_path_t* outlines = cairo_copy_path(cr);
+  cairo_restore(cr);
+  cairo_new_path(cr);
+  cairo_append_path(cr, outlines);
+  cairo_path_destroy(outlines);
+  cairo_fill(cr);
+}
+
 }  // namespace
 
 namespace {
@@ -341,7 +372,7 @@ PlacedRun TextSetter::Impl::Lay(const TextRun& run, cairo_t* cr) {
         cairo_scale(cr, s.font.em / kLayoutEm, s.font.em / kLayoutEm);
         cairo_move_to(cr, 0, 0);
         SetColour(cr, s.span->colour);
-        pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(s.layout.get(), 0));
+        ShowLine(cr, pango_layout_get_line_readonly(s.layout.get(), 0));
         cairo_restore(cr);
       }
       placed.spans.push_back(std::move(p));
