@@ -1,6 +1,6 @@
 // Fuzz target: the input converted by wpgconv's converter in one process, as `wpgconv convert`
-// does: the filter's output built into items and written as SVG or drawn into a PNG page. The
-// last byte's low bit picks the format. PNG pages are drawn small (24 pixels an inch, at most a
+// does: the filter's output built into items and written as SVG or drawn into a PNG or PDF
+// page. The last byte picks the format. PNG pages are drawn small (24 pixels an inch, at most a
 // megapixel a page or bitmap) so that each input stays quick; the drawing code is the same at
 // any resolution.
 #include <cstring>
@@ -31,8 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> input(data, data + size);
   wpgkit::MemorySource source(input);
   wpgconv::ConvertOptions options;
-  const bool png = size > 0 && (data[size - 1] & 1) != 0;
-  options.format = png ? wpgconv::OutputFormat::kPng : wpgconv::OutputFormat::kSvg;
+  constexpr wpgconv::OutputFormat kFormats[] = {
+      wpgconv::OutputFormat::kSvg, wpgconv::OutputFormat::kPng, wpgconv::OutputFormat::kPdf};
+  options.format = kFormats[size > 0 ? data[size - 1] % 3 : 0];
   options.render.dpi = 24;
   options.render.limits.max_pixels = uint64_t{1} << 20;
   std::vector<uint8_t> out;
