@@ -173,6 +173,26 @@ TEST_F(Cli, OutputOptionNamesAFileAndValuesMayFollowAnEqualsSign) {
   EXPECT_EQ(PngSize(Slurp(Path("a.png"))), std::make_pair(602u, 452u));  // 4 x 3 inches
 }
 
+TEST_F(Cli, QuietLeavesOutWarningsButNotErrors) {
+  WriteBytes(Path("in.wpg"), wpgconv::ShowcaseDrawing());
+  // The showcase's bitmap is over a limit of 100 pixels: a warning, and the drawing without it.
+  const Outcome loud = Wpgconv("convert --max-pixels 100 in.wpg a.svg");
+  EXPECT_EQ(loud.code, 0);
+  EXPECT_NE(loud.err.find("in.wpg: warning: "), std::string::npos) << loud.err;
+  const Outcome quiet = Wpgconv("convert -q --max-pixels 100 in.wpg b.svg");
+  EXPECT_EQ(quiet.code, 0);
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(Slurp(Path("a.svg")), Slurp(Path("b.svg")));
+
+  WriteBytes(Path("bad.wpg"), {'n', 'o'});
+  const Outcome batch =
+      Wpgconv("convert --quiet --max-pixels 100 --out-dir out --report r.jsonl in.wpg bad.wpg");
+  EXPECT_EQ(batch.code, 5);
+  EXPECT_EQ(batch.err.find("warning"), std::string::npos) << batch.err;
+  EXPECT_NE(batch.err.find("bad.wpg is not a WPG file"), std::string::npos) << batch.err;
+  EXPECT_NE(Slurp(Path("r.jsonl")).find("limit"), std::string::npos);  // the report keeps it
+}
+
 TEST_F(Cli, StandardInputAndOutputWorkThroughPipes) {
   WriteBytes(Path("in.wpg"), wpgconv::ShowcaseDrawing());
   for (const char* format : {"svg", "png", "pdf"}) {

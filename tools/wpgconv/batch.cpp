@@ -259,11 +259,12 @@ void Collect(Job& job, Outcome& o) {
   for (size_t l = 1; l < lines.size(); ++l) o.warnings.push_back(lines[l]);
 }
 
-void PrintSummary(const std::vector<std::string>& inputs, const std::vector<Outcome>& outcomes) {
+void PrintSummary(const std::vector<std::string>& inputs, const std::vector<Outcome>& outcomes,
+                  bool quiet) {
   size_t converted = 0, skipped = 0, failed = 0;
   for (size_t i = 0; i < inputs.size(); ++i) {
     for (const std::string& w : outcomes[i].warnings) {
-      std::fprintf(stderr, "wpgconv: %s: warning: %s\n", inputs[i].c_str(), w.c_str());
+      if (!quiet) std::fprintf(stderr, "wpgconv: %s: warning: %s\n", inputs[i].c_str(), w.c_str());
     }
     converted += outcomes[i].status == Status::kConverted;
     skipped += outcomes[i].status == Status::kSkipped;
@@ -385,7 +386,7 @@ int RunBatch(const wpgkit::Module& module, const std::vector<std::string>& input
     }
   }
   if (terminal) std::fprintf(stderr, "\r\033[K");
-  PrintSummary(inputs, outcomes);
+  PrintSummary(inputs, outcomes, options.quiet);
   const bool any_failed = std::any_of(outcomes.begin(), outcomes.end(),
                                       [](const Outcome& o) { return o.status == Status::kFailed; });
   return any_failed ? kExitBatchFailed : kExitOk;

@@ -16,6 +16,7 @@ struct BatchOptions {
   std::string output_dir;
   int jobs = 1;
   bool skip_existing = false;  // leave alone outputs newer than their inputs
+  bool quiet = false;          // print no warnings
   std::string report;          // append one JSON line per input here; empty: no report
   ConvertOptions convert;
 };

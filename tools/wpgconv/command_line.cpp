@@ -283,6 +283,8 @@ void AddConvertOptions(CLI::App& convert, CommandLine& line) {
                                      "the drawing's own background")
                          ->type_name("COLOUR")
                          ->transform(ColourName());
+  convert.add_flag("-q,--quiet", line.quiet,
+                   "Print no warnings (errors, a batch's summary and its report's warnings stay)");
   convert.add_flag("--transparent", line.transparent, "Leave out the page background")
       ->excludes(background);
   convert

@@ -212,7 +212,7 @@ int ConvertOne(const CommandLine& line, const std::string& input, const std::str
   wpgkit::LoadedModule module;
   if (!LoadModule(line, module)) return kExitFilter;
   const ConvertResult r = render->convert_file(module.module(), input, output, options);
-  PrintWarnings(InputName(input), r.warnings);
+  if (!line.quiet) PrintWarnings(InputName(input), r.warnings);
   if (r.exit_code != kExitOk) {
     Error(r.message);
     return r.exit_code;
@@ -259,6 +259,7 @@ int ConvertBatch(const CommandLine& line, const std::string& output_dir) {
   batch.output_dir = output_dir;
   batch.jobs = std::max(line.jobs, 1);
   batch.skip_existing = line.skip_existing;
+  batch.quiet = line.quiet;
   batch.report = line.report.value_or("");
   batch.convert = ConvertOptionsOf(line);
   return render->run_batch(module.module(), inputs, batch);
