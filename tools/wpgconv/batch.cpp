@@ -263,8 +263,10 @@ void PrintSummary(const std::vector<std::string>& inputs, const std::vector<Outc
                   bool quiet) {
   size_t converted = 0, skipped = 0, failed = 0;
   for (size_t i = 0; i < inputs.size(); ++i) {
-    for (const std::string& w : outcomes[i].warnings) {
-      if (!quiet) std::fprintf(stderr, "wpgconv: %s: warning: %s\n", inputs[i].c_str(), w.c_str());
+    if (!quiet) {
+      for (const std::string& w : outcomes[i].warnings) {
+        std::fprintf(stderr, "wpgconv: %s: warning: %s\n", inputs[i].c_str(), w.c_str());
+      }
     }
     converted += outcomes[i].status == Status::kConverted;
     skipped += outcomes[i].status == Status::kSkipped;

@@ -8,6 +8,13 @@ namespace wpgconv {
 
 namespace {
 
+struct FormatName {
+  OutputFormat format;
+  const char* name;  // also the extension of its files
+};
+constexpr FormatName kFormatNames[] = {
+    {OutputFormat::kSvg, "svg"}, {OutputFormat::kPng, "png"}, {OutputFormat::kPdf, "pdf"}};
+
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -17,9 +24,9 @@ std::string Lower(std::string s) {
 
 std::optional<OutputFormat> FormatOfName(const std::string& name) {
   const std::string n = Lower(name);
-  if (n == "svg") return OutputFormat::kSvg;
-  if (n == "png") return OutputFormat::kPng;
-  if (n == "pdf") return OutputFormat::kPdf;
+  for (const FormatName& f : kFormatNames) {
+    if (n == f.name) return f.format;
+  }
   return std::nullopt;
 }
 
@@ -31,14 +38,10 @@ std::optional<OutputFormat> FormatOfExtension(const std::string& path) {
 }
 
 const char* ExtensionOf(OutputFormat format) {
-  switch (format) {
-    case OutputFormat::kPng:
-      return "png";
-    case OutputFormat::kPdf:
-      return "pdf";
-    default:
-      return "svg";
+  for (const FormatName& f : kFormatNames) {
+    if (f.format == format) return f.name;
   }
+  return kFormatNames[0].name;
 }
 
 }  // namespace wpgconv

@@ -1,10 +1,8 @@
 // wpgconv, the reference host: loads the filter module at run time and drives it as a host
 // does, to print a canonical trace of its output, to convert WPG files into SVG, PNG and PDF,
 // or to measure it with a host that does nothing.
-#include <limits.h>
 #include <malloc.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
