@@ -28,7 +28,7 @@ struct Loaded {
 
 Loaded Load(const char* file, const char* symbol, uint32_t size) {
   const std::string path = OwnDirectory() + file;
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* why = dlerror();
     return {nullptr, why != nullptr ? why : "cannot load " + path};

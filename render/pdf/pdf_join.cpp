@@ -1,4 +1,4 @@
-#include "pdf_join.h"
+#include "pdf_join_qpdf.h"
 
 // qpdf's headers, without its old smart pointer.
 #define POINTERHOLDER_TRANSITION 4
@@ -130,7 +130,19 @@ class SliceCopy {
 
 }  // namespace
 
-struct PdfJoin::State {
+// The join with qpdf.
+class QpdfJoin : public PdfJoin {
+ public:
+  explicit QpdfJoin(wpgkit::Output& out) : state_(std::make_unique<State>(out)) {}
+  bool Add(const std::vector<uint8_t>& slice, std::string& error) override;
+  bool Finish(std::string& error) override;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+struct QpdfJoin::State {
   explicit State(wpgkit::Output& out) : writer(out) {}
   DocumentWriter writer;
   std::vector<int> forms;
@@ -139,10 +151,7 @@ struct PdfJoin::State {
   int info = 0;           // the first slice's information dictionary
 };
 
-PdfJoin::PdfJoin(wpgkit::Output& out) : state_(std::make_unique<State>(out)) {}
-PdfJoin::~PdfJoin() = default;
-
-bool PdfJoin::Add(const std::vector<uint8_t>& slice, std::string& error) {
+bool QpdfJoin::Add(const std::vector<uint8_t>& slice, std::string& error) {
   DocumentWriter& writer = state_->writer;
   const bool first = state_->forms.empty();
   if (first) writer.Write("%PDF-1.5\n%\xb5\xed\xae\xfb\n");
@@ -200,7 +209,7 @@ bool PdfJoin::Add(const std::vector<uint8_t>& slice, std::string& error) {
   return true;
 }
 
-bool PdfJoin::Finish(std::string& error) {
+bool QpdfJoin::Finish(std::string& error) {
   if (state_->forms.empty()) {
     error = "no slice of the page was drawn";
     return false;
@@ -231,6 +240,10 @@ bool PdfJoin::Finish(std::string& error) {
   writer.EndObject();
   writer.End(catalog, state_->info);
   return true;
+}
+
+std::unique_ptr<PdfJoin> NewQpdfJoin(wpgkit::Output& out) {
+  return std::make_unique<QpdfJoin>(out);
 }
 
 }  // namespace wpgconv

@@ -62,7 +62,13 @@ bool PdfSlices::End(std::string& error) {
     error = std::string("cannot write the PDF: ") + cairo_status_to_string(status);
     return false;
   }
-  if (join_ == nullptr) join_ = std::make_unique<PdfJoin>(out_);
+  if (join_ == nullptr) {
+    join_ = NewPdfJoin(out_, error);
+    if (join_ == nullptr) {
+      error = "cannot load the PDF join: " + error;
+      return false;
+    }
+  }
   return join_->Add(slice_, error);
 }
 

@@ -28,7 +28,7 @@ std::string Mismatch(const std::string& path, const WpgrEntry& entry) {
 }  // namespace
 
 const WpgrEntry* LoadRenderEntryFrom(const std::string& path, std::string& error) {
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* why = dlerror();
     error = why != nullptr ? why : path;
