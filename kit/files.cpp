@@ -10,7 +10,6 @@
 
 #include "wpgkit/output.h"
 
-
 namespace wpgkit {
 
 namespace {

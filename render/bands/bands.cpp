@@ -122,11 +122,12 @@ using Batch = std::vector<QueuedItem>;
 class Bands::Scheduler {
  public:
   Scheduler(cairo_surface_t* page, int count, double scale_x, double scale_y, const Scene& scene,
-        const Limits& limits, bool transparent, TextSetterSlot& text)
+            const Limits& limits, bool transparent, TextSetterSlot& text)
       : page_(page) {
     whole_cr_.reset(cairo_create(page));
     PrepareContext(whole_cr_.get(), scale_x, scale_y);
-    whole_ = std::make_unique<Renderer>(scene, whole_cr_.get(), true, whole_warnings_, limits, text);
+    whole_ =
+        std::make_unique<Renderer>(scene, whole_cr_.get(), true, whole_warnings_, limits, text);
     const int height = cairo_image_surface_get_height(page);
     for (int i = 0; i < count; ++i) {
       auto band = std::make_unique<Band>();

@@ -150,7 +150,6 @@ class SceneBuilder : public wpgkit::Routines {
   TextSpan attributes_;  // the attributes the next span starts with
 };
 
-
 // Runs an input through the module: its page and items go to `sink` as they come, each
 // embedded bitmap decoded where the drawing places it; a bitmap stream's pixels go into
 // scene.own_bitmap.
@@ -165,7 +164,6 @@ SceneResult BuildScene(const wpgkit::Module& module, wpgkit::Source& source, uin
 
 // The font family a face code asks for: its family nibble picks serif, sans-serif or monospace.
 std::string FamilyOfFaceCode(int32_t face_code);
-
 
 }  // namespace wpgconv
 

@@ -108,9 +108,9 @@ class FormatWriter {
       };
       svg_ = std::make_unique<SvgWriter>(out, svg);
     } else {
-      raster_ = NewRasterSink(
-          format_ == OutputFormat::kPng ? RasterFormat::kPng : RasterFormat::kPdf, options.render,
-          out, warnings, error_);
+      raster_ =
+          NewRasterSink(format_ == OutputFormat::kPng ? RasterFormat::kPng : RasterFormat::kPdf,
+                        options.render, out, warnings, error_);
     }
   }
   // Why the writer of the format cannot be had, or empty.

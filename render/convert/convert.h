@@ -34,7 +34,8 @@ ConvertResult ConvertFile(const wpgkit::Module& module, const std::string& input
 // Renders an input held in a source in the chosen format, into `out` as it is written. On a
 // failure, what went to `out` is no output.
 ConvertResult ConvertSource(const wpgkit::Module& module, wpgkit::Source& source,
-                            const std::string& name, const ConvertOptions& options, wpgkit::Output& out);
+                            const std::string& name, const ConvertOptions& options,
+                            wpgkit::Output& out);
 // The same into bytes, which are empty on a failure.
 ConvertResult ConvertSource(const wpgkit::Module& module, wpgkit::Source& source,
                             const std::string& name, const ConvertOptions& options,

@@ -41,8 +41,8 @@ int32_t Convert(const WpgrFilter* filters, uint32_t filter_count, const char* in
     result.exit_code = kExitUsage;
     result.message = "the converter was called without its input, output or options";
   } else if (const WpgrFilter* filter = FilterFor(filters, filter_count, kReadMajor)) {
-    const wpgkit::Module module = wpgkit::Module::FromRoutineTable(filter->get_rtns,
-                                                                   filter->palette);
+    const wpgkit::Module module =
+        wpgkit::Module::FromRoutineTable(filter->get_rtns, filter->palette);
     result = ConvertFile(module, input, output, OptionsOf(*options));
   } else {
     result.exit_code = kExitFilter;
@@ -55,8 +55,8 @@ int32_t Convert(const WpgrFilter* filters, uint32_t filter_count, const char* in
   return result.exit_code;
 }
 
-constexpr WpgrEntry kEntry{WPGR_ABI_VERSION, sizeof(WpgrEntry), sizeof(WpgrFilter),
-                           sizeof(WpgrOptions), &Convert, &PrepareFonts};
+constexpr WpgrEntry kEntry{WPGR_ABI_VERSION,    sizeof(WpgrEntry), sizeof(WpgrFilter),
+                           sizeof(WpgrOptions), &Convert,          &PrepareFonts};
 
 }  // namespace
 

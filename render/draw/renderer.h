@@ -25,7 +25,12 @@ class Renderer {
   // which draw text one at a time.
   Renderer(const Scene& scene, cairo_t* cr, bool pixels, std::vector<std::string>& warnings,
            const Limits& limits, TextSetterSlot& text)
-      : scene_(scene), cr_(cr), pixels_(pixels), warnings_(warnings), limits_(limits), text_(text) {}
+      : scene_(scene),
+        cr_(cr),
+        pixels_(pixels),
+        warnings_(warnings),
+        limits_(limits),
+        text_(text) {}
 
   void Page(bool transparent);
   int missing_glyphs() const { return missing_glyphs_; }

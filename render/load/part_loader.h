@@ -21,8 +21,7 @@ struct PartHeader {
 // Loads `file` from the directory of the shared object holding this code, once, and returns
 // what its function `symbol` returns when that entry is of kPartVersion and `size` bytes;
 // nullptr, with the reason in `error`, otherwise.
-const PartHeader* LoadPart(const char* file, const char* symbol, uint32_t size,
-                           std::string& error);
+const PartHeader* LoadPart(const char* file, const char* symbol, uint32_t size, std::string& error);
 
 template <class Entry>
 const Entry* LoadPartEntry(const char* file, const char* symbol, std::string& error) {

@@ -135,9 +135,8 @@ bool CairoSink::Open(const Scene& scene, std::optional<std::pair<uint32_t, uint3
 void CairoSink::OpenContext(Page& page) {
   page.cr.reset(cairo_create(page.target()));
   PrepareContext(page.cr.get(), page.scale_x, page.scale_y);
-  page.renderer = std::make_unique<Renderer>(*page.scene, page.cr.get(),
-                                             format_ == RasterFormat::kPng, warnings_,
-                                             options_.limits, text_);
+  page.renderer = std::make_unique<Renderer>(
+      *page.scene, page.cr.get(), format_ == RasterFormat::kPng, warnings_, options_.limits, text_);
 }
 
 void CairoSink::DropContext(Page& page) {

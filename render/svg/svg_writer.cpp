@@ -126,7 +126,8 @@ constexpr size_t kRememberedFills = 4096;
 
 }  // namespace
 
-SvgWriter::SvgWriter(wpgkit::Output& out, const SvgOptions& options) : out_(out), options_(options) {}
+SvgWriter::SvgWriter(wpgkit::Output& out, const SvgOptions& options)
+    : out_(out), options_(options) {}
 SvgWriter::~SvgWriter() = default;
 
 std::string SvgWriter::FillAttribute(const Fill& f, const Bounds& bounds) {

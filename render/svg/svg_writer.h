@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "wpgkit/output.h"
 #include "paint.h"
 #include "scene.h"
 #include "scene_sink.h"
 #include "text_layout.h"
+#include "wpgkit/output.h"
 
 namespace wpgconv {
 

@@ -18,7 +18,6 @@
 #include <set>
 #include <utility>
 
-
 namespace wpgconv {
 
 namespace {

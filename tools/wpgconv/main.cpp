@@ -151,8 +151,8 @@ WpgrOptions ConvertOptionsOf(const CommandLine& line) {
   options.height = line.height;
   options.has_background = line.background ? 1 : 0;
   options.background = line.background.value_or(0);
-  options.format = static_cast<uint32_t>(line.format ? *FormatOfName(*line.format)
-                                                     : OutputFormat::kSvg);
+  options.format =
+      static_cast<uint32_t>(line.format ? *FormatOfName(*line.format) : OutputFormat::kSvg);
   return options;
 }
 

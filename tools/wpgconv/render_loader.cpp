@@ -15,8 +15,8 @@ namespace {
 // The reason an entry cannot be used, or empty.
 std::string Mismatch(const std::string& path, const WpgrEntry& entry) {
   if (entry.abi_version != WPGR_ABI_VERSION) {
-    return path + " is of converter ABI version " + std::to_string(entry.abi_version) +
-           ", not " + std::to_string(WPGR_ABI_VERSION) + " (a module of another build)";
+    return path + " is of converter ABI version " + std::to_string(entry.abi_version) + ", not " +
+           std::to_string(WPGR_ABI_VERSION) + " (a module of another build)";
   }
   if (entry.entry_size != sizeof(WpgrEntry) || entry.filter_size != sizeof(WpgrFilter) ||
       entry.options_size != sizeof(WpgrOptions)) {
@@ -48,8 +48,8 @@ const WpgrEntry* LoadRenderEntryFrom(const std::string& path, std::string& error
 
 const WpgrEntry* LoadRenderEntry(std::string& error) {
   static std::string load_error;
-  static const WpgrEntry* entry = LoadRenderEntryFrom(
-      FileBesideProgram(WPGR_MODULE_NAME, WPG_INSTALL_RENDERDIR), load_error);
+  static const WpgrEntry* entry =
+      LoadRenderEntryFrom(FileBesideProgram(WPGR_MODULE_NAME, WPG_INSTALL_RENDERDIR), load_error);
   if (entry == nullptr) error = load_error;
   return entry;
 }

@@ -31,11 +31,11 @@ enum {
 /* Exit codes of a conversion, also the program's. */
 enum {
   WPGR_EXIT_OK = 0,
-  WPGR_EXIT_USAGE = 1,         /* bad command line */
-  WPGR_EXIT_IO = 2,            /* the input cannot be read or the output cannot be written */
-  WPGR_EXIT_UNSUPPORTED = 3,   /* not a WPG file, another WordPerfect type, encrypted... */
-  WPGR_EXIT_FILTER = 4,        /* no filter module reads it, or it reported nothing usable */
-  WPGR_EXIT_BATCH_FAILED = 5,  /* batch conversion: at least one input failed */
+  WPGR_EXIT_USAGE = 1,        /* bad command line */
+  WPGR_EXIT_IO = 2,           /* the input cannot be read or the output cannot be written */
+  WPGR_EXIT_UNSUPPORTED = 3,  /* not a WPG file, another WordPerfect type, encrypted... */
+  WPGR_EXIT_FILTER = 4,       /* no filter module reads it, or it reported nothing usable */
+  WPGR_EXIT_BATCH_FAILED = 5, /* batch conversion: at least one input failed */
 };
 
 /* A filter module the converter may open inputs with, already loaded by the program: its
@@ -52,18 +52,18 @@ typedef struct WpgrFilter {
 /* How to convert. Zero-filled, it asks for SVG at the page's own size with the file id chosen
  * from the input, save for `zoom` (1 for the page's own size) and `max_pixels`. */
 typedef struct WpgrOptions {
-  uint32_t format;         /* WPGR_FORMAT_* */
-  uint16_t file_id;        /* 0: chosen from the input */
-  uint8_t transparent;     /* no page background */
-  uint8_t has_background;  /* `background` replaces the drawing's page colour */
-  uint32_t background;     /* colour value, red in the low byte */
-  uint32_t width;          /* the page's width in pixels; 0: from its height or its own size */
-  uint32_t height;         /* the page's height in pixels; 0: from its width or its own size */
-  int32_t bands;           /* PNG bands drawn side by side; 0: as the page's height asks */
-  uint32_t reserved;       /* 0 */
-  double dpi;              /* PNG pixels per inch; 0: the default */
-  double zoom;             /* scale of the whole page */
-  uint64_t max_pixels;     /* per bitmap and per output page */
+  uint32_t format;          /* WPGR_FORMAT_* */
+  uint16_t file_id;         /* 0: chosen from the input */
+  uint8_t transparent;      /* no page background */
+  uint8_t has_background;   /* `background` replaces the drawing's page colour */
+  uint32_t background;      /* colour value, red in the low byte */
+  uint32_t width;           /* the page's width in pixels; 0: from its height or its own size */
+  uint32_t height;          /* the page's height in pixels; 0: from its width or its own size */
+  int32_t bands;            /* PNG bands drawn side by side; 0: as the page's height asks */
+  uint32_t reserved;        /* 0 */
+  double dpi;               /* PNG pixels per inch; 0: the default */
+  double zoom;              /* scale of the whole page */
+  uint64_t max_pixels;      /* per bitmap and per output page */
   uint64_t pdf_slice_bytes; /* what a PDF page's slice holds; 0: the default */
 } WpgrOptions;
 
@@ -94,7 +94,7 @@ typedef struct WpgrEntry {
 typedef const WpgrEntry* (*WpgrEntryFn)(void);
 
 #ifdef __cplusplus
-}  /* extern "C" */
+} /* extern "C" */
 
 #include <iterator>
 #include <type_traits>
