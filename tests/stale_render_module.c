@@ -16,8 +16,8 @@ static void Nothing(void) {}
 #define STALE_OPTIONS_SIZE sizeof(WpgrOptions)
 #endif
 
-static const WpgrEntry kEntry = {STALE_ABI_VERSION, sizeof(WpgrEntry), sizeof(WpgrFilter),
-                                 STALE_OPTIONS_SIZE, Refuse, Nothing};
+static const WpgrEntry kEntry = {
+    STALE_ABI_VERSION, sizeof(WpgrEntry), sizeof(WpgrFilter), STALE_OPTIONS_SIZE, Refuse, Nothing};
 
 __attribute__((visibility("default"))) const WpgrEntry* wpgconv_render_entry(void) {
   return &kEntry;
