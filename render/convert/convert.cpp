@@ -120,8 +120,8 @@ class FormatWriter {
   // Ends a drawing, or writes a bitmap stream's page.
   bool Finish(const Scene& scene, std::string& error) {
     if (svg_) {
-      if (!svg_->text_error().empty()) {
-        error = "cannot set text: " + svg_->text_error();
+      if (!svg_->failure().empty()) {
+        error = svg_->failure();
         return false;
       }
       if (!scene.drawing) svg_->BitmapPage(scene);

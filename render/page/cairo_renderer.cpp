@@ -257,7 +257,7 @@ bool CairoSink::Finish(std::string& error) {
     return false;
   }
   if (!text_.error().empty()) {
-    error = "cannot set text: " + text_.error();
+    error = text_.error();
     return false;
   }
   DropContext(*page);

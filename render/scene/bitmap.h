@@ -1,6 +1,5 @@
 // Decoded bitmaps: the scanlines of a bitmap stream kept as the module sends them (packed at
-// their bit depth), the colour of each pixel by the stream's palette, and PNG encoding with
-// libpng.
+// their bit depth), the colour of each pixel by the stream's palette, and their PNG encoding.
 #ifndef WPGCONV_BITMAP_H
 #define WPGCONV_BITMAP_H
 
@@ -33,13 +32,10 @@ struct Bitmap {
 };
 
 // Encodes the bitmap as an 8-bit RGB PNG, one line at a time, each pixel repeated `repeat_x`
-// times across and `repeat_y` times down.
+// times across and `repeat_y` times down. The encoder is the PNG part (libpng), loaded on first
+// use; false, with `error`, when the part cannot be had or the encoding fails.
 bool EncodePng(const Bitmap& bitmap, std::vector<uint8_t>& out, std::string& error,
                uint32_t repeat_x = 1, uint32_t repeat_y = 1);
-
-// Encodes 8-bit RGB rows (width * 3 bytes each) as a PNG.
-bool EncodeRgbPng(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb,
-                  std::vector<uint8_t>& out, std::string& error);
 
 }  // namespace wpgconv
 

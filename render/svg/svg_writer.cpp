@@ -332,7 +332,10 @@ void SvgWriter::WriteText(const TextRun& run) {
 std::string SvgWriter::ImageData(const Bitmap& b, uint32_t repeat_x, uint32_t repeat_y) {
   std::vector<uint8_t> png;
   std::string error;
-  if (!EncodePng(b, png, error, repeat_x, repeat_y)) return "";
+  if (!EncodePng(b, png, error, repeat_x, repeat_y)) {
+    if (image_error_.empty()) image_error_ = error;
+    return "";
+  }
   return "data:image/png;base64," + Base64(png);
 }
 

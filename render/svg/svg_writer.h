@@ -37,8 +37,10 @@ class SvgWriter : public SceneSink {
   void BitmapPage(const Scene& scene);
   // The end of the document.
   void Finish();
-  // Why text could not be set, or empty.
-  const std::string& text_error() const { return text_.error(); }
+  // Why text could not be set or a bitmap encoded, or empty.
+  const std::string& failure() const {
+    return !text_.error().empty() ? text_.error() : image_error_;
+  }
 
  private:
   void Header(const std::string& size_attributes, double width, double height);
@@ -60,6 +62,7 @@ class SvgWriter : public SceneSink {
   std::map<std::string, std::string> fill_ids_;  // definition to id, of the recent ones
   size_t fill_count_ = 0;                        // definitions written
   TextSetterSlot text_;                          // made for the first text run
+  std::string image_error_;                      // the first bitmap that could not be encoded
 };
 
 // The SVG of a collected scene.
