@@ -310,8 +310,8 @@ int Main(int argc, char** argv) {
 }
 
 // A PNG page is drawn by a thread per band. glibc gives threads malloc arenas of their own, up to
-// eight per core, and what a thread frees stays in its arena; with four arenas the peak of a long
-// drawing is about 8 MiB lower at the same speed.
+// eight per core, and what a thread frees stays in its arena: four arenas keep the peak of a long
+// drawing down at the same speed.
 void LimitMallocArenas() {
 #ifdef __GLIBC__
   mallopt(M_ARENA_MAX, 4);
