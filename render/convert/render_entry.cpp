@@ -16,8 +16,8 @@ ConvertOptions OptionsOf(const WpgrOptions& o) {
   options.file_id = o.file_id;
   options.render.dpi = o.dpi;
   options.render.transparent = o.transparent != 0;
-  options.render.limits.max_pixels = o.max_pixels;
-  options.render.zoom = o.zoom;
+  if (o.max_pixels > 0) options.render.limits.max_pixels = o.max_pixels;
+  if (o.zoom > 0) options.render.zoom = o.zoom;
   options.render.width = o.width;
   options.render.height = o.height;
   if (o.has_background != 0) options.render.background = o.background;

@@ -49,8 +49,8 @@ typedef struct WpgrFilter {
   uint32_t reserved; /* 0 */
 } WpgrFilter;
 
-/* How to convert. Zero-filled, it asks for SVG at the page's own size with the file id chosen
- * from the input, save for `zoom` (1 for the page's own size) and `max_pixels`. */
+/* How to convert. Zero-filled, it asks for SVG at the page's own size, the file id chosen from
+ * the input and the default limit of pixels. */
 typedef struct WpgrOptions {
   uint32_t format;          /* WPGR_FORMAT_* */
   uint16_t file_id;         /* 0: chosen from the input */
@@ -62,8 +62,8 @@ typedef struct WpgrOptions {
   int32_t bands;            /* PNG bands drawn side by side; 0: as the page's height asks */
   uint32_t reserved;        /* 0 */
   double dpi;               /* PNG pixels per inch; 0: the default */
-  double zoom;              /* scale of the whole page */
-  uint64_t max_pixels;      /* per bitmap and per output page */
+  double zoom;              /* scale of the whole page; 0: 1 */
+  uint64_t max_pixels;      /* per bitmap and per output page; 0: 256 Mi */
   uint64_t pdf_slice_bytes; /* what a PDF page's slice holds; 0: the default */
 } WpgrOptions;
 
