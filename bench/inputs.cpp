@@ -685,6 +685,24 @@ bool WriteSmallDrawings(const std::string& dir, uint32_t count, std::string& err
   return true;
 }
 
+std::vector<uint8_t> TinyDrawing() {
+  constexpr uint16_t kTinyWidth = 10620, kTinyHeight = 4620;
+  WpgBuilder b;
+  b.FileHeader().Start(kTinyWidth, kTinyHeight);
+  b.LineAttributes(1, 1, 24).FillAttributes(1, 4).Rectangle(600, 600, 4200, 3000);
+  b.FillAttributes(1, 2).Ellipse(7200, 2300, 2400, 1500);
+  b.LineAttributes(2, 9, 48).Line(300, 4300, 10300, 300);
+  const std::array<Point, 4> zigzag = {{{5000, 400}, {6000, 4200}, {7000, 400}, {8000, 4200}}};
+  b.Path(6, zigzag);
+  return b.End().Take();
+}
+
+bool WriteTinyDrawing(const std::string& path, std::string& error) {
+  FileWriter out(path);
+  out.Write(TinyDrawing());
+  return out.Finish(error);
+}
+
 bool WriteSmallDrawing(const std::string& path, std::string& error) {
   FileWriter out(path);
   out.Write(SmallDrawing());

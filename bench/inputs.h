@@ -98,6 +98,11 @@ std::vector<uint8_t> EncodeImage(ImageKind kind, uint32_t width, uint32_t height
 std::vector<uint8_t> BitmapRecord(uint32_t width, uint32_t height, uint32_t depth,
                                   const std::vector<uint8_t>& pixels);
 
+// A drawing of a few shapes and no text in under 200 bytes, on a page of 8.85 x 3.85 inches:
+// the single small file a shell loop or a thumbnailer converts, one process each.
+std::vector<uint8_t> TinyDrawing();
+bool WriteTinyDrawing(const std::string& path, std::string& error);
+
 // The small typical drawing of the comparison: a few kilobytes of records in the usual mix.
 std::vector<uint8_t> SmallDrawing();
 // Another drawing of that kind, from its own seed.

@@ -3,6 +3,7 @@
 // NAME is one of the names below (all of them when none is given). --scale multiplies the
 // sizes, so that a quick run can use smaller files of the same kind. For each input it prints
 // its path and the bytes of decoded rows of the bitmaps it holds.
+//   tiny            a few shapes in under 200 bytes, no text
 //   small           a typical 5 KB drawing
 //   vector-40       40 MB of records in the mix of a typical drawing
 //   vector-400      the same at 400 MB
@@ -35,6 +36,9 @@ uint64_t NoBitmaps(double) {
   return 0;
 }
 
+bool Tiny(const std::string& path, double, std::string& error) {
+  return wpgbench::WriteTinyDrawing(path, error);
+}
 bool Small(const std::string& path, double, std::string& error) {
   return wpgbench::WriteSmallDrawing(path, error);
 }
@@ -62,7 +66,8 @@ struct Named {
   bool directory;
 };
 
-constexpr Named kOutputs[] = {{{"small", Small, NoBitmaps}, false},
+constexpr Named kOutputs[] = {{{"tiny", Tiny, NoBitmaps}, false},
+                              {{"small", Small, NoBitmaps}, false},
                               {{"vector-40", Vector40, NoBitmaps}, false},
                               {{"vector-400", Vector400, NoBitmaps}, false},
                               {{"vector-plain-40", VectorPlain40, NoBitmaps}, false},
@@ -72,7 +77,7 @@ constexpr Named kOutputs[] = {{{"small", Small, NoBitmaps}, false},
 int Usage() {
   std::fprintf(stderr,
                "usage: wpg_bench_gen OUTDIR [--scale F] "
-               "[small|vector-40|vector-400|vector-plain-40|bitmaps|batch...]\n");
+               "[tiny|small|vector-40|vector-400|vector-plain-40|bitmaps|batch...]\n");
   return 2;
 }
 

@@ -1,6 +1,7 @@
 #include "wpgkit/driver.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace wpgkit {
@@ -55,6 +56,13 @@ uint16_t ChooseFileId(std::span<const uint8_t> first_bytes) {
     return VW_ID_WPG_BITMAP;
   }
   return VW_ID_WPG_RECORDS;
+}
+
+uint16_t InputFileId(Source& source, uint16_t given) {
+  if (given != 0) return given;
+  std::array<uint8_t, 4> first{};
+  const size_t n = source.Peek(0, first);
+  return ChooseFileId(std::span(first.data(), n));
 }
 
 StreamOutcome RunStream(const Module& module, VwIo* io, uint16_t file_id, Routines& routines,

@@ -25,7 +25,7 @@
 #include "cli_run.h"
 #include "instance.h"
 #include "png_image.h"
-#include "scene.h"
+#include "scene_builder.h"
 #include "showcase.h"
 
 namespace wpgtest {

@@ -13,7 +13,7 @@
 #include "instance.h"
 #include "paint.h"
 #include "png_image.h"
-#include "scene.h"
+#include "scene_builder.h"
 #include "svg_writer.h"
 
 namespace wpgtest {

@@ -17,7 +17,7 @@
 #include "cairo_renderer.h"
 #include "convert.h"
 #include "instance.h"
-#include "scene.h"
+#include "scene_builder.h"
 #include "showcase.h"
 #include "svg_writer.h"
 #include "wpgkit/builder.h"

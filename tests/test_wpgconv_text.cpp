@@ -15,7 +15,7 @@
 #include "cairo_renderer.h"
 #include "charset.h"
 #include "instance.h"
-#include "scene.h"
+#include "scene_builder.h"
 #include "showcase.h"
 #include "svg_writer.h"
 #include "text_layout.h"
@@ -327,7 +327,9 @@ TEST(CharacterSets, EveryMappedCharacterHasAGlyphWithInk) {
     for (uint32_t code = 0; code < 256; ++code)
       samples.push_back({VW_CHARSET_WORDPERFECT + set, code});
   }
-  wpgconv::TextSetter setter;
+  std::string error;
+  const std::unique_ptr<wpgconv::TextSetter> setter = wpgconv::NewTextSetter(error);
+  ASSERT_NE(setter, nullptr) << error;
   int mapped = 0;
   for (const char* family : {"serif", "sans-serif", "monospace"}) {
     for (const Sample& s : samples) {
@@ -344,7 +346,7 @@ TEST(CharacterSets, EveryMappedCharacterHasAGlyphWithInk) {
       cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 160, 96);
       cairo_t* cr = cairo_create(surface);
       cairo_translate(cr, 48, 64);
-      const wpgconv::PlacedRun placed = setter.Draw(cr, run);
+      const wpgconv::PlacedRun placed = setter->Draw(cr, run);
       cairo_destroy(cr);
       cairo_surface_flush(surface);
       int ink = 0;

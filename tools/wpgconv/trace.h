@@ -20,9 +20,6 @@ struct TraceOptions {
 void RunTrace(const wpgkit::Module& module, wpgkit::Source& source, const TraceOptions& options,
               const std::function<void(const std::string& line)>& out);
 
-// The file id for an input: the one given, or the one its first bytes call for.
-uint16_t InputFileId(wpgkit::Source& source, uint16_t given);
-
 }  // namespace wpgconv
 
 #endif

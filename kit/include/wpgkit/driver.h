@@ -64,6 +64,8 @@ inline constexpr int kMaxReadCalls = 100000;
 // The file id a host gives an input: 1507 when it starts with FF 57 50 43, 5010 when its
 // first byte is 11 or 20, else 5001.
 uint16_t ChooseFileId(std::span<const uint8_t> first_bytes);
+// The file id for an input: the one given, or the one its first bytes call for.
+uint16_t InputFileId(Source& source, uint16_t given);
 
 // What became of one stream.
 struct StreamOutcome {

@@ -48,6 +48,8 @@ class LoadedModule {
   // Loads the shared object at `path` and takes VwGetRtns and WpgConst from it.
   bool Load(const std::string& path, std::string& error);
   const Module& module() const { return module_; }
+  // The function that fills its routine table, for handing the module on.
+  VwGetRtnsFn get_rtns() const { return get_rtns_; }
   // The module's version text: what the exported `version` points to after its leading zero
   // byte ("TARN_VER=1.0.0"), empty when the module exports none.
   const std::string& version_text() const { return version_text_; }
@@ -55,6 +57,7 @@ class LoadedModule {
  private:
   void* handle_ = nullptr;
   std::string version_text_;
+  VwGetRtnsFn get_rtns_ = nullptr;
   Module module_;
 };
 

@@ -1,0 +1,212 @@
+#include "convert.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "bitmap.h"
+#include "raster_sink.h"
+#include "scene.h"
+#include "scene_builder.h"
+#include "svg_writer.h"
+#include "wpgkit/files.h"
+#include "wpgkit/output.h"
+
+namespace wpgconv {
+
+namespace {
+
+constexpr uint8_t kGraphicFileType = 0x16;
+constexpr uint8_t kStartRecord = 15;
+constexpr size_t kFileHeaderSize = 16;
+
+ConvertResult Fail(int code, std::string message) {
+  ConvertResult r;
+  r.exit_code = code;
+  r.message = std::move(message);
+  return r;
+}
+
+std::string Hex2(uint32_t v) {
+  char b[8];
+  std::snprintf(b, sizeof b, "0x%02x", v & 0xFF);
+  return b;
+}
+
+// Refuses what the filter cannot make sense of, before the filter sees it.
+std::optional<ConvertResult> CheckInput(wpgkit::Source& source, const std::string& name,
+                                        uint16_t file_id, bool id_given) {
+  std::array<uint8_t, kFileHeaderSize> head{};
+  const size_t n = source.Peek(0, head);
+  if (n == 0) return Fail(kExitUnsupported, name + " is empty, not a WPG file");
+  if (file_id == VW_ID_WPG_FILE) {
+    if (n < kFileHeaderSize) {
+      return Fail(kExitUnsupported, name + " is not a WPG file (its header is cut short)");
+    }
+    if (head[9] != kGraphicFileType) {
+      return Fail(kExitUnsupported, name + " is a WordPerfect file of another type (file type " +
+                                        Hex2(head[9]) + "), not a graphic");
+    }
+    if (head[10] == 2) {
+      return Fail(kExitUnsupported, name + " is a WPG version 2 file; only version 1 is supported");
+    }
+  }
+  if (!id_given && file_id == VW_ID_WPG_RECORDS && head[0] != kStartRecord) {
+    return Fail(kExitUnsupported, name + " is not a WPG file");
+  }
+  return std::nullopt;
+}
+
+std::optional<ConvertResult> CheckOutcome(const wpgkit::InputOutcome& outcome, const Scene& scene,
+                                          const std::string& name, uint16_t file_id) {
+  const wpgkit::StreamOutcome& top = outcome.top;
+  if (!top.started) return Fail(kExitFilter, name + ": the filter could not start a stream");
+  if (top.open_result == -1) {
+    return Fail(kExitUnsupported,
+                name + ": the filter does not handle file id " + std::to_string(file_id));
+  }
+  if (top.open_result != 0) {
+    return Fail(kExitUnsupported, name + ": the file header was refused (result " +
+                                      std::to_string(top.open_result) +
+                                      "): encrypted files are not supported");
+  }
+  if (top.section_result != 0) {
+    return Fail(kExitUnsupported, name + " does not start with a bitmap record");
+  }
+  if (scene.drawing && !scene.have_header) {
+    return Fail(kExitFilter, name + ": the filter reported no drawing header");
+  }
+  if (!scene.drawing && !scene.own_bitmap.have_header) {
+    return Fail(kExitFilter, name + ": the filter reported neither a drawing nor a bitmap");
+  }
+  if (!scene.drawing && !scene.own_bitmap.usable()) {
+    return Fail(kExitUnsupported, name + ": the bitmap has no pixels to convert");
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+namespace {
+
+// The writer of one output format: a sink for a drawing's items as they come, and the page of a
+// bitmap stream once its pixels are in.
+class FormatWriter {
+ public:
+  FormatWriter(const ConvertOptions& options, wpgkit::Output& out,
+               std::vector<std::string>& warnings)
+      : format_(options.format), render_(options.render), out_(out) {
+    SvgOptions svg;
+    svg.transparent = options.render.transparent;
+    if (format_ == OutputFormat::kSvg) {
+      // The page's stretch, known once its size is, from the header or the bitmap.
+      svg.stretch = [render = options.render](const Scene& scene) {
+        return StretchOf(scene, render);
+      };
+      svg_ = std::make_unique<SvgWriter>(out, svg);
+    } else {
+      raster_ =
+          NewRasterSink(format_ == OutputFormat::kPng ? RasterFormat::kPng : RasterFormat::kPdf,
+                        options.render, out, warnings, error_);
+    }
+  }
+  // Why the writer of the format cannot be had, or empty.
+  const std::string& error() const { return error_; }
+  SceneSink& sink() { return svg_ ? static_cast<SceneSink&>(*svg_) : *raster_; }
+
+  // Ends a drawing, or writes a bitmap stream's page.
+  bool Finish(const Scene& scene, std::string& error) {
+    if (svg_) {
+      if (!svg_->failure().empty()) {
+        error = svg_->failure();
+        return false;
+      }
+      if (!scene.drawing) svg_->BitmapPage(scene);
+      svg_->Finish();
+      return true;
+    }
+    // A bitmap on its own at its own size is written line by line, never held as a page.
+    const PageStretch stretch = StretchOf(scene, render_);
+    if (!scene.drawing && format_ == OutputFormat::kPng && stretch.x == 1 && stretch.y == 1) {
+      std::vector<uint8_t> png;
+      if (!EncodePng(scene.own_bitmap, png, error)) return false;
+      out_.Write(png.data(), png.size());
+      return true;
+    }
+    if (!scene.drawing) raster_->BitmapPage(scene);
+    return raster_->Finish(error);
+  }
+
+ private:
+  OutputFormat format_;
+  RenderOptions render_;
+  wpgkit::Output& out_;
+  std::string error_;
+  std::unique_ptr<SvgWriter> svg_;
+  std::unique_ptr<RasterSink> raster_;
+};
+
+}  // namespace
+
+ConvertResult ConvertSource(const wpgkit::Module& module, wpgkit::Source& source,
+                            const std::string& name, const ConvertOptions& options,
+                            wpgkit::Output& out) {
+  const uint16_t file_id = wpgkit::InputFileId(source, options.file_id);
+  if (auto refused = CheckInput(source, name, file_id, options.file_id != 0)) return *refused;
+  Scene scene;
+  std::vector<std::string> render_warnings;
+  FormatWriter writer(options, out, render_warnings);
+  if (!writer.error().empty()) {
+    return Fail(kExitFilter, "cannot load the PNG and PDF writer: " + writer.error());
+  }
+  SceneOptions scene_options;
+  scene_options.limits = options.render.limits;
+  scene_options.background = options.render.background;
+  const SceneResult run = RunScene(module, source, file_id, scene, writer.sink(), scene_options);
+  if (auto failed = CheckOutcome(run.outcome, scene, name, file_id)) return *failed;
+
+  ConvertResult result;
+  std::string error;
+  if (!writer.Finish(scene, error)) return Fail(kExitFilter, name + ": " + error);
+  result.warnings = scene.warnings;
+  result.warnings.insert(result.warnings.end(), render_warnings.begin(), render_warnings.end());
+  if (scene.unmapped_characters > 0) {
+    result.warnings.push_back(std::to_string(scene.unmapped_characters) +
+                              " characters could not be mapped to Unicode and were replaced "
+                              "by U+FFFD");
+  }
+  return result;
+}
+
+ConvertResult ConvertSource(const wpgkit::Module& module, wpgkit::Source& source,
+                            const std::string& name, const ConvertOptions& options,
+                            std::vector<uint8_t>& out) {
+  out.clear();
+  wpgkit::MemoryOutput output(out);
+  ConvertResult result = ConvertSource(module, source, name, options, output);
+  if (result.exit_code != kExitOk) out.clear();
+  return result;
+}
+
+ConvertResult ConvertFile(const wpgkit::Module& module, const std::string& input,
+                          const std::string& output, const ConvertOptions& options) {
+  wpgkit::FileSource source;
+  std::string error;
+  const std::string name = wpgkit::InputName(input);
+  if (!wpgkit::OpenInput(input, source, error)) {
+    return Fail(kExitIo, "cannot read " + name + ": " + error);
+  }
+  // The output is streamed into a temporary file, which becomes the output only when the
+  // conversion has succeeded.
+  wpgkit::FileOutput file(output);
+  ConvertResult result = ConvertSource(module, source, name, options, file);
+  if (result.exit_code != kExitOk) return result;
+  if (!file.Commit(error))
+    return Fail(kExitIo, "cannot write " + wpgkit::OutputName(output) + ": " + error);
+  return result;
+}
+
+}  // namespace wpgconv

@@ -1,0 +1,108 @@
+// What the SVG writer and the cairo renderer share about painting: fills from the brush
+// (solid, hatched, 8 x 8 patterns, gradients), dash patterns of the pen styles, and the
+// geometry of arcs.
+#ifndef WPGCONV_PAINT_H
+#define WPGCONV_PAINT_H
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "scene.h"
+
+namespace wpgconv {
+
+// An 8 x 8 pattern cell covers this many drawing units on each side (1/12 inch).
+inline constexpr double kPatternCell = 100.0;
+// Drawing units per inch.
+inline constexpr double kUnitsPerInch = 1200;
+// A pixel of the page at the size it is shown at, 96 per inch, in drawing units.
+inline constexpr double kUnitsPerPixel = kUnitsPerInch / 96;
+// The thinnest visible line, for a pen width of 0: a pixel of the page.
+inline constexpr double kThinLine = kUnitsPerPixel;
+// How far a mitred corner may reach, in line widths, before it is bevelled; the same in every
+// output. Drawing programs that write WPG draw with 10 (cairo's own), so that arrowheads and
+// other sharp corners keep their points.
+inline constexpr double kMiterLimit = 10;
+
+enum class FillKind { kNone, kSolid, kPattern, kLinearGradient, kRadialGradient };
+
+struct Fill {
+  FillKind kind = FillKind::kNone;
+  uint32_t colour = 0;  // the brush colour: solid fill, set pattern bits, gradient start
+  uint32_t back = VW_COLOUR_WHITE;  // clear pattern bits, gradient end
+  Pattern8 pattern;                 // rows, the leftmost pixel in bit 7 of the low byte
+  double angle = 0;       // linear gradients: degrees counter-clockwise as the drawing sees it
+  double centre_x = 0.5;  // radial gradients: the centre as a fraction of the bounding box
+  double centre_y = 0.5;
+};
+
+// How much a page is stretched from its own size, along x and y.
+struct PageStretch {
+  double x = 1, y = 1;
+};
+
+// A rectangle: its least and greatest corners.
+struct Bounds {
+  Point2 min, max;
+};
+
+// The extent of what a shape fills, in its own coordinates (before its transform).
+Bounds FillBounds(const Shape& shape);
+
+// Where a gradient lies over the bounds of what it fills: a linear one runs from `from` to
+// `to`, a radial one from `centre` out to `radius`.
+struct GradientGeometry {
+  Point2 from, to;
+  Point2 centre;
+  double radius = 0;
+};
+GradientGeometry GradientOver(const Fill& fill, const Bounds& bounds);
+
+// The fill a brush asks for.
+Fill FillOf(const Scene& scene, const Style& style);
+// The fill of the page behind the drawing, or nothing for a transparent page.
+Fill PageFill(const Scene& scene);
+// The gradient fill a gradient block describes, from `from` to `to`.
+Fill GradientFill(const VwGradient& gradient, uint32_t from, uint32_t to);
+
+// The 8 x 8 cell of a hatch code (VwHatch).
+Pattern8 HatchCell(uint32_t hatch);
+inline bool PatternBit(const Pattern8& p, int row, int column) {
+  return (p.rows[static_cast<size_t>(row)] >> (7 - column)) & 1;
+}
+
+// Whether the pen draws at all, and its width in drawing units (0 for the thinnest line).
+inline bool PenVisible(const VwPen& pen) {
+  return pen.style != VW_PEN_NONE;
+}
+// Dash and gap lengths in drawing units for a pen style; empty for a solid line.
+std::vector<double> DashPattern(const VwPen& pen);
+
+// The sweep of an elliptical arc from `start` to `end`, counter-clockwise, in (0, 360].
+double ArcSweep(double start, double end);
+
+// The circle through three points in page coordinates, and how to go from the first point
+// through the second to the third: with `clockwise` the page angle grows.
+struct CircleArc {
+  Point2 centre;
+  double radius = 0;
+  double angle_1 = 0, angle_3 = 0;  // radians, page coordinates
+  double sweep = 0;                 // radians, positive
+  bool clockwise = false;
+};
+std::optional<CircleArc> CircleThrough(Point2 p1, Point2 p2, Point2 p3);
+
+// An axis-aligned box of page coordinates.
+struct Box {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// The stretches of an arc that lie inside `box`, as distances along its sweep from its first
+// point (radians, ascending, each within [0, sweep]). Three points that lie almost on one line
+// make a circle many times the page: only these stretches need to be drawn.
+std::vector<std::pair<double, double>> ArcPartsInside(const CircleArc& arc, const Box& box);
+
+}  // namespace wpgconv
+
+#endif
