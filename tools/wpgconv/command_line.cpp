@@ -295,6 +295,13 @@ void AddConvertOptions(CLI::App& convert, CommandLine& line) {
       ->type_name("N")
       ->check(WholeNumber(1, uint64_t{1} << 40));
   convert
+      .add_option("--bands", line.bands,
+                  "PNG: draw the page in N bands side by side, a thread each (default: as "
+                  "the page's height asks, at most 16; the pixels next to a band's edge may "
+                  "differ by a level)")
+      ->type_name("N")
+      ->check(WholeNumber(1, 64));
+  convert
       .add_option("--jobs", line.jobs, "Batch conversion: convert N files at a time (default 1)")
       ->type_name("N")
       ->check(WholeNumber(1, 256));

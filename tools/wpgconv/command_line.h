@@ -28,7 +28,8 @@ struct CommandLine {
   uint32_t height = 0;  // pixels, 0: not given
   std::optional<uint32_t> background;
   uint64_t max_pixels = kDefaultMaxPixels;
-  int jobs = 0;  // 0: not given (one at a time)
+  int jobs = 0;   // 0: not given (one at a time)
+  int bands = 0;  // 0: not given (as the page's height asks)
 };
 
 // Parses the command line into `line`. Returns an exit code when the program should stop
