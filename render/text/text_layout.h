@@ -70,14 +70,40 @@ struct PlacedRun {
   int missing_glyphs = 0;  // characters that no installed font has a glyph for
 };
 
+// The box of a run's ink in run coordinates, as drawn; empty when the run draws nothing.
+struct InkBox {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return !(x1 > x0 && y1 > y0); }
+};
+
+// A run laid out once, to be drawn as often as asked: into each band of a page it reaches.
+class LaidText {
+ public:
+  virtual ~LaidText() = default;
+  // Draws the run with its origin at the user-space origin of `cr`.
+  virtual void Draw(cairo_t* cr) const = 0;
+  const PlacedRun& placed() const { return placed_; }
+  const InkBox& ink() const { return ink_; }
+
+ protected:
+  PlacedRun placed_;
+  InkBox ink_;
+};
+
 // Lays out text runs, and draws them into a cairo context. Made by the text part, which
 // brings in Pango and fontconfig only for drawings that have text.
 class TextSetter {
  public:
   virtual ~TextSetter() = default;
   virtual PlacedRun Place(const TextRun& run) = 0;
+  // Lays the run out for drawing, every span shaped.
+  virtual std::unique_ptr<LaidText> Lay(const TextRun& run) = 0;
   // Draws the run with its origin at the user-space origin of `cr`, and says how.
-  virtual PlacedRun Draw(cairo_t* cr, const TextRun& run) = 0;
+  PlacedRun Draw(cairo_t* cr, const TextRun& run) {
+    const std::unique_ptr<LaidText> laid = Lay(run);
+    laid->Draw(cr);
+    return laid->placed();
+  }
 };
 
 // The text part: a new text setter, or nullptr with the reason in `error` when the part cannot

@@ -7,8 +7,11 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "cairo_handles.h"
 
@@ -76,12 +79,14 @@ PangoFontMap* NewFontMap() {
   return pango_cairo_font_map_new();
 }
 
+class PangoLaidText;
+
 // Text laid out and drawn with Pango, on a font map of its own, whose font sets go with it.
 class PangoTextSetter : public TextSetter {
  public:
   PangoTextSetter() : font_map(NewFontMap()) { Init(); }
   PlacedRun Place(const TextRun& run) override { return Lay(run, nullptr); }
-  PlacedRun Draw(cairo_t* cr, const TextRun& run) override { return Lay(run, cr); }
+  std::unique_ptr<LaidText> Lay(const TextRun& run) override;
 
  private:
   FontMapPtr font_map;
@@ -111,8 +116,8 @@ class PangoTextSetter : public TextSetter {
     return line.size / Metrics(RunFace(run)).cell;
   }
 
-  // Lays out a run, drawing each line into `cr` as it goes when `cr` is given.
-  PlacedRun Lay(const TextRun& run, cairo_t* cr);
+  // Lays out a run; with `drawn`, every span is shaped and kept there to be drawn.
+  PlacedRun Lay(const TextRun& run, PangoLaidText* drawn);
   // One span's text in its font at kLayoutEm.
   LayoutPtr SpanLayout(const TextSpan& span, const SpanFont& font);
 };
@@ -216,7 +221,66 @@ void ShowLine(cairo_t* cr, PangoLayoutLine* line) {
   cairo_fill(cr);
 }
 
+// A span shaped to be drawn: its line in its font at kLayoutEm, scaled to its em at the start
+// of its baseline.
+struct DrawnSpan {
+  LayoutPtr layout;
+  double x = 0, y = 0, scale = 1;
+  uint32_t colour = 0;
+};
+
 }  // namespace
+
+class PangoLaidText : public LaidText {
+ public:
+  void Draw(cairo_t* cr) const override {
+    for (const DrawnSpan& s : spans_) {
+      cairo_save(cr);
+      cairo_translate(cr, s.x, s.y);
+      cairo_scale(cr, s.scale, s.scale);
+      cairo_move_to(cr, 0, 0);
+      SetColour(cr, s.colour);
+      ShowLine(cr, pango_layout_get_line_readonly(s.layout.get(), 0));
+      cairo_restore(cr);
+    }
+    for (const TextBar& bar : placed_.bars) {
+      SetColour(cr, bar.colour);
+      cairo_rectangle(cr, bar.x, bar.y, bar.width, bar.height);
+      cairo_fill(cr);
+    }
+  }
+
+  void Add(DrawnSpan span) {
+    PangoRectangle ink;
+    pango_layout_line_get_extents(pango_layout_get_line_readonly(span.layout.get(), 0), &ink,
+                                  nullptr);
+    const double scale = span.scale / PANGO_SCALE;
+    Cover(span.x + ink.x * scale, span.y + ink.y * scale, span.x + (ink.x + ink.width) * scale,
+          span.y + (ink.y + ink.height) * scale);
+    spans_.push_back(std::move(span));
+  }
+
+  void Finish(PlacedRun placed) {
+    placed_ = std::move(placed);
+    for (const TextBar& bar : placed_.bars) {
+      Cover(bar.x, bar.y, bar.x + bar.width, bar.y + bar.height);
+    }
+  }
+
+ private:
+  // Widens the ink box to hold a rectangle with ink in it.
+  void Cover(double x0, double y0, double x1, double y1) {
+    if (!(x1 > x0 && y1 > y0)) return;
+    if (ink_.empty()) {
+      ink_ = {x0, y0, x1, y1};
+      return;
+    }
+    ink_ = {std::min(ink_.x0, x0), std::min(ink_.y0, y0), std::max(ink_.x1, x1),
+            std::max(ink_.y1, y1)};
+  }
+
+  std::vector<DrawnSpan> spans_;
+};
 
 namespace {
 
@@ -227,7 +291,13 @@ bool HasDoubleUnderline(const TextLine& line) {
 
 }  // namespace
 
-PlacedRun PangoTextSetter::Lay(const TextRun& run, cairo_t* cr) {
+std::unique_ptr<LaidText> PangoTextSetter::Lay(const TextRun& run) {
+  auto laid = std::make_unique<PangoLaidText>();
+  laid->Finish(Lay(run, laid.get()));
+  return laid;
+}
+
+PlacedRun PangoTextSetter::Lay(const TextRun& run, PangoLaidText* drawn) {
   PlacedRun placed;
   double baseline = 0, previous_descent = 0;
   std::vector<SetSpan> set;
@@ -236,7 +306,7 @@ PlacedRun PangoTextSetter::Lay(const TextRun& run, cairo_t* cr) {
     // Spans are shaped to be drawn, or to know where the bars of a double underline go (a
     // single one is a decoration of the text where it is not drawn here); placed only, the
     // spans of a line follow each other by their own advances.
-    const bool shape = cr != nullptr || HasDoubleUnderline(run.lines[i]);
+    const bool shape = drawn != nullptr || HasDoubleUnderline(run.lines[i]);
     double ascent = 0, descent = 0;
     for (const TextSpan& span : run.lines[i].spans) {
       if (span.utf8.empty() || !(span.size > 0) || !std::isfinite(span.size)) continue;
@@ -265,7 +335,7 @@ PlacedRun PangoTextSetter::Lay(const TextRun& run, cairo_t* cr) {
     previous_descent = descent;
 
     double x = 0;
-    for (const SetSpan& s : set) {
+    for (SetSpan& s : set) {
       PlacedSpan p;
       p.span = s.span;
       p.families = s.font.face.families;
@@ -285,23 +355,10 @@ PlacedRun PangoTextSetter::Lay(const TextRun& run, cairo_t* cr) {
               {p.x, top + bar * 2 * thickness, p.width, thickness, s.span->colour});
         }
       }
-      if (cr != nullptr) {
-        cairo_save(cr);
-        cairo_translate(cr, p.x, p.y);
-        cairo_scale(cr, s.font.em / kLayoutEm, s.font.em / kLayoutEm);
-        cairo_move_to(cr, 0, 0);
-        SetColour(cr, s.span->colour);
-        ShowLine(cr, pango_layout_get_line_readonly(s.layout.get(), 0));
-        cairo_restore(cr);
+      if (drawn != nullptr) {
+        drawn->Add({std::move(s.layout), p.x, p.y, s.font.em / kLayoutEm, s.span->colour});
       }
       placed.spans.push_back(std::move(p));
-    }
-  }
-  if (cr != nullptr) {
-    for (const TextBar& bar : placed.bars) {
-      SetColour(cr, bar.colour);
-      cairo_rectangle(cr, bar.x, bar.y, bar.width, bar.height);
-      cairo_fill(cr);
     }
   }
   return placed;
