@@ -1,8 +1,12 @@
 #include "bands.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <mutex>
@@ -31,12 +35,18 @@ int BandCount(int height_px) {
 
 namespace {
 
+constexpr double kEverywhere = std::numeric_limits<double>::infinity();
+
+// The rows of the device an item can reach, from `top` to `bottom`.
+struct Rows {
+  double top = -kEverywhere, bottom = kEverywhere;
+};
+
 // The rows of the device a shape can reach: its points or box through its transform and the
 // page's scale, widened by the pen (a miter reaches five widths out at the limit of 10) and two
 // pixels. Everywhere when it is drawn under no usable transform, or is an arc of a circle.
-std::pair<double, double> ShapeRows(const Shape& s, double scale_x, double scale_y) {
-  constexpr double kEverywhere = std::numeric_limits<double>::infinity();
-  if (!s.transform.usable() || s.kind == ShapeKind::kCircleArc) return {-kEverywhere, kEverywhere};
+Rows ShapeRows(const Shape& s, double scale_x, double scale_y) {
+  if (!s.transform.usable() || s.kind == ShapeKind::kCircleArc) return {};
   double lo = kEverywhere, hi = -kEverywhere;
   auto reach = [&](Point2 p) {
     const double y = s.transform.Apply(p).y;
@@ -63,16 +73,15 @@ std::pair<double, double> ShapeRows(const Shape& s, double scale_x, double scale
                          ? kMiterLimit / 2 * std::max(std::abs(double(s.style.pen.width_x)), 1.0)
                          : 0;
   const double margin = pen * stretch * std::max(scale_x, scale_y) + 2;
-  if (!std::isfinite(lo) || !std::isfinite(hi)) return {-kEverywhere, kEverywhere};
+  if (!std::isfinite(lo) || !std::isfinite(hi)) return {};
   return {lo * scale_y - margin, hi * scale_y + margin};
 }
 
-// The rows a text run can reach: each of its lines one and a half of its largest size below the
-// one before, and twice the largest size of the run above the first and below the last;
-// everywhere for a turned or transformed run.
-std::pair<double, double> TextRows(const TextRun& run, double scale_y) {
-  constexpr double kEverywhere = std::numeric_limits<double>::infinity();
-  if (!run.transform.identity() || run.angle != 0) return {-kEverywhere, kEverywhere};
+// The rows a text run can reach before it is laid out: each of its lines one and a half of its
+// largest size below the one before, and twice the largest size of the run above the first
+// and below the last; everywhere for a turned or transformed run.
+Rows RowsBeforeLayout(const TextRun& run, double scale_y) {
+  if (!run.transform.identity() || run.angle != 0) return {};
   double largest = std::abs(run.height), depth = 0;
   for (const TextLine& line : run.lines) {
     double size = std::max(line.size, std::abs(run.height));
@@ -81,7 +90,38 @@ std::pair<double, double> TextRows(const TextRun& run, double scale_y) {
     depth += 1.5 * size;
   }
   const double lo = run.position.y - 2 * largest, hi = run.position.y + depth + 2 * largest;
-  if (!std::isfinite(lo) || !std::isfinite(hi)) return {-kEverywhere, kEverywhere};
+  if (!std::isfinite(lo) || !std::isfinite(hi)) return {};
+  return {lo * scale_y - 2, hi * scale_y + 2};
+}
+
+// The rows a laid out run's ink reaches through the run's own space and the page's scale, with
+// two pixels to spare.
+Rows InkRows(const TextRun& run, const LaidText& laid, double scale_y) {
+  const InkBox& ink = laid.ink();
+  if (ink.empty()) return {kEverywhere, -kEverywhere};  // nothing to draw
+  const Affine space = RunSpace(run);
+  double lo = kEverywhere, hi = -kEverywhere;
+  for (const Point2 corner :
+       {Point2{ink.x0, ink.y0}, {ink.x1, ink.y0}, {ink.x0, ink.y1}, {ink.x1, ink.y1}}) {
+    const double y = space.Apply(corner).y;
+    lo = std::min(lo, y);
+    hi = std::max(hi, y);
+  }
+  if (!std::isfinite(lo) || !std::isfinite(hi)) return {};
+  return {lo * scale_y - 2, hi * scale_y + 2};
+}
+
+// The rows an image's placement reaches, with two pixels to spare.
+Rows ImageRows(const ImageItem& image, double scale_y) {
+  const Affine placement = image.Placement();
+  const Point2 a = image.top_left, b{a.x + image.width, a.y + image.height};
+  double lo = kEverywhere, hi = -kEverywhere;
+  for (const Point2 corner : {a, b, Point2{a.x, b.y}, Point2{b.x, a.y}}) {
+    const double y = placement.Apply(corner).y;
+    lo = std::min(lo, y);
+    hi = std::max(hi, y);
+  }
+  if (!std::isfinite(lo) || !std::isfinite(hi)) return {};
   return {lo * scale_y - 2, hi * scale_y + 2};
 }
 
@@ -102,18 +142,71 @@ bool BandSafe(const Fill& fill, const Affine& t, double scale_x, double scale_y)
   }
 }
 
+// A transparent surface of the page's size over memory that is mapped but not touched until
+// drawn into, so that a layer costs the rows its items have covered. What is drawn into it is what
+// the page itself would get: cairo sees the same surface size and the same extents.
+class LayerMemory {
+ public:
+  LayerMemory(int width, int height)
+      : stride_(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width)),
+        bytes_(size_t(stride_) * size_t(height)) {
+    void* data = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (data == MAP_FAILED) return;
+    data_ = static_cast<unsigned char*>(data);
+    surface_.reset(
+        cairo_image_surface_create_for_data(data_, CAIRO_FORMAT_ARGB32, width, height, stride_));
+  }
+  ~LayerMemory() {
+    surface_.reset();
+    if (data_ != nullptr) munmap(data_, bytes_);
+  }
+  LayerMemory(const LayerMemory&) = delete;
+  LayerMemory& operator=(const LayerMemory&) = delete;
+
+  // The surface, or nullptr when the memory could not be had.
+  cairo_surface_t* surface() const { return data_ != nullptr ? surface_.get() : nullptr; }
+
+  // Makes the rows transparent again. Every other row is untouched.
+  void Clear(int top, int bottom) {
+    if (data_ == nullptr || bottom <= top) return;
+    std::memset(data_ + size_t(top) * size_t(stride_), 0, size_t(bottom - top) * size_t(stride_));
+  }
+
+ private:
+  int stride_;
+  size_t bytes_;
+  unsigned char* data_ = nullptr;
+  Surface surface_;
+};
+
+// An item drawn once into a layer, which each band it reaches composites over its rows.
+struct Layer {
+  Layer(int width, int height) : memory(width, height) {}
+  LayerMemory memory;
+  int top = 0, bottom = 0;     // the rows drawn into
+  std::atomic<int> bands = 0;  // the bands yet to composite it
+};
+
+// A text run as the first band to reach it lays it out for all of them, with the text setter's
+// lock held, and the rows its ink reaches, which may be read without the lock once `laid_out`
+// says so.
+struct LaidRun {
+  std::atomic<bool> laid_out = false;
+  std::unique_ptr<LaidText> laid;  // nullptr when there is no text setter
+  Rows rows;
+};
+
 // An item waiting for the bands, with all a band needs to draw it away from the scene, which
-// goes on changing: the fill its brush asked for, an image's bitmap, the rows it can reach,
-// and the band that counts its missing glyphs.
+// goes on changing: a shape with the fill its brush asked for, a text run, or a layer (an
+// image, a fill that is not band safe) composited under the shape's outline; and the rows it
+// can reach.
 struct QueuedItem {
-  std::variant<Shape, TextRun, ImageItem> item;
+  std::variant<std::monostate, Shape, TextRun> item;
   Fill fill;
-  std::shared_ptr<const Bitmap> bitmap;
-  double top = 0, bottom = 0;
-  // Drawn on the whole page once every band has drawn what came before: cairo fixes how it
-  // samples a scaled source (an image, a gradient) at the centre of the area it composites,
-  // so a source cut by a band's rows could take other samples at the band's edge.
-  bool whole = false;
+  std::shared_ptr<LaidRun> text;
+  Layer* layer = nullptr;
+  Rows rows;
 };
 using Batch = std::vector<QueuedItem>;
 
@@ -123,27 +216,38 @@ class Bands::Scheduler {
  public:
   Scheduler(cairo_surface_t* page, int count, double scale_x, double scale_y, const Scene& scene,
             const Limits& limits, bool transparent, TextSetterSlot& text)
-      : page_(page) {
-    whole_cr_.reset(cairo_create(page));
-    PrepareContext(whole_cr_.get(), scale_x, scale_y);
-    whole_ =
-        std::make_unique<Renderer>(scene, whole_cr_.get(), true, whole_warnings_, limits, text);
-    const int height = cairo_image_surface_get_height(page);
+      : scene_(scene),
+        limits_(limits),
+        text_(text),
+        scale_x_(scale_x),
+        scale_y_(scale_y),
+        width_(cairo_image_surface_get_width(page)),
+        height_(cairo_image_surface_get_height(page)) {
+    // A background that cairo samples (a gradient) is painted on the whole page at once.
+    const bool background_in_bands =
+        transparent || BandSafe(PageFill(scene), Affine{}, scale_x, scale_y);
+    if (!background_in_bands) {
+      const Context cr(cairo_create(page));
+      PrepareContext(cr.get(), scale_x, scale_y);
+      Renderer(scene, cr.get(), true, whole_warnings_, limits, text).Page(false);
+      Fail(cairo_status(cr.get()));
+      cairo_surface_flush(page);
+    }
     for (int i = 0; i < count; ++i) {
       auto band = std::make_unique<Band>();
-      band->top = height * i / count;
-      band->bottom = height * (i + 1) / count;
+      band->top = height_ * i / count;
+      band->bottom = height_ * (i + 1) / count;
       band->surface.reset(cairo_image_surface_create_for_data(
-          cairo_image_surface_get_data(page), cairo_image_surface_get_format(page),
-          cairo_image_surface_get_width(page), height, cairo_image_surface_get_stride(page)));
+          cairo_image_surface_get_data(page), cairo_image_surface_get_format(page), width_, height_,
+          cairo_image_surface_get_stride(page)));
       band->cr.reset(cairo_create(band->surface.get()));
-      cairo_rectangle(band->cr.get(), 0, band->top, cairo_image_surface_get_width(page),
-                      band->bottom - band->top);
+      cairo_rectangle(band->cr.get(), 0, band->top, width_, band->bottom - band->top);
       cairo_clip(band->cr.get());
       PrepareContext(band->cr.get(), scale_x, scale_y);
       band->renderer =
           std::make_unique<Renderer>(scene, band->cr.get(), true, band->warnings, limits, text);
-      band->renderer->Page(transparent);
+      band->renderer->ShowRows({double(band->top), double(band->bottom)});
+      if (background_in_bands) band->renderer->Page(transparent);
       bands_.push_back(std::move(band));
     }
     for (auto& band : bands_) band->thread = std::thread([this, b = band.get()] { Run(*b); });
@@ -152,14 +256,39 @@ class Bands::Scheduler {
   Scheduler(const Scheduler&) = delete;
   Scheduler& operator=(const Scheduler&) = delete;
 
-  void Add(QueuedItem item) {
-    if (item.whole) {
-      DrawWhole(item);
-      return;
+  void AddShape(const Shape& shape) {
+    QueuedItem q;
+    q.item = shape;
+    if (shape.filled) q.fill = FillOf(scene_, shape.style);
+    q.rows = ShapeRows(shape, scale_x_, scale_y_);
+    if (!BandSafe(q.fill, shape.transform, scale_x_, scale_y_)) {
+      // The outline is drawn in the bands as any other: cairo composites a solid colour in one
+      // step onto the page, in two through a layer.
+      DrawLayer(q, [&](Renderer& r) { r.FillShape(shape, q.fill); });
+      q.fill = Fill{};
+      if (q.layer == nullptr && !shape.stroked) return;
     }
-    if (!batch_) batch_ = std::make_shared<Batch>();
-    batch_->push_back(std::move(item));
-    if (batch_->size() >= kBatchItems) Push();
+    Add(std::move(q));
+  }
+
+  void AddText(const TextRun& run) {
+    if (!run.transform.usable()) return;
+    QueuedItem q;
+    q.item = run;
+    q.rows = RowsBeforeLayout(run, scale_y_);
+    // A laid out run holds Pango's objects, which go with the text setter's lock held.
+    q.text = std::shared_ptr<LaidRun>(new LaidRun, [this](const LaidRun* gone) {
+      std::lock_guard lock(text_mutex_);
+      delete gone;
+    });
+    Add(std::move(q));
+  }
+
+  void AddImage(const ImageItem& image, const Bitmap& bitmap) {
+    QueuedItem q;
+    q.rows = ImageRows(image, scale_y_);
+    DrawLayer(q, [&](Renderer& r) { r.DrawImage(bitmap, image); });
+    if (q.layer != nullptr) Add(std::move(q));
   }
 
   // Draws what is left, waits for every band, and hands over what they warned about, each
@@ -170,13 +299,11 @@ class Bands::Scheduler {
       std::lock_guard lock(mutex_);
       done_ = true;
     }
-    changed_.notify_all();
-    int missing = 0;
+    queued_.notify_all();
     for (auto& band : bands_) {
       if (band->thread.joinable()) band->thread.join();
-      missing += band->missing_glyphs;
     }
-    if (warnings == nullptr) return missing;
+    if (warnings == nullptr) return missing_glyphs_;
     std::vector<const std::vector<std::string>*> sources = {&whole_warnings_};
     for (auto& band : bands_) sources.push_back(&band->warnings);
     for (const auto* source : sources) {
@@ -186,12 +313,12 @@ class Bands::Scheduler {
         }
       }
     }
-    return missing;
+    return missing_glyphs_;
   }
 
-  // The first failure of a band's context, or success.
+  // The first failure of a band's context or a layer's, or success.
   cairo_status_t status() const {
-    if (cairo_status(whole_cr_.get()) != CAIRO_STATUS_SUCCESS) return cairo_status(whole_cr_.get());
+    if (failure_ != CAIRO_STATUS_SUCCESS) return failure_;
     for (const auto& band : bands_) {
       const cairo_status_t s = cairo_status(band->cr.get());
       if (s != CAIRO_STATUS_SUCCESS) return s;
@@ -202,6 +329,8 @@ class Bands::Scheduler {
  private:
   static constexpr size_t kBatchItems = 256;
   static constexpr size_t kQueuedBatches = 16;
+  // Layers drawn ahead of the bands, at most.
+  static constexpr size_t kLayers = 8;
 
   struct Band {
     std::thread thread;
@@ -209,43 +338,105 @@ class Bands::Scheduler {
     Context cr;
     std::vector<std::string> warnings;
     std::unique_ptr<Renderer> renderer;
-    double top = 0, bottom = 0;
+    int top = 0, bottom = 0;
     std::deque<std::shared_ptr<const Batch>> queue;
-    bool busy = false;  // drawing a batch taken from the queue
-    int missing_glyphs = 0;
   };
+
+  static bool Reaches(const Rows& rows, const Band& band) {
+    return rows.bottom >= band.top && rows.top <= band.bottom;
+  }
+
+  void Fail(cairo_status_t status) {
+    if (failure_ == CAIRO_STATUS_SUCCESS) failure_ = status;
+  }
+
+  void Add(QueuedItem item) {
+    if (!batch_) batch_ = std::make_shared<Batch>();
+    batch_->push_back(std::move(item));
+    if (batch_->size() >= kBatchItems) Push();
+  }
 
   void Push() {
     std::shared_ptr<const Batch> batch = std::move(batch_);
     batch_.reset();
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] {
-      for (const auto& band : bands_) {
-        if (band->queue.size() >= kQueuedBatches) return false;
-      }
-      return true;
+    room_.wait(lock, [this] {
+      return std::all_of(bands_.begin(), bands_.end(),
+                         [](const auto& band) { return band->queue.size() < kQueuedBatches; });
     });
     for (auto& band : bands_) band->queue.push_back(batch);
     lock.unlock();
-    changed_.notify_all();
+    queued_.notify_all();
   }
 
-  // Waits until every band has drawn all it was given, then draws the item on the page.
-  void DrawWhole(const QueuedItem& item) {
-    if (batch_) Push();
-    {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] {
-        for (const auto& band : bands_) {
-          if (band->busy || !band->queue.empty()) return false;
-        }
-        return true;
-      });
+  // Draws an item into a free layer, over the rows it can reach, and counts the bands that are
+  // to composite it; no layer when it reaches no band or none could be had.
+  template <class Draw>
+  void DrawLayer(QueuedItem& q, Draw draw) {
+    q.layer = LayerFor(q.rows, draw);
+  }
+
+  template <class Draw>
+  Layer* LayerFor(const Rows& rows, Draw draw) {
+    const int top = int(std::clamp(std::floor(rows.top), 0.0, double(height_)));
+    const int bottom = int(std::clamp(std::ceil(rows.bottom), 0.0, double(height_)));
+    int reached = 0;
+    for (const auto& band : bands_) reached += Reaches(rows, *band);
+    if (bottom <= top || reached == 0) return nullptr;
+    Layer* layer = FreeLayer();
+    if (layer == nullptr) return nullptr;
+    layer->top = top;
+    layer->bottom = bottom;
+    layer->bands = reached;
+    const Context cr(cairo_create(layer->memory.surface()));
+    // The item's rows hold all it draws; the clip keeps the layer's other rows clean whatever
+    // it does.
+    cairo_rectangle(cr.get(), 0, top, width_, bottom - top);
+    cairo_clip(cr.get());
+    PrepareContext(cr.get(), scale_x_, scale_y_);
+    Renderer renderer(scene_, cr.get(), true, whole_warnings_, limits_, text_);
+    draw(renderer);
+    Fail(cairo_status(cr.get()));
+    cairo_surface_flush(layer->memory.surface());
+    return layer;
+  }
+
+  // A layer no band is compositing, waiting for one when every layer is in use; nullptr when
+  // no memory could be had for one.
+  Layer* FreeLayer() {
+    std::unique_lock lock(mutex_);
+    if (free_layers_.empty() && layers_.size() < kLayers) {
+      auto layer = std::make_unique<Layer>(width_, height_);
+      if (layer->memory.surface() == nullptr) {
+        Fail(CAIRO_STATUS_NO_MEMORY);
+        return nullptr;
+      }
+      layers_.push_back(std::move(layer));
+      return layers_.back().get();
     }
-    cairo_surface_mark_dirty(page_);
-    int uncounted = 0;
-    Draw(*whole_, item, uncounted);
-    cairo_surface_flush(page_);
+    if (free_layers_.empty()) {
+      // The layers in use may be in the batch being filled.
+      if (batch_) {
+        lock.unlock();
+        Push();
+        lock.lock();
+      }
+      room_.wait(lock, [this] { return !free_layers_.empty(); });
+    }
+    Layer* layer = free_layers_.back();
+    free_layers_.pop_back();
+    return layer;
+  }
+
+  // A band has composited the layer: the last one gives its rows back and frees it.
+  void Composited(Layer& layer) {
+    if (layer.bands.fetch_sub(1) != 1) return;
+    layer.memory.Clear(layer.top, layer.bottom);
+    {
+      std::lock_guard lock(mutex_);
+      free_layers_.push_back(&layer);
+    }
+    room_.notify_all();
   }
 
   void Run(Band& band) {
@@ -253,83 +444,85 @@ class Bands::Scheduler {
       std::shared_ptr<const Batch> batch;
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return !band.queue.empty() || done_; });
+        queued_.wait(lock, [&] { return !band.queue.empty() || done_; });
         if (band.queue.empty()) return;
         batch = std::move(band.queue.front());
         band.queue.pop_front();
-        band.busy = true;
       }
-      changed_.notify_all();
+      room_.notify_all();
       for (const QueuedItem& q : *batch) {
-        if (q.bottom < band.top || q.top > band.bottom) continue;
-        // A run's missing glyphs are counted by the first band it reaches.
-        int missing = 0;
-        Draw(*band.renderer, q, missing);
-        if (std::max(q.top, 0.0) >= band.top || band.top == 0) band.missing_glyphs += missing;
+        if (Reaches(q.rows, band)) Draw(band, q);
       }
       cairo_surface_flush(band.surface.get());
-      {
-        std::lock_guard lock(mutex_);
-        band.busy = false;
-      }
-      changed_.notify_all();
     }
   }
 
-  void Draw(Renderer& renderer, const QueuedItem& q, int& missing) {
+  void Draw(Band& band, const QueuedItem& q) {
+    Renderer& renderer = *band.renderer;
+    if (Layer* layer = q.layer) {
+      renderer.Composite(layer->memory.surface(), std::max(layer->top, band.top),
+                         std::min(layer->bottom, band.bottom));
+      Composited(*layer);
+    }
     if (const auto* s = std::get_if<Shape>(&q.item)) renderer.DrawShape(*s, q.fill);
     if (const auto* t = std::get_if<TextRun>(&q.item)) {
       // cairo and Pango render the glyphs of every thread with one FreeType library, which is
-      // not to be used by two threads at once: text is drawn one band at a time.
+      // not to be used by two threads at once: text is laid out and drawn one band at a time.
+      LaidRun& run = *q.text;
+      if (run.laid_out.load(std::memory_order_acquire) && !Reaches(run.rows, band)) return;
       std::lock_guard lock(text_mutex_);
-      const int before = renderer.missing_glyphs();
-      renderer.DrawText(*t);
-      missing = renderer.missing_glyphs() - before;
+      if (!run.laid_out.load(std::memory_order_relaxed)) LayOut(*t, run);
+      if (run.laid && Reaches(run.rows, band)) renderer.DrawText(*t, *run.laid);
     }
-    if (const auto* i = std::get_if<ImageItem>(&q.item)) renderer.DrawImage(*q.bitmap, *i);
   }
 
-  cairo_surface_t* page_;
-  Context whole_cr_;
+  void LayOut(const TextRun& t, LaidRun& run) {
+    if (TextSetter* setter = text_.Get()) {
+      run.laid = setter->Lay(t);
+      run.rows = InkRows(t, *run.laid, scale_y_);
+      missing_glyphs_ += run.laid->placed().missing_glyphs;
+    }
+    run.laid_out.store(true, std::memory_order_release);
+  }
+
+  const Scene& scene_;
+  Limits limits_;
+  TextSetterSlot& text_;
+  double scale_x_, scale_y_;
+  int width_, height_;
   std::vector<std::string> whole_warnings_;
-  std::unique_ptr<Renderer> whole_;
+  cairo_status_t failure_ = CAIRO_STATUS_SUCCESS;
+  int missing_glyphs_ = 0;  // counted with the text setter's lock held
   std::mutex mutex_;
-  // The bands draw text one at a time, with the page's one text setter.
+  // The bands draw text one at a time, with the page's one text setter, which lays the runs
+  // out as they come.
   std::mutex text_mutex_;
-  std::condition_variable changed_;
+  std::condition_variable queued_;  // a batch for the bands, or the end
+  std::condition_variable room_;    // room in the bands' queues, or a free layer
   bool done_ = false;
   std::vector<std::unique_ptr<Band>> bands_;
+  std::vector<std::unique_ptr<Layer>> layers_;
+  std::vector<Layer*> free_layers_;
   std::shared_ptr<Batch> batch_;
 };
 
 Bands::Bands(cairo_surface_t* page, int count, double scale_x, double scale_y, const Scene& scene,
              const Limits& limits, bool transparent, TextSetterSlot& text)
-    : scene_(scene),
-      scale_x_(scale_x),
-      scale_y_(scale_y),
-      scheduler_(std::make_unique<Scheduler>(page, count, scale_x, scale_y, scene, limits,
+    : scheduler_(std::make_unique<Scheduler>(page, count, scale_x, scale_y, scene, limits,
                                              transparent, text)) {}
 
 Bands::~Bands() = default;
 
 void Bands::AddShape(const Shape& shape) {
-  QueuedItem q{shape, shape.filled ? FillOf(scene_, shape.style) : Fill{}, nullptr, 0, 0};
-  std::tie(q.top, q.bottom) = ShapeRows(shape, scale_x_, scale_y_);
-  q.whole = !BandSafe(q.fill, shape.transform, scale_x_, scale_y_);
-  scheduler_->Add(std::move(q));
+  scheduler_->AddShape(shape);
 }
 
 void Bands::AddText(const TextRun& run) {
-  QueuedItem q{run, Fill{}, nullptr, 0, 0};
-  std::tie(q.top, q.bottom) = TextRows(run, scale_y_);
-  scheduler_->Add(std::move(q));
+  scheduler_->AddText(run);
 }
 
 void Bands::AddImage(const ImageItem& image, const Bitmap& bitmap) {
-  if (!bitmap.usable()) return;
-  QueuedItem q{image, Fill{}, std::make_shared<const Bitmap>(bitmap), 0, 0};
-  q.whole = true;
-  scheduler_->Add(std::move(q));
+  if (bitmap.usable()) scheduler_->AddImage(image, bitmap);
 }
 
 int Bands::Finish(std::vector<std::string>& warnings) {

@@ -41,8 +41,6 @@ class Bands {
 
  private:
   class Scheduler;
-  const Scene& scene_;
-  double scale_x_, scale_y_;
   std::unique_ptr<Scheduler> scheduler_;
 };
 

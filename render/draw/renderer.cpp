@@ -200,31 +200,108 @@ bool Renderer::ShapePath(const Shape& s) {
   return false;
 }
 
-void Renderer::DrawShape(const Shape& s, const Fill& fill) {
+void Renderer::Paint(const Shape& s, const Fill& fill, bool stroke) {
   if (!s.transform.usable()) return;  // the scene says so in a warning
   cairo_save(cr_);
   const cairo_matrix_t m = Matrix(s.transform);
   cairo_transform(cr_, &m);
   cairo_new_path(cr_);
-  if (ShapePath(s)) {
+  if (rows_) {
+    if (fill.kind != FillKind::kNone && PathFor(s, CutFor::kFill, s.style.pen)) {
+      SourceForFill(fill, FillBounds(s));
+      cairo_fill(cr_);
+    }
+    if (stroke && PenVisible(s.style.pen) && PathFor(s, CutFor::kStroke, s.style.pen)) {
+      Stroke(s.style.pen);
+    }
+  } else if (ShapePath(s)) {
     if (fill.kind != FillKind::kNone) {
       SourceForFill(fill, FillBounds(s));
       cairo_fill_preserve(cr_);
     }
-    if (s.stroked) Stroke(s.style.pen);
+    if (stroke) Stroke(s.style.pen);
   }
   cairo_new_path(cr_);
   cairo_restore(cr_);
 }
 
-void Renderer::DrawText(const TextRun& run) {
+bool Renderer::PathFor(const Shape& s, CutFor use, const VwPen& pen) {
+  cairo_new_path(cr_);
+  // A dashed line is drawn whole: its dashes run on from the start of the path.
+  if (use == CutFor::kStroke && !DashPattern(pen).empty()) return ShapePath(s);
+  double margin = 2;
+  if (use == CutFor::kStroke) {
+    // A mitre reaches out half the limit in line widths; the thinnest line is a pixel.
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    const double stretch = std::sqrt(m.xx * m.xx + m.xy * m.xy + m.yx * m.yx + m.yy * m.yy);
+    const double width = pen.width_x == 0 ? 1 : std::abs(double(pen.width_x)) * stretch;
+    margin += kMiterLimit / 2 * width;
+  }
+  switch (CutToRows(cr_, s, *rows_, margin, use, cut_)) {
+    case RowCut::kWhole:
+      return ShapePath(s);
+    case RowCut::kNothing:
+      return false;
+    case RowCut::kCut:
+      return true;
+  }
+  return false;
+}
+
+template <class Draw>
+void Renderer::InRunSpace(const TextRun& run, Draw draw) {
   if (!run.transform.usable()) return;
   cairo_save(cr_);
   const cairo_matrix_t m = Matrix(run.transform);
   cairo_transform(cr_, &m);
   cairo_translate(cr_, run.position.x, run.position.y);
   cairo_rotate(cr_, -run.angle * std::numbers::pi / 180);
-  if (TextSetter* setter = text_.Get()) missing_glyphs_ += setter->Draw(cr_, run).missing_glyphs;
+  draw();
+  cairo_restore(cr_);
+}
+
+void Renderer::DrawText(const TextRun& run) {
+  InRunSpace(run, [&] {
+    if (TextSetter* setter = text_.Get()) missing_glyphs_ += setter->Draw(cr_, run).missing_glyphs;
+  });
+}
+
+void Renderer::DrawText(const TextRun& run, const LaidText& laid) {
+  InRunSpace(run, [&] {
+    // The clip in run coordinates, two pixels wider all round.
+    InkBox seen;
+    cairo_clip_extents(cr_, &seen.x0, &seen.y0, &seen.x1, &seen.y1);
+    double across = 2, down = 0, up = 0, along = 2;
+    cairo_device_to_user_distance(cr_, &across, &down);
+    cairo_device_to_user_distance(cr_, &up, &along);
+    const double spare = std::max(std::hypot(across, down), std::hypot(up, along));
+    seen = {seen.x0 - spare, seen.y0 - spare, seen.x1 + spare, seen.y1 + spare};
+    laid.Draw(cr_, &seen);
+  });
+}
+
+Affine RunSpace(const TextRun& run) {
+  const double turn = -run.angle * std::numbers::pi / 180;
+  const Affine at{std::cos(turn), std::sin(turn), -std::sin(turn),
+                  std::cos(turn), run.position.x, run.position.y};
+  return run.transform.Then(at);
+}
+
+void Renderer::Composite(cairo_surface_t* layer, int top, int bottom) {
+  if (bottom <= top) return;
+  // A surface of its own over the layer's rows: cairo would otherwise take a reference to the
+  // layer's pixman image, which is not counted atomically, from every band at once.
+  const int stride = cairo_image_surface_get_stride(layer);
+  Surface rows(cairo_image_surface_create_for_data(
+      cairo_image_surface_get_data(layer) + ptrdiff_t{top} * stride,
+      cairo_image_surface_get_format(layer), cairo_image_surface_get_width(layer), bottom - top,
+      stride));
+  cairo_save(cr_);
+  cairo_identity_matrix(cr_);
+  cairo_set_source_surface(cr_, rows.get(), 0, top);
+  cairo_rectangle(cr_, 0, top, cairo_image_surface_get_width(layer), bottom - top);
+  cairo_fill(cr_);
   cairo_restore(cr_);
 }
 

@@ -4,12 +4,14 @@
 #define WPGCONV_RENDERER_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bitmap.h"
 #include "cairo_handles.h"
 #include "paint.h"
+#include "row_cut.h"
 #include "scene.h"
 #include "text_layout.h"
 
@@ -33,15 +35,31 @@ class Renderer {
         text_(text) {}
 
   void Page(bool transparent);
+  // Draws for a context that shows these device rows alone: a large shape's path is cut to
+  // what can reach them.
+  void ShowRows(RowWindow rows) { rows_ = rows; }
   int missing_glyphs() const { return missing_glyphs_; }
   void OwnBitmap();
   void DrawShape(const Shape& s) { DrawShape(s, s.filled ? FillOf(scene_, s.style) : Fill{}); }
   // The shape with the fill its brush asked for when it came.
-  void DrawShape(const Shape& s, const Fill& fill);
+  void DrawShape(const Shape& s, const Fill& fill) { Paint(s, fill, s.stroked); }
+  // The shape's fill alone, without its outline.
+  void FillShape(const Shape& s, const Fill& fill) { Paint(s, fill, false); }
   void DrawText(const TextRun& run);
+  // A run the page's text setter has laid out: the spans that reach the context's clip.
+  void DrawText(const TextRun& run, const LaidText& laid);
   void DrawImage(const Bitmap& bitmap, const ImageItem& image);
+  // The rows `top` to `bottom` of `layer`, a surface of the target's size, over the target.
+  void Composite(cairo_surface_t* layer, int top, int bottom);
 
  private:
+  void Paint(const Shape& s, const Fill& fill, bool stroke);
+  // The shape's path for a fill or for a stroke with `pen`, cut to the rows shown; false when
+  // nothing of it is to be drawn.
+  bool PathFor(const Shape& s, CutFor use, const VwPen& pen);
+  // Sets up the run's transform, position and angle around `draw`.
+  template <class Draw>
+  void InRunSpace(const TextRun& run, Draw draw);
   void SourceForFill(const Fill& fill, const Bounds& bounds);
   // The repeating source of an 8 x 8 pattern fill.
   cairo_pattern_t* PatternSource(const Fill& fill);
@@ -67,10 +85,15 @@ class Renderer {
     PatternPtr pattern;
   };
   CachedPattern last_pattern_;
+  std::optional<RowWindow> rows_;
+  std::vector<uint8_t> cut_;  // scratch of the row cut
 };
 
 // Sets up a context to draw in page units at the page's scale, as every output draws.
 void PrepareContext(cairo_t* cr, double scale_x, double scale_y);
+// The map from a run's own coordinates (its origin at its position, x along its first
+// baseline) to page coordinates.
+Affine RunSpace(const TextRun& run);
 
 }  // namespace wpgconv
 

@@ -13,6 +13,7 @@
 #ifndef WPGCONV_TEXT_LAYOUT_H
 #define WPGCONV_TEXT_LAYOUT_H
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -70,18 +71,31 @@ struct PlacedRun {
   int missing_glyphs = 0;  // characters that no installed font has a glyph for
 };
 
-// The box of a run's ink in run coordinates, as drawn; empty when the run draws nothing.
+// A box of ink in run coordinates: where a span's or a run's glyphs and bars are drawn, with a
+// twentieth of the em to spare for what rasterising adds to the outlines; empty for none.
 struct InkBox {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   bool empty() const { return !(x1 > x0 && y1 > y0); }
+  bool Meets(const InkBox& other) const {
+    return !empty() && !other.empty() && x0 <= other.x1 && other.x0 <= x1 && y0 <= other.y1 &&
+           other.y0 <= y1;
+  }
+  // The box widened to hold `other` too.
+  InkBox With(const InkBox& other) const {
+    if (other.empty()) return *this;
+    if (empty()) return other;
+    return {std::min(x0, other.x0), std::min(y0, other.y0), std::max(x1, other.x1),
+            std::max(y1, other.y1)};
+  }
 };
 
 // A run laid out once, to be drawn as often as asked: into each band of a page it reaches.
 class LaidText {
  public:
   virtual ~LaidText() = default;
-  // Draws the run with its origin at the user-space origin of `cr`.
-  virtual void Draw(cairo_t* cr) const = 0;
+  // Draws the run with its origin at the user-space origin of `cr`: every span, or with `seen`
+  // (run coordinates) the spans whose ink meets it, and every bar.
+  virtual void Draw(cairo_t* cr, const InkBox* seen = nullptr) const = 0;
   const PlacedRun& placed() const { return placed_; }
   const InkBox& ink() const { return ink_; }
 

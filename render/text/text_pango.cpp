@@ -227,14 +227,16 @@ struct DrawnSpan {
   LayoutPtr layout;
   double x = 0, y = 0, scale = 1;
   uint32_t colour = 0;
+  InkBox ink;
 };
 
 }  // namespace
 
 class PangoLaidText : public LaidText {
  public:
-  void Draw(cairo_t* cr) const override {
+  void Draw(cairo_t* cr, const InkBox* seen) const override {
     for (const DrawnSpan& s : spans_) {
+      if (seen != nullptr && !s.ink.Meets(*seen)) continue;
       cairo_save(cr);
       cairo_translate(cr, s.x, s.y);
       cairo_scale(cr, s.scale, s.scale);
@@ -254,31 +256,24 @@ class PangoLaidText : public LaidText {
     PangoRectangle ink;
     pango_layout_line_get_extents(pango_layout_get_line_readonly(span.layout.get(), 0), &ink,
                                   nullptr);
-    const double scale = span.scale / PANGO_SCALE;
-    Cover(span.x + ink.x * scale, span.y + ink.y * scale, span.x + (ink.x + ink.width) * scale,
-          span.y + (ink.y + ink.height) * scale);
+    const double scale = span.scale / PANGO_SCALE, spare = span.scale * kLayoutEm / 20;
+    if (ink.width > 0 && ink.height > 0) {
+      span.ink = {span.x + ink.x * scale - spare, span.y + ink.y * scale - spare,
+                  span.x + (ink.x + ink.width) * scale + spare,
+                  span.y + (ink.y + ink.height) * scale + spare};
+    }
+    ink_ = ink_.With(span.ink);
     spans_.push_back(std::move(span));
   }
 
   void Finish(PlacedRun placed) {
     placed_ = std::move(placed);
     for (const TextBar& bar : placed_.bars) {
-      Cover(bar.x, bar.y, bar.x + bar.width, bar.y + bar.height);
+      ink_ = ink_.With({bar.x, bar.y, bar.x + bar.width, bar.y + bar.height});
     }
   }
 
  private:
-  // Widens the ink box to hold a rectangle with ink in it.
-  void Cover(double x0, double y0, double x1, double y1) {
-    if (!(x1 > x0 && y1 > y0)) return;
-    if (ink_.empty()) {
-      ink_ = {x0, y0, x1, y1};
-      return;
-    }
-    ink_ = {std::min(ink_.x0, x0), std::min(ink_.y0, y0), std::max(ink_.x1, x1),
-            std::max(ink_.y1, y1)};
-  }
-
   std::vector<DrawnSpan> spans_;
 };
 
@@ -356,7 +351,7 @@ PlacedRun PangoTextSetter::Lay(const TextRun& run, PangoLaidText* drawn) {
         }
       }
       if (drawn != nullptr) {
-        drawn->Add({std::move(s.layout), p.x, p.y, s.font.em / kLayoutEm, s.span->colour});
+        drawn->Add({std::move(s.layout), p.x, p.y, s.font.em / kLayoutEm, s.span->colour, {}});
       }
       placed.spans.push_back(std::move(p));
     }
