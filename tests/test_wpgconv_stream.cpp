@@ -140,11 +140,38 @@ std::vector<uint8_t> EveryRecordKind() {
   return b.End().Take();
 }
 
+// Fills and bitmaps that cairo samples, many more than the bands keep layers for, overlapping
+// across the bands' edges and each other, under outlines and solid shapes.
+std::vector<uint8_t> ManySampledFills() {
+  const uint8_t rows[] = {0x02, 0x01, 0x00, 0x02, 0x00, 0x01};  // literals: 01 00, 00 01
+  wpgkit::WpgBuilder b;
+  b.FileHeader().Start(4800, 3600).LineAttributes(1, 3, 25);
+  for (int i = 0; i < 24; ++i) {
+    const auto x = static_cast<int16_t>(150 * i), y = static_cast<int16_t>(140 * (i % 9));
+    wpgkit::Bytes gradient;  // record 36: a linear or radial gradient at an angle
+    gradient.u16(0x0078).u8(i % 2 == 0 ? 1 : 4).u8(0).u16(0).u16(static_cast<uint32_t>(15 * i));
+    gradient.u16(20000).u16(40000).u16(2).u8(200).u8(30).u8(i * 10).u8(0);
+    gradient.u8(10).u8(90).u8(250).u8(0).u16(0);
+    b.Record(36, gradient);
+    if (i % 3 == 0) {
+      b.Ellipse(static_cast<uint16_t>(600 + x), static_cast<uint16_t>(1200 + y), 900, 1100);
+    } else {
+      const wpgkit::Point shape[] = {
+          {x, y}, {static_cast<int16_t>(x + 2500), 3400}, {static_cast<int16_t>(x + 300), 2900}};
+      b.Path(8, shape);
+    }
+    if (i % 4 == 1) b.Bitmap20(x, y, static_cast<int16_t>(x + 1300), 3000, 2, 2, 8, rows);
+    if (i % 5 == 2) b.FillAttributes(1, 9).Rectangle(x, 1700, 700, 300);
+  }
+  return b.End().Take();
+}
+
 class Streaming : public HostTest {};
 
 TEST_F(Streaming, StreamedOutputIsTheCollectedScenesOutput) {
   ExpectStreamedAsCollected(wpgconv::ShowcaseDrawing(), "showcase");
   ExpectStreamedAsCollected(EveryRecordKind(), "every record kind");
+  ExpectStreamedAsCollected(ManySampledFills(), "many sampled fills");
 }
 
 TEST_F(Streaming, CorpusStreamedAsCollected) {

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -359,6 +361,79 @@ TEST(CharacterSets, EveryMappedCharacterHasAGlyphWithInk) {
     }
   }
   EXPECT_GT(mapped, 3 * 1500);
+}
+
+// A run laid out and detached from the text setter draws through cairo alone what the setter
+// draws: text of both directions, fonts found by fallback, combining marks, bold and italic,
+// scripts and underlines, several lines, turned and not. A run with a character no font has
+// (which the setter draws as a box) or at a size FreeType cannot render stays with the setter.
+TEST_F(Text, DetachedRunDrawsWhatTheSetterDraws) {
+  std::string error;
+  const std::unique_ptr<wpgconv::TextSetter> setter = wpgconv::NewTextSetter(error);
+  ASSERT_NE(setter, nullptr) << error;
+  auto span = [](std::u32string_view text, double size, std::string lang = "") {
+    wpgconv::TextSpan s;
+    s.utf8 = Utf8(text);
+    s.size = size;
+    s.colour = 0x3050A0;
+    s.lang = std::move(lang);
+    return s;
+  };
+  wpgconv::TextSpan bold = span(U"bold Wavy AV", 300), script = span(U"2", 300);
+  bold.bold = bold.italic = bold.underline = true;
+  script.superscript = true;
+  wpgconv::TextSpan twice = span(U"fi ffl gjpq", 180);
+  twice.double_underline = true;
+  const std::vector<std::vector<wpgconv::TextLine>> runs = {
+      {{240, {span(U"Plain, x", 240), bold, script}}, {180, {twice}}},
+      {{300,
+        {span(U"\u65E5\u672C\u8A9E\u306E\u30C6\u30AD\u30B9\u30C8", 300, "ja"),
+         span(U"\uD55C\uAD6D\uC5B4", 300, "ko")}}},
+      {{260, {span(U"\u05E9\u05DC\u05D5\u05DD \u0645\u0631\u062D\u0628\u0627 abc", 260)}}},
+      {{220, {span(U"e\u0301 A\u030A \u03A9\u03BC\u03AD\u03B3\u03B1 \u2192\u2211\u222B", 220)}}}};
+  // The page's scale at 96 per inch, and turned and enlarged.
+  const double turn = 0.5;
+  const cairo_matrix_t matrices[] = {{0.08, 0, 0, 0.08, 17.3, 40.5},
+                                     {0.3 * std::cos(turn), 0.3 * std::sin(turn),
+                                      -0.3 * std::sin(turn), 0.3 * std::cos(turn), 60.25, 30}};
+  auto draw = [](const cairo_matrix_t& m, auto&& how) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 320, 200);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_set_matrix(cr, &m);
+    how(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    std::vector<unsigned char> pixels(data, data + cairo_image_surface_get_stride(surface) * 200);
+    cairo_surface_destroy(surface);
+    return pixels;
+  };
+  for (const auto& lines : runs) {
+    wpgconv::TextRun run;
+    run.family = "sans-serif";
+    run.lines = lines;
+    for (const cairo_matrix_t& m : matrices) {
+      const auto by_setter = draw(m, [&](cairo_t* cr) { setter->Draw(cr, run); });
+      std::unique_ptr<wpgconv::LaidText> laid = setter->Lay(run);
+      ASSERT_TRUE(laid->Detach({m.xx, m.yx, m.xy, m.yy, m.x0, m.y0})) << run.lines[0].spans[0].utf8;
+      EXPECT_TRUE(draw(m, [&](cairo_t* cr) { laid->Draw(cr); }) == by_setter)
+          << run.lines[0].spans[0].utf8;
+      int ink = 0;
+      for (unsigned char v : by_setter) ink += v < 128;
+      EXPECT_GT(ink, 100);
+    }
+  }
+  wpgconv::TextRun unknown;
+  unknown.lines = {{240, {span(U"a\U0010FFFDb", 240)}}};
+  const std::unique_ptr<wpgconv::LaidText> boxed = setter->Lay(unknown);
+  EXPECT_EQ(boxed->placed().missing_glyphs, 1);
+  EXPECT_FALSE(boxed->Detach({0.08, 0, 0, 0.08, 0, 0}));
+  wpgconv::TextRun huge;
+  huge.lines = {{240, {span(U"ab", 240)}}};
+  EXPECT_FALSE(setter->Lay(huge)->Detach({4000, 0, 0, 4000, 0, 0}));
+  EXPECT_TRUE(setter->Lay(huge)->Detach({0.08, 0, 0, 0.08, 0, 0}));
 }
 
 // The cell height is one line of the font: lines of one size are one cell apart, and the

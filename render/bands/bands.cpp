@@ -11,6 +11,7 @@
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -188,9 +189,51 @@ struct Layer {
   std::atomic<int> bands = 0;  // the bands yet to composite it
 };
 
-// A text run as the first band to reach it lays it out for all of them, with the text setter's
-// lock held, and the rows its ink reaches, which may be read without the lock once `laid_out`
-// says so.
+// Runs the text work of every band one at a time: cairo and Pango lay out and draw glyphs with
+// one FreeType library, which is not to be used by two threads at once. A thread that asks
+// while another's work runs leaves its own in line and waits; the thread at work does what it
+// finds waiting too, so that one piece follows another without a thread waking in between.
+class OneAtATime {
+ public:
+  template <class Work>
+  void Run(Work&& work) {
+    Task task;
+    task.run = [](void* w) { (*static_cast<std::remove_reference_t<Work>*>(w))(); };
+    task.work = &work;
+    std::unique_lock lock(mutex_);
+    waiting_.push_back(&task);
+    if (running_) {
+      task.done_cv.wait(lock, [&] { return task.done; });
+      return;
+    }
+    running_ = true;
+    while (!waiting_.empty()) {
+      Task* next = waiting_.front();
+      waiting_.pop_front();
+      lock.unlock();
+      next->run(next->work);
+      lock.lock();
+      // Told with the lock held: the waiting thread, whose task this is, cannot end it before.
+      next->done = true;
+      next->done_cv.notify_one();
+    }
+    running_ = false;
+  }
+
+ private:
+  struct Task {
+    void (*run)(void*) = nullptr;
+    void* work = nullptr;
+    bool done = false;
+    std::condition_variable done_cv;
+  };
+  std::mutex mutex_;
+  std::deque<Task*> waiting_;
+  bool running_ = false;
+};
+
+// A text run as the first band to reach it lays it out for all of them, with the rows its ink
+// reaches, which may be read without taking a turn once `laid_out` says so.
 struct LaidRun {
   std::atomic<bool> laid_out = false;
   std::unique_ptr<LaidText> laid;  // nullptr when there is no text setter
@@ -198,7 +241,7 @@ struct LaidRun {
 };
 
 // An item waiting for the bands, with all a band needs to draw it away from the scene, which
-// goes on changing: a shape with the fill its brush asked for, a text run, or a layer (an
+// goes on changing: a shape with the fill its brush asked for, a laid out run, or a layer (an
 // image, a fill that is not band safe) composited under the shape's outline; and the rows it
 // can reach.
 struct QueuedItem {
@@ -276,11 +319,9 @@ class Bands::Scheduler {
     QueuedItem q;
     q.item = run;
     q.rows = RowsBeforeLayout(run, scale_y_);
-    // A laid out run holds Pango's objects, which go with the text setter's lock held.
-    q.text = std::shared_ptr<LaidRun>(new LaidRun, [this](const LaidRun* gone) {
-      std::lock_guard lock(text_mutex_);
-      delete gone;
-    });
+    // A laid out run holds Pango's or cairo's font objects, which go in a turn of their own.
+    q.text = std::shared_ptr<LaidRun>(
+        new LaidRun, [this](const LaidRun* gone) { text_turns_.Run([gone] { delete gone; }); });
     Add(std::move(q));
   }
 
@@ -328,9 +369,9 @@ class Bands::Scheduler {
 
  private:
   static constexpr size_t kBatchItems = 256;
-  static constexpr size_t kQueuedBatches = 16;
+  static constexpr size_t kQueuedBatches = 8;
   // Layers drawn ahead of the bands, at most.
-  static constexpr size_t kLayers = 8;
+  static constexpr size_t kLayers = 2;
 
   struct Band {
     std::thread thread;
@@ -466,21 +507,23 @@ class Bands::Scheduler {
     }
     if (const auto* s = std::get_if<Shape>(&q.item)) renderer.DrawShape(*s, q.fill);
     if (const auto* t = std::get_if<TextRun>(&q.item)) {
-      // cairo and Pango render the glyphs of every thread with one FreeType library, which is
-      // not to be used by two threads at once: text is laid out and drawn one band at a time.
       LaidRun& run = *q.text;
       if (run.laid_out.load(std::memory_order_acquire) && !Reaches(run.rows, band)) return;
-      std::lock_guard lock(text_mutex_);
-      if (!run.laid_out.load(std::memory_order_relaxed)) LayOut(*t, run);
-      if (run.laid && Reaches(run.rows, band)) renderer.DrawText(*t, *run.laid);
+      text_turns_.Run([&] {
+        if (!run.laid_out.load(std::memory_order_relaxed)) LayOut(*t, run);
+        if (run.laid && Reaches(run.rows, band)) renderer.DrawText(*t, *run.laid);
+      });
     }
   }
 
+  // Lays out a run for every band, keeping only the glyphs cairo needs to draw it where it can.
   void LayOut(const TextRun& t, LaidRun& run) {
     if (TextSetter* setter = text_.Get()) {
       run.laid = setter->Lay(t);
       run.rows = InkRows(t, *run.laid, scale_y_);
       missing_glyphs_ += run.laid->placed().missing_glyphs;
+      const Affine device = Affine{scale_x_, 0, 0, scale_y_, 0, 0}.Then(RunSpace(t));
+      run.laid->Detach({device.a, device.b, device.c, device.d, device.e, device.f});
     }
     run.laid_out.store(true, std::memory_order_release);
   }
@@ -492,11 +535,10 @@ class Bands::Scheduler {
   int width_, height_;
   std::vector<std::string> whole_warnings_;
   cairo_status_t failure_ = CAIRO_STATUS_SUCCESS;
-  int missing_glyphs_ = 0;  // counted with the text setter's lock held
+  int missing_glyphs_ = 0;  // counted in text turns
   std::mutex mutex_;
-  // The bands draw text one at a time, with the page's one text setter, which lays the runs
-  // out as they come.
-  std::mutex text_mutex_;
+  // The text work of the bands with the page's one text setter, one piece at a time.
+  OneAtATime text_turns_;
   std::condition_variable queued_;  // a batch for the bands, or the end
   std::condition_variable room_;    // room in the bands' queues, or a free layer
   bool done_ = false;

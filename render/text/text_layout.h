@@ -89,19 +89,34 @@ struct InkBox {
   }
 };
 
+// The map from a run's own coordinates to the device, as a context holds it: x' = xx x + xy y +
+// x0, y' = yx x + yy y + y0.
+struct DeviceMatrix {
+  double xx = 1, yx = 0, xy = 0, yy = 1, x0 = 0, y0 = 0;
+};
+
 // A run laid out once, to be drawn as often as asked: into each band of a page it reaches.
 class LaidText {
  public:
   virtual ~LaidText() = default;
   // Draws the run with its origin at the user-space origin of `cr`: every span, or with `seen`
-  // (run coordinates) the spans whose ink meets it, and every bar.
+  // (run coordinates) the spans whose ink meets it, and every bar. Drawing uses the text
+  // setter, and takes its turn with it, unless the run is detached.
   virtual void Draw(cairo_t* cr, const InkBox* seen = nullptr) const = 0;
+  // Keeps only what cairo needs to draw the run through `device`, the matrix of every context it
+  // is to be drawn into: the glyphs of each font and where they go. A detached run is drawn
+  // and destroyed on any thread, away from the setter, and draws what the setter would. False,
+  // keeping the run as it is, when some of it needs the setter: a character no font has, a
+  // colour glyph, or a size beyond what FreeType renders.
+  virtual bool Detach(const DeviceMatrix& device) = 0;
+  bool detached() const { return detached_; }
   const PlacedRun& placed() const { return placed_; }
   const InkBox& ink() const { return ink_; }
 
  protected:
   PlacedRun placed_;
   InkBox ink_;
+  bool detached_ = false;
 };
 
 // Lays out text runs, and draws them into a cairo context. Made by the text part, which

@@ -221,13 +221,80 @@ void ShowLine(cairo_t* cr, PangoLayoutLine* line) {
   cairo_fill(cr);
 }
 
+using ScaledFontPtr = Handle<cairo_scaled_font_t, cairo_scaled_font_destroy>;
+
+// A glyph where Pango places it in its line, in Pango units from the start of the line's
+// baseline.
+struct PlacedGlyph {
+  unsigned long index = 0;
+  int x = 0, y = 0;
+};
+
+// The glyphs a line draws in one font, as Pango's cairo renderer hands them to cairo.
+struct GlyphRun {
+  ScaledFontPtr font;
+  std::vector<PlacedGlyph> glyphs;
+};
+
+// The glyph runs of a laid out line; false when cairo alone cannot draw it as Pango would: a
+// glyph for a character no font has (Pango draws a box), a colour glyph, or a run shifted by
+// attributes.
+bool GlyphRuns(PangoLayoutLine* line, std::vector<GlyphRun>& runs) {
+  int line_x = 0;
+  for (GSList* l = line->runs; l != nullptr; l = l->next) {
+    const auto* item = static_cast<const PangoGlyphItem*>(l->data);
+    if (item->y_offset != 0 || item->start_x_offset != 0 || item->end_x_offset != 0) return false;
+    if (!PANGO_IS_CAIRO_FONT(item->item->analysis.font)) return false;
+    cairo_scaled_font_t* font =
+        pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(item->item->analysis.font));
+    if (font == nullptr || cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) return false;
+    GlyphRun run{ScaledFontPtr(cairo_scaled_font_reference(font)), {}};
+    int x = 0;
+    for (int i = 0; i < item->glyphs->num_glyphs; ++i) {
+      const PangoGlyphInfo& g = item->glyphs->glyphs[i];
+      if (g.glyph != PANGO_GLYPH_EMPTY) {
+        if ((g.glyph & PANGO_GLYPH_UNKNOWN_FLAG) != 0) {
+          if (g.glyph != (0x20 | PANGO_GLYPH_UNKNOWN_FLAG)) return false;  // a space: a gap
+        } else {
+          if (g.attr.is_color) return false;
+          run.glyphs.push_back({g.glyph, line_x + x + g.geometry.x_offset, g.geometry.y_offset});
+        }
+      }
+      x += g.geometry.width;
+    }
+    line_x += pango_glyph_string_get_width(item->glyphs);
+    runs.push_back(std::move(run));
+  }
+  return true;
+}
+
+// Draws glyph runs from the current point of `cr`, each glyph where Pango's cairo renderer puts
+// it: the current point as cairo gives it back, then the glyph's place in Pango units.
+void ShowGlyphRuns(cairo_t* cr, const std::vector<GlyphRun>& runs) {
+  double x0 = 0, y0 = 0;
+  cairo_get_current_point(cr, &x0, &y0);
+  std::vector<cairo_glyph_t> glyphs;
+  for (const GlyphRun& run : runs) {
+    glyphs.clear();
+    for (const PlacedGlyph& g : run.glyphs) {
+      glyphs.push_back({g.index, x0 + double(g.x) / PANGO_SCALE,
+                        g.y == 0 ? y0 : y0 + double(g.y) / PANGO_SCALE});
+    }
+    cairo_save(cr);
+    cairo_set_scaled_font(cr, run.font.get());
+    cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+    cairo_restore(cr);
+  }
+}
+
 // A span shaped to be drawn: its line in its font at kLayoutEm, scaled to its em at the start
-// of its baseline.
+// of its baseline; once detached, its glyph runs in place of the line.
 struct DrawnSpan {
   LayoutPtr layout;
   double x = 0, y = 0, scale = 1;
   uint32_t colour = 0;
   InkBox ink;
+  std::vector<GlyphRun> runs;
 };
 
 }  // namespace
@@ -242,7 +309,11 @@ class PangoLaidText : public LaidText {
       cairo_scale(cr, s.scale, s.scale);
       cairo_move_to(cr, 0, 0);
       SetColour(cr, s.colour);
-      ShowLine(cr, pango_layout_get_line_readonly(s.layout.get(), 0));
+      if (detached_) {
+        ShowGlyphRuns(cr, s.runs);
+      } else {
+        ShowLine(cr, pango_layout_get_line_readonly(s.layout.get(), 0));
+      }
       cairo_restore(cr);
     }
     for (const TextBar& bar : placed_.bars) {
@@ -264,6 +335,27 @@ class PangoLaidText : public LaidText {
     }
     ink_ = ink_.With(span.ink);
     spans_.push_back(std::move(span));
+  }
+
+  bool Detach(const DeviceMatrix& device) override {
+    if (detached_) return true;
+    // Well within the size ShowLine fills as outlines, an em is drawn as glyphs.
+    const double stretch = std::sqrt(device.xx * device.xx + device.xy * device.xy +
+                                     device.yx * device.yx + device.yy * device.yy);
+    std::vector<std::vector<GlyphRun>> runs(spans_.size());
+    for (size_t i = 0; i < spans_.size(); ++i) {
+      const double em = kLayoutEm * spans_[i].scale * stretch;
+      if (!(em < kLargestDrawnEm / 2)) return false;
+      if (!GlyphRuns(pango_layout_get_line_readonly(spans_[i].layout.get(), 0), runs[i])) {
+        return false;
+      }
+    }
+    for (size_t i = 0; i < spans_.size(); ++i) {
+      spans_[i].runs = std::move(runs[i]);
+      spans_[i].layout.reset();
+    }
+    detached_ = true;
+    return true;
   }
 
   void Finish(PlacedRun placed) {
@@ -351,7 +443,7 @@ PlacedRun PangoTextSetter::Lay(const TextRun& run, PangoLaidText* drawn) {
         }
       }
       if (drawn != nullptr) {
-        drawn->Add({std::move(s.layout), p.x, p.y, s.font.em / kLayoutEm, s.span->colour, {}});
+        drawn->Add({std::move(s.layout), p.x, p.y, s.font.em / kLayoutEm, s.span->colour, {}, {}});
       }
       placed.spans.push_back(std::move(p));
     }
