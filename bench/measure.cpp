@@ -1,8 +1,9 @@
-// Runs one command and reports its wall time and peak memory:
+// Runs one command and reports its wall time, peak memory and processor time:
 //   wpg_measure OUTPUT COMMAND [ARGS...]
 // The command's standard output goes to the file OUTPUT, its standard error stays. Prints
-// "<wall seconds> <peak resident KiB> <exit status>", the peak taken from the child's resource
-// usage as the kernel reports it when the child is reaped.
+// "<wall seconds> <peak resident KiB> <exit status> <processor seconds>", the peak and the
+// processor time (user and system, of the command and the children it waited for) taken from
+// the child's resource usage as the kernel reports it when the child is reaped.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -56,6 +57,10 @@ int main(int argc, char** argv) {
   }
   const double wall = Now() - start;
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::printf("%.6f %ld %d\n", wall, usage.ru_maxrss, code);
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+  };
+  std::printf("%.6f %ld %d %.6f\n", wall, usage.ru_maxrss, code,
+              seconds(usage.ru_utime) + seconds(usage.ru_stime));
   return 0;
 }

@@ -9,6 +9,7 @@
 //   vector-400      the same at 400 MB
 //   vector-plain-40 the mix of vector-40 with plain words as text (letters and spaces only),
 //                   for peers whose output cannot carry the other characters
+//   vector-plain-4  the same at 4 MB
 //   bitmaps         an 8-bit picture and a 1-bit scanned page
 //   batch           a directory of 2000 small drawings, each from its own seed
 #include <sys/stat.h>
@@ -54,6 +55,10 @@ bool VectorPlain40(const std::string& path, double scale, std::string& error) {
   return wpgbench::WriteVectorDrawing(path, static_cast<uint64_t>(40e6 * scale), kVectorSeed, error,
                                       wpgbench::TextKind::kPlain);
 }
+bool VectorPlain4(const std::string& path, double scale, std::string& error) {
+  return wpgbench::WriteVectorDrawing(path, static_cast<uint64_t>(4e6 * scale), kVectorSeed, error,
+                                      wpgbench::TextKind::kPlain);
+}
 bool Batch(const std::string& path, double scale, std::string& error) {
   return wpgbench::WriteSmallDrawings(path, static_cast<uint32_t>(2000 * scale), error);
 }
@@ -71,13 +76,15 @@ constexpr Named kOutputs[] = {{{"tiny", Tiny, NoBitmaps}, false},
                               {{"vector-40", Vector40, NoBitmaps}, false},
                               {{"vector-400", Vector400, NoBitmaps}, false},
                               {{"vector-plain-40", VectorPlain40, NoBitmaps}, false},
+                              {{"vector-plain-4", VectorPlain4, NoBitmaps}, false},
                               {{"bitmaps", Bitmaps, wpgbench::BitmapDrawingDecodedBytes}, false},
                               {{"batch", Batch, NoBitmaps}, true}};
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: wpg_bench_gen OUTDIR [--scale F] "
-               "[tiny|small|vector-40|vector-400|vector-plain-40|bitmaps|batch...]\n");
+  std::fprintf(
+      stderr,
+      "usage: wpg_bench_gen OUTDIR [--scale F] "
+      "[tiny|small|vector-40|vector-400|vector-plain-40|vector-plain-4|bitmaps|batch...]\n");
   return 2;
 }
 
