@@ -55,7 +55,7 @@ class Shapes {
     s.style.pen.colour = Below(0x1000000);
     if (Below(3) == 0) {
       const double turn = Real(0, 6.28), stretch = Real(0.5, 2);
-      s.transform = {stretch * std::cos(turn), std::sin(turn),    -std::sin(turn),
+      s.transform = {stretch * std::cos(turn), std::sin(turn),  -std::sin(turn),
                      stretch * std::cos(turn), Real(-400, 400), Real(-400, 400)};
     }
     return s;

@@ -97,8 +97,8 @@ Rows RowsBeforeLayout(const TextRun& run, double scale_y) {
 
 // The rows a laid out run's ink reaches through the run's own space and the page's scale, with
 // two pixels to spare.
-Rows InkRows(const TextRun& run, const LaidText& laid, double scale_y) {
-  const InkBox& ink = laid.ink();
+Rows InkRows(const TextRun& run, LaidText& laid, double scale_y) {
+  const InkBox& ink = laid.MeasureInk();
   if (ink.empty()) return {kEverywhere, -kEverywhere};  // nothing to draw
   const Affine space = RunSpace(run);
   double lo = kEverywhere, hi = -kEverywhere;

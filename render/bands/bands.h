@@ -1,7 +1,9 @@
 // A PNG page drawn in horizontal bands, a thread each, side by side: each band has a cairo
 // surface of its own over the page's pixels, clipped to its rows, and draws the items that reach
 // them in the order they came, so that each pixel gets what one surface drawing everything would
-// give it.
+// give it. A band draws the part of a large path that can reach its rows; what cairo samples
+// (images, gradients) is drawn once into a layer of the page's size that every band composites;
+// text is laid out once and drawn one piece at a time. No band waits for another.
 #ifndef WPGCONV_BANDS_H
 #define WPGCONV_BANDS_H
 

@@ -100,22 +100,24 @@ class LaidText {
  public:
   virtual ~LaidText() = default;
   // Draws the run with its origin at the user-space origin of `cr`: every span, or with `seen`
-  // (run coordinates) the spans whose ink meets it, and every bar. Drawing uses the text
-  // setter, and takes its turn with it, unless the run is detached.
+  // (run coordinates) and the ink measured, the spans whose ink meets it; and every bar.
+  // Drawing uses the text setter, and takes its turn with it, unless the run is detached.
   virtual void Draw(cairo_t* cr, const InkBox* seen = nullptr) const = 0;
+  // Measures, once, where the ink of each span and bar goes; returns the box of all of it.
+  virtual const InkBox& MeasureInk() = 0;
   // Keeps only what cairo needs to draw the run through `device`, the matrix of every context it
   // is to be drawn into: the glyphs of each font and where they go. A detached run is drawn
   // and destroyed on any thread, away from the setter, and draws what the setter would. False,
   // keeping the run as it is, when some of it needs the setter: a character no font has, a
-  // colour glyph, or a size beyond what FreeType renders.
+  // colour glyph, or a size beyond what FreeType renders. The ink is measured first.
   virtual bool Detach(const DeviceMatrix& device) = 0;
   bool detached() const { return detached_; }
   const PlacedRun& placed() const { return placed_; }
-  const InkBox& ink() const { return ink_; }
 
  protected:
   PlacedRun placed_;
   InkBox ink_;
+  bool measured_ = false;  // ink_, and the ink of each span
   bool detached_ = false;
 };
 

@@ -303,7 +303,7 @@ class PangoLaidText : public LaidText {
  public:
   void Draw(cairo_t* cr, const InkBox* seen) const override {
     for (const DrawnSpan& s : spans_) {
-      if (seen != nullptr && !s.ink.Meets(*seen)) continue;
+      if (seen != nullptr && measured_ && !s.ink.Meets(*seen)) continue;
       cairo_save(cr);
       cairo_translate(cr, s.x, s.y);
       cairo_scale(cr, s.scale, s.scale);
@@ -323,22 +323,32 @@ class PangoLaidText : public LaidText {
     }
   }
 
-  void Add(DrawnSpan span) {
-    PangoRectangle ink;
-    pango_layout_line_get_extents(pango_layout_get_line_readonly(span.layout.get(), 0), &ink,
-                                  nullptr);
-    const double scale = span.scale / PANGO_SCALE, spare = span.scale * kLayoutEm / 20;
-    if (ink.width > 0 && ink.height > 0) {
-      span.ink = {span.x + ink.x * scale - spare, span.y + ink.y * scale - spare,
-                  span.x + (ink.x + ink.width) * scale + spare,
-                  span.y + (ink.y + ink.height) * scale + spare};
+  void Add(DrawnSpan span) { spans_.push_back(std::move(span)); }
+
+  const InkBox& MeasureInk() override {
+    if (measured_) return ink_;
+    for (DrawnSpan& span : spans_) {
+      PangoRectangle ink;
+      pango_layout_line_get_extents(pango_layout_get_line_readonly(span.layout.get(), 0), &ink,
+                                    nullptr);
+      const double scale = span.scale / PANGO_SCALE, spare = span.scale * kLayoutEm / 20;
+      if (ink.width > 0 && ink.height > 0) {
+        span.ink = {span.x + ink.x * scale - spare, span.y + ink.y * scale - spare,
+                    span.x + (ink.x + ink.width) * scale + spare,
+                    span.y + (ink.y + ink.height) * scale + spare};
+      }
+      ink_ = ink_.With(span.ink);
     }
-    ink_ = ink_.With(span.ink);
-    spans_.push_back(std::move(span));
+    for (const TextBar& bar : placed_.bars) {
+      ink_ = ink_.With({bar.x, bar.y, bar.x + bar.width, bar.y + bar.height});
+    }
+    measured_ = true;
+    return ink_;
   }
 
   bool Detach(const DeviceMatrix& device) override {
     if (detached_) return true;
+    MeasureInk();
     // Well within the size ShowLine fills as outlines, an em is drawn as glyphs.
     const double stretch = std::sqrt(device.xx * device.xx + device.xy * device.xy +
                                      device.yx * device.yx + device.yy * device.yy);
@@ -358,12 +368,7 @@ class PangoLaidText : public LaidText {
     return true;
   }
 
-  void Finish(PlacedRun placed) {
-    placed_ = std::move(placed);
-    for (const TextBar& bar : placed_.bars) {
-      ink_ = ink_.With({bar.x, bar.y, bar.x + bar.width, bar.y + bar.height});
-    }
-  }
+  void Finish(PlacedRun placed) { placed_ = std::move(placed); }
 
  private:
   std::vector<DrawnSpan> spans_;
