@@ -95,16 +95,12 @@ Rows RowsBeforeLayout(const TextRun& run, double scale_y) {
   return {lo * scale_y - 2, hi * scale_y + 2};
 }
 
-// The rows a laid out run's ink reaches through the run's own space and the page's scale, with
-// two pixels to spare.
-Rows InkRows(const TextRun& run, LaidText& laid, double scale_y) {
-  const InkBox& ink = laid.MeasureInk();
-  if (ink.empty()) return {kEverywhere, -kEverywhere};  // nothing to draw
-  const Affine space = RunSpace(run);
+// The rows a box with corners `a` and `b` reaches through `map` and the page's scale, with two
+// pixels to spare.
+Rows BoxRows(const Affine& map, Point2 a, Point2 b, double scale_y) {
   double lo = kEverywhere, hi = -kEverywhere;
-  for (const Point2 corner :
-       {Point2{ink.x0, ink.y0}, {ink.x1, ink.y0}, {ink.x0, ink.y1}, {ink.x1, ink.y1}}) {
-    const double y = space.Apply(corner).y;
+  for (const Point2 corner : {a, b, Point2{a.x, b.y}, Point2{b.x, a.y}}) {
+    const double y = map.Apply(corner).y;
     lo = std::min(lo, y);
     hi = std::max(hi, y);
   }
@@ -112,18 +108,17 @@ Rows InkRows(const TextRun& run, LaidText& laid, double scale_y) {
   return {lo * scale_y - 2, hi * scale_y + 2};
 }
 
-// The rows an image's placement reaches, with two pixels to spare.
+// The rows a laid out run's ink reaches through the run's own space.
+Rows InkRows(const TextRun& run, LaidText& laid, double scale_y) {
+  const InkBox& ink = laid.MeasureInk();
+  if (ink.empty()) return {kEverywhere, -kEverywhere};  // nothing to draw
+  return BoxRows(RunSpace(run), {ink.x0, ink.y0}, {ink.x1, ink.y1}, scale_y);
+}
+
+// The rows an image's placement reaches.
 Rows ImageRows(const ImageItem& image, double scale_y) {
-  const Affine placement = image.Placement();
-  const Point2 a = image.top_left, b{a.x + image.width, a.y + image.height};
-  double lo = kEverywhere, hi = -kEverywhere;
-  for (const Point2 corner : {a, b, Point2{a.x, b.y}, Point2{b.x, a.y}}) {
-    const double y = placement.Apply(corner).y;
-    lo = std::min(lo, y);
-    hi = std::max(hi, y);
-  }
-  if (!std::isfinite(lo) || !std::isfinite(hi)) return {};
-  return {lo * scale_y - 2, hi * scale_y + 2};
+  const Point2 a = image.top_left;
+  return BoxRows(image.Placement(), a, {a.x + image.width, a.y + image.height}, scale_y);
 }
 
 // Whether a fill paints the same pixels whatever part of it a band composites: a solid colour,
