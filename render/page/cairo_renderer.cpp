@@ -9,6 +9,7 @@
 #include "bands.h"
 #include "bitmap.h"
 #include "cairo_handles.h"
+#include "page_png.h"
 #include "pdf_slices.h"
 #include "renderer.h"
 
@@ -263,8 +264,7 @@ bool CairoSink::Finish(std::string& error) {
   DropContext(*page);
   if (format_ == RasterFormat::kPng) {
     cairo_surface_flush(page->surface.get());
-    const cairo_status_t s =
-        cairo_surface_write_to_png_stream(page->surface.get(), WriteToOutput, &out_);
+    const cairo_status_t s = WritePagePng(page->surface.get(), out_);
     if (s != CAIRO_STATUS_SUCCESS) {
       error = std::string("cannot write the PNG: ") + cairo_status_to_string(s);
       return false;
