@@ -183,14 +183,13 @@ cairo_status_t WritePagePng(cairo_surface_t* page, wpgkit::Output& out) {
   const int width = cairo_image_surface_get_width(page);
   const int height = cairo_image_surface_get_height(page);
   const bool ours = cairo_surface_status(page) == CAIRO_STATUS_SUCCESS &&
-                    (format == CAIRO_FORMAT_RGB24 || format == CAIRO_FORMAT_ARGB32) &&
-                    width > 0 && height > 0;
+                    (format == CAIRO_FORMAT_RGB24 || format == CAIRO_FORMAT_ARGB32) && width > 0 &&
+                    height > 0;
   if (!ours) return cairo_surface_write_to_png_stream(page, WriteToOutput, &out);
   cairo_surface_flush(page);
   const uint8_t* pixels = cairo_image_surface_get_data(page);
   const int stride = cairo_image_surface_get_stride(page);
-  const bool alpha =
-      format == CAIRO_FORMAT_ARGB32 && SeeThrough(pixels, width, height, stride);
+  const bool alpha = format == CAIRO_FORMAT_ARGB32 && SeeThrough(pixels, width, height, stride);
   const int bpp = alpha ? 4 : 3;
   const size_t row_bytes = size_t(width) * size_t(bpp);
   if ((row_bytes + 1) * size_t(height) <= kNarrowedWindow) {
@@ -204,8 +203,8 @@ cairo_status_t WritePagePng(cairo_surface_t* page, wpgkit::Output& out) {
   uint8_t header[13] = {};
   PutBigEndian(header, uint32_t(width));
   PutBigEndian(header + 4, uint32_t(height));
-  header[8] = 8;                // bits per sample
-  header[9] = alpha ? 6 : 2;    // colour type: RGB with or without alpha
+  header[8] = 8;              // bits per sample
+  header[9] = alpha ? 6 : 2;  // colour type: RGB with or without alpha
   WriteChunk(out, "IHDR", header, sizeof header);
   // White for each sample, as cairo gives every PNG it writes.
   static constexpr uint8_t kWhite[] = {0, 0xFF, 0, 0xFF, 0, 0xFF};
