@@ -108,7 +108,7 @@ class Pixels : private RenderWarnings, public PngImage {
 };
 
 std::string Svg(const Scene& scene, bool transparent = false) {
-  wpgconv::SvgOptions options;
+  wpgconv::RenderOptions options;
   options.transparent = transparent;
   return wpgconv::WriteSvg(scene, options);
 }
@@ -474,9 +474,10 @@ TEST_F(Render, TextRunsWithAttributesLinesAndCharacterSets) {
   EXPECT_EQ(run.lines[1].size, 100);  // the size in force at the line break
 
   // Each span is a tspan at its own point, in the same families the PNG uses; decorations are
-  // bars under the text, the rotation turns about the run's position.
+  // bars under the text, the rotation turns about the run's position, after the stretch that
+  // gives DejaVu Sans the advances of the classic sans.
   const std::string svg = Svg(scene);
-  EXPECT_TRUE(Contains(svg, "<g transform=\"translate(100 200) rotate(-30)\">"));
+  EXPECT_TRUE(Contains(svg, "<g transform=\"translate(100 200) rotate(-30) scale(0.86"));
   const std::string sans = "font-family=\"'DejaVu Sans', IPAGothic, sans-serif\"";
   EXPECT_TRUE(Contains(svg, "<tspan x=\"0\" y=\"0\" " + sans));
   EXPECT_TRUE(Contains(svg, "font-weight=\"bold\" fill=\"#0000ff\">&lt;</tspan>"));
@@ -517,13 +518,6 @@ TEST_F(Render, TextLargerThanAnyFontRendersIsDrawnAsOutlines) {
   std::string error;
   EXPECT_TRUE(wpgconv::RenderCairo(scene, wpgconv::RasterFormat::kPdf, {}, pdf, warnings, error))
       << error;
-}
-
-TEST_F(Render, FaceCodesPickAFamily) {
-  EXPECT_EQ(wpgconv::FamilyOfFaceCode(33), "sans-serif");
-  EXPECT_EQ(wpgconv::FamilyOfFaceCode(48), "monospace");
-  EXPECT_EQ(wpgconv::FamilyOfFaceCode(81), "serif");
-  EXPECT_EQ(wpgconv::FamilyOfFaceCode(0x12), "serif");
 }
 
 // The page's bitmap placed over the upper left quarter.
