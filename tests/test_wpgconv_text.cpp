@@ -598,11 +598,12 @@ TEST_F(Text, TypefacesTheHostCannotNameAreRegularSansSerif) {
   Stream text;
   text.Text("Hm");
   for (uint16_t typeface : {0, 0x2345}) {
-    const wpgconv::TextRun& run = OnlyRun(SceneOf(RunDrawing(text, 240, typeface)));
-    EXPECT_EQ(run.family, "sans-serif") << typeface;
-    EXPECT_EQ(run.weight, 400) << typeface;
+    const Scene scene = SceneOf(RunDrawing(text, 240, typeface));
+    EXPECT_EQ(OnlyRun(scene).family, "sans-serif") << typeface;
+    EXPECT_EQ(OnlyRun(scene).weight, 400) << typeface;
   }
-  EXPECT_EQ(OnlyRun(SceneOf(RunDrawing(text, 240, 0x1950))).family, "serif");
+  const Scene times = SceneOf(RunDrawing(text, 240, 0x1950));
+  EXPECT_EQ(OnlyRun(times).family, "serif");
 }
 
 // Dia writes what is not ASCII as UTF-8. Read as WordPerfect text, 0xC2 and 0xC3 start function
