@@ -474,10 +474,9 @@ TEST_F(Render, TextRunsWithAttributesLinesAndCharacterSets) {
   EXPECT_EQ(run.lines[1].size, 100);  // the size in force at the line break
 
   // Each span is a tspan at its own point, in the same families the PNG uses; decorations are
-  // bars under the text, the rotation turns about the run's position, after the stretch that
-  // gives DejaVu Sans the advances of the classic sans.
+  // bars under the text, the rotation turns about the run's position.
   const std::string svg = Svg(scene);
-  EXPECT_TRUE(Contains(svg, "<g transform=\"translate(100 200) rotate(-30) scale(0.86"));
+  EXPECT_TRUE(Contains(svg, "<g transform=\"translate(100 200) rotate(-30)\">"));
   const std::string sans = "font-family=\"'DejaVu Sans', IPAGothic, sans-serif\"";
   EXPECT_TRUE(Contains(svg, "<tspan x=\"0\" y=\"0\" " + sans));
   EXPECT_TRUE(Contains(svg, "font-weight=\"bold\" fill=\"#0000ff\">&lt;</tspan>"));

@@ -306,11 +306,10 @@ void SvgWriter::WriteText(const TextRun& run) {
   if (placed.spans.empty()) return;
   const Point2 p = run.position;
   // Spans and bars are placed in run coordinates moved to the run's position; the run turns
-  // about that position, and is stretched along its baseline before it turns.
+  // about that position.
   std::string transform = TransformAttribute(run.transform);
   const std::string turn = "translate(" + Num(p.x) + " " + Num(p.y) + ")" +
-                           (run.angle != 0 ? " rotate(" + Num(-run.angle) + ")" : "") +
-                           (placed.stretch != 1 ? " scale(" + Num(placed.stretch) + " 1)" : "");
+                           (run.angle != 0 ? " rotate(" + Num(-run.angle) + ")" : "");
   if (transform.empty()) {
     transform = " transform=\"" + turn + "\"";
   } else {
@@ -318,8 +317,11 @@ void SvgWriter::WriteText(const TextRun& run) {
   }
   std::string t = "<g" + transform + ">\n<text xml:space=\"preserve\">";
   for (const PlacedSpan& s : placed.spans) {
-    t += "<tspan x=\"" + Num(s.x) + "\" y=\"" + Num(s.y) + "\" font-family=\"" + s.families->css +
-         "\" font-size=\"" + Num(s.em) + "\" font-weight=\"" + (s.bold ? "bold" : "normal") + "\"";
+    // A span without a known place follows the one before it on its line.
+    t += "<tspan";
+    if (s.x_known) t += " x=\"" + Num(s.x) + "\"";
+    t += " y=\"" + Num(s.y) + "\" font-family=\"" + s.families->css + "\" font-size=\"" +
+         Num(s.em) + "\" font-weight=\"" + (s.bold ? "bold" : "normal") + "\"";
     if (s.span->italic) t += " font-style=\"italic\"";
     // A single underline the renderer draws at the font's own place; a double one comes as
     // bars.

@@ -1,8 +1,9 @@
 // Text runs laid out with Pango: the fonts of every span (a list of families that fontconfig
 // falls back through for characters the first one lacks), font sizes from the runs' cell
 // heights, where each line's baseline lies and where each span starts, and the bars of the
-// underlines. The cairo renderer draws what this lays out and the SVG writer puts each span at
-// the same point in the same fonts, so PNG, PDF and SVG agree. The setter itself is made by the
+// underlines. The cairo renderer draws what this lays out and the SVG writer puts each line's
+// first span at the same point in the same fonts, the others following it (or each at its
+// point, where they are shaped), so PNG, PDF and SVG agree. The setter itself is made by the
 // text part, loaded when the first run comes.
 //
 // A run's cell height is the height of a line of its font: lines of one size follow each other
@@ -10,9 +11,9 @@
 // divides them, and a line's baseline lies the previous line's descent plus its own ascent
 // below the previous baseline, each the largest of its spans' (or, for an empty line, from the
 // size in force where it began). The glyphs of a cell are set at an em of kEmOfCell of its
-// height. Along the baseline a run is stretched by the shape of its cells (their width over
-// their height against kUsualCellRatio) and by its face's advances against those of the
-// classic face of its family, so that its text ends where the programs that wrote it ended it.
+// height, scaled by the shape of the cell (its width over its height against kUsualCellRatio:
+// the em follows the width) and by what gives the face the average advance of the classic face
+// of its family, so that the text ends where the programs that wrote it ended it.
 // Each line is aligned left, centred or right about the run's position, and the run stands
 // above or below it by its vertical alignment.
 #ifndef WPGCONV_TEXT_LAYOUT_H
@@ -37,8 +38,8 @@ namespace wpgconv {
 // the marks its font-size drawing puts at their ends (in Arial, Times New Roman and Courier
 // New alike) and by the bounds it keeps of them.
 inline constexpr double kEmOfCell = 0.73;
-// The width of a cell of the usual shape over its height, what Dia writes for every label: a
-// cell wider or narrower than this widens or narrows its glyphs.
+// The width of a cell of the usual shape over its height, what Dia writes for every label: the
+// glyphs of a cell wider or narrower than this are set at a larger or smaller em.
 inline constexpr double kUsualCellRatio = 0.6;
 
 // Sub- and superscripts are set at this fraction of the size in force, their baseline moved
@@ -63,15 +64,16 @@ double ClassicAdvance(std::string_view generic);
 inline constexpr std::string_view kAverageText = "abcdefghijklmnopqrstuvwxyz ";
 
 // A span as laid out, in run coordinates: the origin is the run's position, x runs along its
-// first baseline and y downwards; the run's stretch, rotation and transform come on top.
+// first baseline and y downwards; the run's rotation and transform come on top.
 struct PlacedSpan {
   const TextSpan* span = nullptr;
   const FontFamilyList* families = nullptr;
   double em = 0;  // font size, drawing units
   bool bold = false;
-  bool shaped = false;  // its advance is known, and its underline bars are in the run's bars
-  double x = 0, y = 0;  // the start of its baseline
-  double width = 0;     // its advance, when shaped
+  bool shaped = false;   // its advance is known, and its underline bars are in the run's bars
+  bool x_known = false;  // shaped, or the first of its line: otherwise it follows the span before
+  double x = 0, y = 0;   // the start of its baseline
+  double width = 0;      // its advance, when shaped
 };
 
 // A bar of an underline, run coordinates.
@@ -81,7 +83,6 @@ struct TextBar {
 };
 
 struct PlacedRun {
-  double stretch = 1;             // along the baseline, the first of what comes on top
   std::vector<PlacedSpan> spans;  // the spans that have text and a size, line by line
   std::vector<TextBar> bars;
   int missing_glyphs = 0;  // characters that no installed font has a glyph for

@@ -21,8 +21,8 @@ namespace {
 // keeps the fonts Pango has to find to one set per face and language, however many sizes a
 // drawing uses. A line of the longest run (32767 bytes) stays within Pango's 32-bit positions.
 constexpr double kLayoutEm = 32;
-// The stretch a cell's shape gives a run is kept within these bounds.
-constexpr double kLeastStretch = 1.0 / 16, kMostStretch = 16;
+// The scale a cell's width gives a run's em is kept within these bounds.
+constexpr double kLeastWidthScale = 1.0 / 16, kMostWidthScale = 16;
 
 using ContextPtr = Handle<PangoContext, g_object_unref>;
 using LayoutPtr = Handle<PangoLayout, g_object_unref>;
@@ -60,7 +60,7 @@ DescriptionPtr Description(const Face& face, double size) {
   return d;
 }
 
-// A span's font and where it sits, in drawing units before the run's stretch.
+// A span's font and where it sits, in drawing units.
 struct SpanFont {
   Face face;
   FaceMetrics metrics;
@@ -109,13 +109,15 @@ class PangoTextSetter : public TextSetter {
   }
 
   const FaceMetrics& Metrics(const Face& face);
-  SpanFont FontOf(const TextRun& run, const TextSpan& span);
+  // A span's font, its em `scale` times kEmOfCell of its size.
+  SpanFont FontOf(const TextRun& run, const TextSpan& span, double scale);
   static Face RunFace(const TextRun& run) {
     return {&FontFamilies(run.family, ""), run.weight >= 600, false};
   }
-  // How much the run is widened along its baseline: by its cells' shape, and from its face's
-  // advances to those of the classic face of its family.
-  double Stretch(const TextRun& run);
+  // What kEmOfCell of a run's sizes is multiplied by for the em of its glyphs: the shape of
+  // its cells, their width over their height against kUsualCellRatio, and what gives its face
+  // the average advance of the classic face of its family.
+  double EmScale(const TextRun& run);
 
   // Lays out a run, drawing each line into `cr` as it goes when `cr` is given.
   PlacedRun Lay(const TextRun& run, cairo_t* cr);
@@ -158,20 +160,20 @@ const FaceMetrics& PangoTextSetter::Metrics(const Face& face) {
   return it->second;
 }
 
-double PangoTextSetter::Stretch(const TextRun& run) {
+double PangoTextSetter::EmScale(const TextRun& run) {
   const double shape = run.cell_ratio > 0 ? run.cell_ratio / kUsualCellRatio : 1;
   const Face regular{&FontFamilies(run.family, ""), false, false};
-  const double stretch = shape * ClassicAdvance(run.family) / Metrics(regular).advance;
-  return std::isfinite(stretch) ? std::clamp(stretch, kLeastStretch, kMostStretch) : 1;
+  const double fit = ClassicAdvance(run.family) / Metrics(regular).advance;
+  return (std::isfinite(shape) ? std::clamp(shape, kLeastWidthScale, kMostWidthScale) : 1) * fit;
 }
 
-SpanFont PangoTextSetter::FontOf(const TextRun& run, const TextSpan& span) {
+SpanFont PangoTextSetter::FontOf(const TextRun& run, const TextSpan& span, double scale) {
   SpanFont f;
   f.face = {&FontFamilies(run.family, span.lang), span.bold || run.weight >= 600, span.italic};
   f.metrics = Metrics(f.face);
   const double size = span.subscript || span.superscript ? span.size * kScriptScale : span.size;
-  const double em = span.size * kEmOfCell;  // of the size in force
-  f.em = size * kEmOfCell;
+  const double em = span.size * kEmOfCell * scale;  // of the size in force
+  f.em = size * kEmOfCell * scale;
   f.rise = span.superscript ? em * kSuperscriptRise : span.subscript ? -em * kSubscriptDrop : 0;
   const double line = size / f.metrics.cell;
   f.ascent = f.metrics.ascent * line + f.rise;
@@ -303,7 +305,7 @@ double AnchorShift(TextAnchor anchor, const RunExtent& e) {
 
 PlacedRun PangoTextSetter::Lay(const TextRun& run, cairo_t* cr) {
   PlacedRun placed;
-  placed.stretch = Stretch(run);
+  const double scale = EmScale(run);
   const FaceMetrics run_face = Metrics(RunFace(run));
   RunExtent extent{0, run_face, 0, 0};
   double baseline = 0, previous_descent = 0;
@@ -312,17 +314,14 @@ PlacedRun PangoTextSetter::Lay(const TextRun& run, cairo_t* cr) {
   for (size_t i = 0; i < run.lines.size(); ++i) {
     const TextLine& line = run.lines[i];
     // Spans are shaped to be drawn, to know where the bars of a double underline go (a single
-    // one is a decoration of the text where it is not drawn here), to align their line, or to
-    // place each span of a line of several: an SVG renderer lays out a span that follows
-    // another along a stretched baseline otherwise than Pango does. Placed only, the one span
-    // of a left-aligned line needs no shaping.
-    const bool shape = cr != nullptr || line.spans.size() > 1 || HasDoubleUnderline(line) ||
-                       run.align != TextAlign::kLeft;
+    // one is a decoration of the text where it is not drawn here), or to align their line;
+    // placed only, the spans of a left-aligned line follow each other by their own advances.
+    const bool shape = cr != nullptr || HasDoubleUnderline(line) || run.align != TextAlign::kLeft;
     const size_t first = set.size();
     double ascent = 0, descent = 0, width = 0;
     for (const TextSpan& span : line.spans) {
       if (span.utf8.empty() || !(span.size > 0) || !std::isfinite(span.size)) continue;
-      SetSpan s{&span, FontOf(run, span), nullptr};
+      SetSpan s{&span, FontOf(run, span, scale), nullptr};
       if (shape) {
         s.layout = SpanLayout(span, s.font);
         placed.missing_glyphs += pango_layout_get_unknown_glyphs_count(s.layout.get());
@@ -344,7 +343,7 @@ PlacedRun PangoTextSetter::Lay(const TextRun& run, cairo_t* cr) {
     previous_descent = descent;
     if (i == 0) {
       extent.first_ascent = ascent;
-      extent.first_em = line.size * kEmOfCell;
+      extent.first_em = line.size * kEmOfCell * scale;
       if (set.size() > first) {
         extent.first_face = set[first].font.metrics;
         extent.first_em = set[first].font.em;
@@ -361,6 +360,7 @@ PlacedRun PangoTextSetter::Lay(const TextRun& run, cairo_t* cr) {
       p.em = s.font.em;
       p.bold = s.font.face.bold;
       p.shaped = shape;
+      p.x_known = shape || k == first;
       p.x = x;
       p.y = baseline - s.font.rise;
       p.width = s.width;
@@ -380,8 +380,6 @@ PlacedRun PangoTextSetter::Lay(const TextRun& run, cairo_t* cr) {
   for (PlacedSpan& p : placed.spans) p.y += shift;
   for (TextBar& bar : placed.bars) bar.y += shift;
   if (cr == nullptr) return placed;
-  cairo_save(cr);
-  cairo_scale(cr, placed.stretch, 1);
   for (size_t k = 0; k < set.size(); ++k) {
     const SetSpan& s = set[k];
     const PlacedSpan& p = placed.spans[k];
@@ -398,7 +396,6 @@ PlacedRun PangoTextSetter::Lay(const TextRun& run, cairo_t* cr) {
     cairo_rectangle(cr, bar.x, bar.y, bar.width, bar.height);
     cairo_fill(cr);
   }
-  cairo_restore(cr);
   return placed;
 }
 
