@@ -42,7 +42,7 @@ Orientation OrientationOf(wpgkit::Source& source, uint64_t offset);
 struct TextAttributes {
   int32_t cell_width = 0, cell_height = 0;
   uint16_t typeface = 0;
-  uint8_t horizontal = 0, vertical = 0;
+  uint8_t horizontal = 0, vertical = 3;  // before any record 13: left, on the baseline
 };
 
 // What the records say of one text run (record 12, or record 24 whose leading double word is

@@ -436,7 +436,7 @@ void SceneBuilder::TextBegin(const ItemCall&) {
   run_.angle = font_.angle / 10.0;
   // The typeface, the cell's shape and the alignment are the records' word; a run without its
   // record is drawn as an unknown typeface, left-aligned on its baseline.
-  const TextAttributes a = text_record_ ? text_record_->attributes : TextAttributes{0, 0, 0, 0, 3};
+  const TextAttributes a = text_record_ ? text_record_->attributes : TextAttributes{};
   const NamedTypeface& face = TypefaceOf(a.typeface);
   run_.weight = face.weight;
   run_.family = face.family;
@@ -457,6 +457,7 @@ void SceneBuilder::TextEnd(const ItemCall&) {
   if (!in_text_) return;
   in_text_ = false;
   ReadAsUtf8();
+  text_record_ = nullptr;
   ++items_;
   if (!run_.transform.usable()) ++collapsed_;
   sink_.OnText(run_);

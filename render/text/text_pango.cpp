@@ -119,7 +119,7 @@ class PangoTextSetter : public TextSetter {
   // the average advance of the classic face of its family.
   double EmScale(const TextRun& run);
 
-  // Lays out a run, drawing each line into `cr` as it goes when `cr` is given.
+  // Lays out a run and, when `cr` is given, draws it once every line has its place.
   PlacedRun Lay(const TextRun& run, cairo_t* cr);
   // One span's text in its font at kLayoutEm.
   LayoutPtr SpanLayout(const TextSpan& span, const SpanFont& font);
