@@ -24,10 +24,10 @@ void WpgFreeFileRecord(WpgFile* file, VwIo** io);
 
 // The answers of VwGetInfo that differ between the modules.
 struct WpgModuleInfo {
-  uint16_t resume_size;       // item 1
-  uint16_t owned_size;        // item 2
-  uint16_t palette_size;      // item 3
-  const WpgIdEntry* ids;      // items 6 and 7: the module's WpgId, three entries
+  uint16_t resume_size;   // item 1
+  uint16_t owned_size;    // item 2
+  uint16_t palette_size;  // item 3
+  const WpgIdEntry* ids;  // items 6 and 7: the module's WpgId, three entries
 };
 // Writes the answer of `item` and returns 1, or returns 0 for an item not answered.
 int32_t WpgAnswerInfo(void* out, uint16_t item, const WpgModuleInfo& info);

@@ -475,8 +475,8 @@ typedef struct VwDashes {
   uint32_t lengths[VW_DASH_MAX];
 } VwDashes;
 
-/* VW_ATTR_BRUSH_DETAIL: the brush in force, 24 bytes, sent with VW_ATTR_BRUSH (solid in the
- * fore colour, or a pattern brush, as a WPG 1 host draws it). */
+/* VW_ATTR_BRUSH_DETAIL: the brush in force, 56 bytes, sent with VW_ATTR_BRUSH (solid in the
+ * fore colour, as a WPG 1 host draws it). */
 typedef struct VwBrushDetail {
   VwColourRgbt fore; /* the solid colour and a pattern's dots; a gradient's first colour */
   VwColourRgbt back; /* the colour between a pattern's dots */
@@ -484,11 +484,15 @@ typedef struct VwBrushDetail {
   uint32_t pattern;  /* VW_BRUSH_KIND_PATTERN: the pattern number */
   uint32_t texture;  /* VW_BRUSH_KIND_TEXTURE: the texture index */
   VwColourRgbt texture_colour; /* VW_BRUSH_KIND_TEXTURE: its dominant colour, drawn instead */
+  /* VW_BRUSH_KIND_PATTERN: the pattern's 16 x 16 cell, tiled from the drawing's origin: rows
+   * from the top, bit 15 of a row its leftmost pixel, 1 drawn in the fore colour and 0 in the
+   * back colour. */
+  uint16_t cell[16];
 } VwBrushDetail;
 
 enum VwBrushKind {
   VW_BRUSH_KIND_SOLID = 0,
-  VW_BRUSH_KIND_PATTERN = 1,  /* VW_ATTR_BRUSH holds the host's handle of its 8 x 8 cell */
+  VW_BRUSH_KIND_PATTERN = 1,  /* the cell holds the pattern */
   VW_BRUSH_KIND_GRADIENT = 2, /* VW_ATTR_GRADIENT_GEOMETRY and VW_ATTR_GRADIENT_COLOURS */
   VW_BRUSH_KIND_TEXTURE = 3
 };
@@ -558,7 +562,8 @@ VS_STATIC_ASSERT(offsetof(VwPenDetail, initial_cap) == 16, "caps at 16");
 VS_STATIC_ASSERT(offsetof(VwPenDetail, style) == 28, "pen style at 28");
 VS_STATIC_ASSERT(sizeof(VwDashes) == 12 + 4 * VW_DASH_MAX, "dashes are 140 bytes at most");
 VS_STATIC_ASSERT(offsetof(VwDashes, lengths) == 12, "lengths at 12");
-VS_STATIC_ASSERT(sizeof(VwBrushDetail) == 24, "brush detail is 24 bytes");
+VS_STATIC_ASSERT(sizeof(VwBrushDetail) == 56, "brush detail is 56 bytes");
+VS_STATIC_ASSERT(offsetof(VwBrushDetail, cell) == 24, "the cell at 24");
 VS_STATIC_ASSERT(sizeof(VwGradientGeometry) == 32, "gradient geometry is 32 bytes");
 VS_STATIC_ASSERT(sizeof(VwGradientColours) == 8 + 8 * VW_GRADIENT_COLOURS_MAX,
                  "gradient colours are 520 bytes");

@@ -145,10 +145,10 @@ enum VwDrawAttr2 {
   /* VwDrawingFrame: the drawing's units and extent, sent once by the section right after the
    * drawing header. */
   VW_ATTR_FRAME = 1200,
-  /* VwMatrix: the transformation of the next object (a figure, a group, a placed bitmap or
-   * embedded drawing, a not-drawn item), as the file gives it; a host composes it, in floating
-   * point, with the transform of the groups the object lies in. Objects without a matrix are
-   * sent without this item. */
+  /* VwMatrix: the transformation of the next object (a figure, a sub-path inside a figure, a
+   * group, a placed bitmap or embedded drawing), as the file gives it; a host composes it, in
+   * floating point, with the transform of the figure or groups the object lies in. Objects
+   * without a matrix are sent without this item. */
   VW_ATTR_OBJECT_MATRIX = 1201,
   VW_ATTR_PEN_DETAIL = 1202,   /* VwPenDetail, after every pen record, with VW_ATTR_PEN */
   VW_ATTR_DASHES = 1203,       /* VwDashes: the dash array of a pen style number */
