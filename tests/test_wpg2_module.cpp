@@ -44,7 +44,7 @@ std::vector<uint8_t> File(uint8_t file_type = 22, uint8_t major = 2, uint16_t ke
 }
 
 wpgkit::StreamOutcome RunFile(const wpgkit::Module& module, const std::vector<uint8_t>& input,
-                          uint16_t id, wpgkit::Recorder& rec) {
+                              uint16_t id, wpgkit::Recorder& rec) {
   wpgkit::MemoryIo io(input);
   wpgkit::RecorderRoutines routines(rec);
   return wpgkit::RunStream(module, io.io(), id, routines);
@@ -82,9 +82,9 @@ TEST_F(Wpg2Module, AMinimalFileGivesItsFrameAndEnds) {
   EXPECT_NE(std::find(lines.begin(), lines.end(),
                       "37 {0:48,2:600,3:1200,5:1200,6:1200,7:268435462,8:16777215,10:16777215}"),
             lines.end());
-  EXPECT_NE(std::find(lines.begin(), lines.end(),
-                      "39 1200 44 {2:1200,3:600,6:1200,7:600,8:1200,9:1200}"),
-            lines.end());
+  EXPECT_NE(
+      std::find(lines.begin(), lines.end(), "39 1200 44 {2:1200,3:600,6:1200,7:600,8:1200,9:1200}"),
+      lines.end());
 }
 
 TEST_F(Wpg2Module, ChooseModulePicksByMajorVersion) {

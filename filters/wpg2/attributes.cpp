@@ -97,8 +97,8 @@ void Wpg2ResetAttributes(Wpg2Proc* proc) {
 
 void Wpg2ReportPen(Wpg2Proc* proc) {
   const VwPenDetail& d = proc->resume.pen;
-  const VwPen pen{d.style == 0 ? int32_t{VW_PEN_SOLID} : int32_t{VW_PEN_DASHED}, d.width,
-                  d.height, d.fore & VW_COLOUR_MASK};
+  const VwPen pen{d.style == 0 ? int32_t{VW_PEN_SOLID} : int32_t{VW_PEN_DASHED}, d.width, d.height,
+                  d.fore & VW_COLOUR_MASK};
   Wpg2SendAttrBlock(proc, VW_ATTR_PEN, pen);
   Wpg2SendAttrBlock(proc, VW_ATTR_PEN_DETAIL, d);
 }

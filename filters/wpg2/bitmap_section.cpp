@@ -26,7 +26,17 @@
 
 namespace {
 
-enum class Layout : uint8_t { kNone, kCopy, kWiden2, kGrey16, kRgb565, kTbgr4444, kRgbt, kRgb16, kRgbt16 };
+enum class Layout : uint8_t {
+  kNone,
+  kCopy,
+  kWiden2,
+  kGrey16,
+  kRgb565,
+  kTbgr4444,
+  kRgbt,
+  kRgb16,
+  kRgbt16
+};
 
 struct FormatRule {
   uint8_t source_bits;  // bits of a pixel as the file codes it
@@ -270,7 +280,8 @@ class RasterReader {
   void Next() {
     auto& r = proc_->resume;
     if (r.pending_repeats == 0) {
-      const uint32_t copies = Wpg2DecodeRaster(file_, proc_, in_, current_, previous_, bytes_, bytes_);
+      const uint32_t copies =
+          Wpg2DecodeRaster(file_, proc_, in_, current_, previous_, bytes_, bytes_);
       if (copies == 0) {
         std::memcpy(previous_, current_, bytes_);
       } else {

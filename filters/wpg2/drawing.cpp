@@ -119,7 +119,8 @@ bool ForThePage(const Wpg2Header& h) {
 // Inside a compound polygon only shapes count; its attribute records serve editors that take
 // the polygon apart, and the polygon is drawn with the attributes in force before it.
 bool IgnoredInCompound(const Wpg2Proc* proc, uint8_t type) {
-  return Wpg2InCompound(proc) && (type < wpg2_record::kPolyline || type > wpg2_record::kCompoundPolygon);
+  return Wpg2InCompound(proc) &&
+         (type < wpg2_record::kPolyline || type > wpg2_record::kCompoundPolygon);
 }
 
 }  // namespace

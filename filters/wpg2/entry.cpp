@@ -47,8 +47,8 @@ VW_EXPORT int32_t VwStreamOpen(WpgFile* file, uint16_t file_id, void*, VwFileInf
 
 VW_EXPORT int32_t VwStreamSection(WpgFile* file, WpgProc* proc) {
   if (!WpgAllows(proc, WpgStreamState::kOpen)) return VW_OUT_OF_ORDER;
-  const int32_t result = Wpg2IsDrawing(proc->file_id) ? Wpg2DrawingSection(file, proc)
-                                                      : Wpg2BitmapSection(file, proc);
+  const int32_t result =
+      Wpg2IsDrawing(proc->file_id) ? Wpg2DrawingSection(file, proc) : Wpg2BitmapSection(file, proc);
   if (result == 0) WpgAdvance(proc, WpgStreamState::kSectioned);
   return result;
 }

@@ -9,9 +9,9 @@
 #include "wpg2_proc.h"
 
 struct Wpg2RasterInput {
-  uint8_t compression;   // 0 uncompressed, 1 run-length coded; others read as uncompressed
-  uint32_t end;          // input position where the coded data ends
-  uint32_t* sample_size; // bytes of a sample unit, 1 to 8, kept from raster to raster
+  uint8_t compression;    // 0 uncompressed, 1 run-length coded; others read as uncompressed
+  uint32_t end;           // input position where the coded data ends
+  uint32_t* sample_size;  // bytes of a sample unit, 1 to 8, kept from raster to raster
 };
 
 // Decodes the next raster of `bytes` bytes, of which the first `stored` go to `out` (`previous`

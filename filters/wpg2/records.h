@@ -88,22 +88,22 @@ int32_t Wpg2DrawingSection(WpgFile* file, Wpg2Proc* proc);
 bool Wpg2InCompound(const Wpg2Proc* proc);
 
 // --- attributes (attributes.cpp, patterns.cpp) ---
-void Wpg2PenColour(Wpg2Call& call);          // 37 to 40
-void Wpg2PenStyle(Wpg2Call& call);           // 41
-void Wpg2PenPattern(Wpg2Call& call);         // 42
-void Wpg2PenSize(Wpg2Call& call);            // 43, 44
-void Wpg2LineCap(Wpg2Call& call);            // 45
-void Wpg2LineJoin(Wpg2Call& call);           // 46
+void Wpg2PenColour(Wpg2Call& call);           // 37 to 40
+void Wpg2PenStyle(Wpg2Call& call);            // 41
+void Wpg2PenPattern(Wpg2Call& call);          // 42
+void Wpg2PenSize(Wpg2Call& call);             // 43, 44
+void Wpg2LineCap(Wpg2Call& call);             // 45
+void Wpg2LineJoin(Wpg2Call& call);            // 46
 void Wpg2PenStyleDefinition(Wpg2Call& call);  // 8
-void Wpg2PenTexture(Wpg2Call& call);         // 63
-void Wpg2BrushGradient(Wpg2Call& call);      // 47, 48
-void Wpg2BrushForeColour(Wpg2Call& call);    // 49, 50
-void Wpg2BrushBackColour(Wpg2Call& call);    // 51, 52
-void Wpg2BrushPattern(Wpg2Call& call);       // 53
-void Wpg2BrushTexture(Wpg2Call& call);       // 61
-void Wpg2TextureDefinition(Wpg2Call& call);  // 60
-void Wpg2PatternDefinition(Wpg2Call& call);  // 9
-void Wpg2PatternBitmap(Wpg2Call& call);      // 14 inside a pattern definition
+void Wpg2PenTexture(Wpg2Call& call);          // 63
+void Wpg2BrushGradient(Wpg2Call& call);       // 47, 48
+void Wpg2BrushForeColour(Wpg2Call& call);     // 49, 50
+void Wpg2BrushBackColour(Wpg2Call& call);     // 51, 52
+void Wpg2BrushPattern(Wpg2Call& call);        // 53
+void Wpg2BrushTexture(Wpg2Call& call);        // 61
+void Wpg2TextureDefinition(Wpg2Call& call);   // 60
+void Wpg2PatternDefinition(Wpg2Call& call);   // 9
+void Wpg2PatternBitmap(Wpg2Call& call);       // 14 inside a pattern definition
 // The defaults in force when a drawing starts.
 void Wpg2ResetAttributes(Wpg2Proc* proc);
 // Sends VW_ATTR_PEN and VW_ATTR_PEN_DETAIL, VW_ATTR_BRUSH and VW_ATTR_BRUSH_DETAIL.
@@ -131,7 +131,7 @@ void Wpg2ColourTransfer(Wpg2Call& call);   // 11
 void Wpg2CloseLevel(Wpg2Proc* proc, const Wpg2Level& level, uint32_t depth);
 
 // --- bitmaps and capsules (bitmap_records.cpp, capsules.cpp) ---
-void Wpg2BitmapRecord(Wpg2Call& call);  // 27
+void Wpg2BitmapRecord(Wpg2Call& call);   // 27
 void Wpg2ObjectCapsule(Wpg2Call& call);  // 33
 void Wpg2ObjectImage(Wpg2Call& call);    // 18
 

@@ -26,13 +26,13 @@ uint32_t PageColour(WpgFile* file, Wpg2Proc* proc, uint32_t extensions) {
   while (left > 0 && !WpgPastEnd(proc)) {
     const Wpg2Header h = Wpg2ReadHeader(file, proc);
     if (WpgPastEnd(proc)) break;
-    const bool page_brush = h.record_class == wpg2_record::kPageClass &&
-                            (h.type == wpg2_record::kBrushForeColour ||
-                             h.type == wpg2_record::kDpBrushForeColour);
+    const bool page_brush =
+        h.record_class == wpg2_record::kPageClass &&
+        (h.type == wpg2_record::kBrushForeColour || h.type == wpg2_record::kDpBrushForeColour);
     if (page_brush && h.length > 0 && WpgReadByte(file, proc) == 0) {
       Wpg2Call call{file, proc, h};
-      const VwColourRgbt c = h.type == wpg2_record::kBrushForeColour ? Wpg2ReadColour(call)
-                                                                      : Wpg2ReadDpColour(call);
+      const VwColourRgbt c =
+          h.type == wpg2_record::kBrushForeColour ? Wpg2ReadColour(call) : Wpg2ReadDpColour(call);
       colour = c & VW_COLOUR_MASK;
     }
     left += h.extensions;
@@ -68,9 +68,8 @@ StartRecord ReadStart(WpgFile* file, Wpg2Proc* proc) {
   proc->resume.precision = WpgReadByte(file, proc) != 0 ? 1 : 0;
   s.frame.precision = proc->resume.precision;
   VwDrawingFrame& f = s.frame;
-  for (int32_t* field : {&f.viewport_left, &f.viewport_bottom, &f.viewport_right,
-                         &f.viewport_top, &f.extent_left, &f.extent_bottom, &f.extent_right,
-                         &f.extent_top}) {
+  for (int32_t* field : {&f.viewport_left, &f.viewport_bottom, &f.viewport_right, &f.viewport_top,
+                         &f.extent_left, &f.extent_bottom, &f.extent_right, &f.extent_top}) {
     *field = Wpg2ReadPosition(call);
   }
   s.extensions = h.extensions;

@@ -31,8 +31,7 @@ bool BeginShape(Wpg2Call& call, const Wpg2Object& o) {
   Wpg2SendMatrix(proc, o);
   const bool alone = !Wpg2InCompound(proc);
   if (alone) {
-    Wpg2SendItemBlock(proc, VW_ITEM_FIGURE_BEGIN,
-                      VwFigure{RenditionOf(o.flags), call.record.type});
+    Wpg2SendItemBlock(proc, VW_ITEM_FIGURE_BEGIN, VwFigure{RenditionOf(o.flags), call.record.type});
   }
   return alone;
 }
@@ -47,8 +46,7 @@ uint32_t PositionBytes(const Wpg2Proc* proc) {
 
 // A point count cut to the points the record's body holds.
 uint32_t PointsThatFit(const Wpg2Call& call, uint32_t claimed, uint32_t positions_per_point) {
-  return std::min(claimed,
-                  Wpg2BodyLeft(call) / (positions_per_point * PositionBytes(call.proc)));
+  return std::min(claimed, Wpg2BodyLeft(call) / (positions_per_point * PositionBytes(call.proc)));
 }
 
 // Collects points into batches of VW_PATH_BATCH, each sent as it fills.
@@ -84,7 +82,8 @@ void PointPath(Wpg2Call& call, uint32_t kind) {
   const Wpg2Object o = Wpg2ReadObject(call);
   const uint32_t count = PointsThatFit(call, WpgReadWord(call.file, call.proc), 2);
   const bool alone = BeginShape(call, o);
-  Wpg2SendItemBlock(call.proc, VW_ITEM_SUBPATH_BEGIN, VwSubpath{kind, count, SubpathFlagsOf(o.flags)});
+  Wpg2SendItemBlock(call.proc, VW_ITEM_SUBPATH_BEGIN,
+                    VwSubpath{kind, count, SubpathFlagsOf(o.flags)});
   PointSink sink(call.proc);
   for (uint32_t i = 0; i < count; ++i) sink.Add(ReadPoint(call));
   sink.Finish();
@@ -159,8 +158,8 @@ void Wpg2Rectangle(Wpg2Call& call) {
 void Wpg2Arc(Wpg2Call& call) {
   const Wpg2Object o = Wpg2ReadObject(call);
   VwEllipticArc a{};
-  for (int32_t* field : {&a.centre_x, &a.centre_y, &a.radius_x, &a.radius_y, &a.start_x,
-                         &a.start_y, &a.end_x, &a.end_y}) {
+  for (int32_t* field : {&a.centre_x, &a.centre_y, &a.radius_x, &a.radius_y, &a.start_x, &a.start_y,
+                         &a.end_x, &a.end_y}) {
     *field = Wpg2ReadPosition(call);
   }
   const uint16_t arc_flags = WpgReadWord(call.file, call.proc);

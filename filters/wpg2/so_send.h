@@ -33,8 +33,7 @@ template <class Block>
 void Wpg2SendAttrBlock(Wpg2Proc* p, uint32_t item, const Block& block) {
   Wpg2SendAttr(p, item, sizeof block, &block);
 }
-inline void Wpg2SendNotDrawn(Wpg2Proc* p, uint32_t reason, uint32_t record_type,
-                             uint32_t detail) {
+inline void Wpg2SendNotDrawn(Wpg2Proc* p, uint32_t reason, uint32_t record_type, uint32_t detail) {
   Wpg2SendItemBlock(p, VW_ITEM_NOT_DRAWN, VwNotDrawn{reason, record_type, detail});
 }
 

@@ -100,14 +100,14 @@ struct Wpg2Proc {
   SysHandle line_buffer_handle;
   uint8_t* line_buffer;
   uint32_t line_buffer_size;
-  uint32_t raster_bytes;     // bytes of one raster as the file codes it
-  uint32_t scanline_bytes;   // bytes of one scanline as the host receives it
-  uint32_t data_start;       // input position of the first coded raster
-  uint32_t data_end;         // input position where the Bitmap Data record ends
-  uint32_t buffered_line;    // the raster the buffer holds as the previous one: lines_done then
-  uint8_t colour_format;     // of the Bitmap Data record
+  uint32_t raster_bytes;    // bytes of one raster as the file codes it
+  uint32_t scanline_bytes;  // bytes of one scanline as the host receives it
+  uint32_t data_start;      // input position of the first coded raster
+  uint32_t data_end;        // input position where the Bitmap Data record ends
+  uint32_t buffered_line;   // the raster the buffer holds as the previous one: lines_done then
+  uint8_t colour_format;    // of the Bitmap Data record
   uint8_t compression;
-  uint8_t bitmap_ok;         // the section found a Bitmap Data record and a line buffer
+  uint8_t bitmap_ok;  // the section found a Bitmap Data record and a line buffer
 
   // Drawing streams: what the records define for later ones.
   Wpg2DefinedPattern patterns[kWpg2TableEntries];
@@ -115,7 +115,7 @@ struct Wpg2Proc {
   // The pen and brush each open group of local attributes restores when it ends.
   VwPenDetail saved_pen[kWpg2MaxDepth];
   VwBrushDetail saved_brush[kWpg2MaxDepth];
-  uint16_t local_levels;  // bit d: level d saved the attributes
+  uint16_t local_levels;                  // bit d: level d saved the attributes
   VwGroup capsule_extent[kWpg2MaxDepth];  // the rectangle of the object capsule at each level
 
   // Staging of payloads.
