@@ -25,9 +25,6 @@ constexpr char kVersionText[] = "\0TARN_VER=" WPG_VERSION;
 
 extern "C" {
 
-// The instance block of this module; hosts see it only as an opaque pointer.
-struct WpgProc : Wpg2Proc {};
-
 const WpgIdEntry WpgId[3] = {
     {VW_ID_WPG2_FILE, VW_ID_FLAGS, "WordPerfect Graphic 2 (WPG)"},
     {VW_ID_WPG2_RECORDS, VW_ID_FLAGS, "WordPerfect Graphic 2 (WPG)"},

@@ -136,6 +136,9 @@ struct Wpg2Proc {
   SysHandle proc_handle;
 };
 
+// The instance block of this module; hosts see it only as an opaque pointer.
+extern "C" struct WpgProc : Wpg2Proc {};
+
 static_assert(sizeof(Wpg2ResumeData) <= VW_RESUME_DATA_MAX, "resume data fits a host's buffer");
 static_assert(offsetof(Wpg2ResumeData, position) == 0, "the position opens the resume data");
 static_assert(offsetof(Wpg2Proc, resume) == 0, "resume data opens the block");
