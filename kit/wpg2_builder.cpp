@@ -63,7 +63,7 @@ Wpg2Builder& Wpg2Builder::Prefix(uint32_t first_record, uint8_t file_type, uint8
                                  uint8_t minor, uint16_t key) {
   Bytes b;
   b.u8(0xFF).text("WPC").u32(first_record).u8(1).u8(file_type).u8(major).u8(minor).u16(key);
-  b.u16(0);                                            // start of packet data
+  b.u16(0);                                                    // start of packet data
   if (first_record >= 26) b.u8(0).u8(0).u16(0).u32(0).u16(0);  // the extended fields
   if (b.size() < first_record) b.fill(first_record - b.size(), 0);
   return Raw(b);
@@ -71,8 +71,7 @@ Wpg2Builder& Wpg2Builder::Prefix(uint32_t first_record, uint8_t file_type, uint8
 
 Wpg2Builder& Wpg2Builder::Record(uint8_t type, const Bytes& body, uint32_t extensions,
                                  uint8_t record_class) {
-  return RecordWithLength(type, static_cast<uint32_t>(body.size()), body, extensions,
-                          record_class);
+  return RecordWithLength(type, static_cast<uint32_t>(body.size()), body, extensions, record_class);
 }
 
 Wpg2Builder& Wpg2Builder::RecordWithLength(uint8_t type, uint32_t length, const Bytes& body,
@@ -266,8 +265,7 @@ Wpg2Builder& Wpg2Builder::ColourPalette(uint16_t first, std::span<const uint32_t
   return Record(dp ? kDpColourPalette : kColourPalette, b);
 }
 
-Wpg2Builder& Wpg2Builder::Points(uint8_t type, const Wpg2Object& o,
-                                 std::span<const Point> points) {
+Wpg2Builder& Wpg2Builder::Points(uint8_t type, const Wpg2Object& o, std::span<const Point> points) {
   Bytes b;
   Object(b, o).u16(static_cast<uint32_t>(points.size()));
   for (const Point& p : points) Position(Position(b, p.x), p.y);
@@ -312,8 +310,7 @@ Wpg2Builder& Wpg2Builder::CompoundPolygon(const Wpg2Object& o, uint32_t extensio
   return Record(kCompoundPolygon, Object(b, o), extensions);
 }
 
-Wpg2Builder& Wpg2Builder::Group(const Wpg2Object& o, const Wpg2Rect& extent,
-                                uint32_t extensions) {
+Wpg2Builder& Wpg2Builder::Group(const Wpg2Object& o, const Wpg2Rect& extent, uint32_t extensions) {
   Bytes b;
   return Record(kGroup, Rect(Object(b, o), extent), extensions);
 }
@@ -374,8 +371,8 @@ Wpg2Builder& Wpg2Builder::TextData(std::span<const uint16_t> characters) {
 
 namespace {
 
-constexpr size_t kMostPerCode = 125;     // counts 0 to 124 of the literal and run codes
-constexpr size_t kMostRepeats = 256;     // raster repeats of one code
+constexpr size_t kMostPerCode = 125;  // counts 0 to 124 of the literal and run codes
+constexpr size_t kMostRepeats = 256;  // raster repeats of one code
 constexpr uint8_t kRunCode = 0x80;
 constexpr uint8_t kRepeatRaster = 0xFE;
 

@@ -40,7 +40,7 @@ class BasicInstance {
   }
   // Over what a builder (WpgBuilder, Wpg2Builder) has written.
   template <class Builder>
-    requires requires(const Builder& b) { b.bytes(); }
+  requires requires(const Builder& b) { b.bytes(); }
   explicit BasicInstance(const Builder& input) : BasicInstance(std::span(input.bytes())) {}
   BasicInstance(const BasicInstance&) = delete;
   BasicInstance& operator=(const BasicInstance&) = delete;
