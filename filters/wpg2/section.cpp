@@ -18,6 +18,18 @@ uint32_t Span(int32_t low, int32_t high) {
   return high > low ? static_cast<uint32_t>(int64_t{high} - low) : 0;
 }
 
+// The page colour as the paper shows it: a colour with transparency lets the white of the
+// paper through in that share.
+uint32_t OverWhite(VwColourRgbt c) {
+  const uint32_t t = c >> VW_RGBT_TRANSPARENCY_SHIFT;
+  uint32_t shown = 0;
+  for (uint32_t shift = 0; shift < 24; shift += 8) {
+    const uint32_t channel = (c >> shift) & 0xFF;
+    shown |= (channel + ((255 - channel) * t + 127) / 255) << shift;
+  }
+  return shown;
+}
+
 // Looks through the Start WPG record's extensions for the page colour: a page-class Brush
 // Fore Color without a gradient. A page gradient is shown as white, the page colour's default.
 uint32_t PageColour(WpgFile* file, Wpg2Proc* proc, uint32_t extensions) {
@@ -33,7 +45,7 @@ uint32_t PageColour(WpgFile* file, Wpg2Proc* proc, uint32_t extensions) {
       Wpg2Call call{file, proc, h};
       const VwColourRgbt c =
           h.type == wpg2_record::kBrushForeColour ? Wpg2ReadColour(call) : Wpg2ReadDpColour(call);
-      colour = c & VW_COLOUR_MASK;
+      colour = OverWhite(c);
     }
     left += h.extensions;
     --left;

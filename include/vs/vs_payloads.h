@@ -299,15 +299,18 @@ typedef struct VwDrawingFrame {
 
 /* VW_ATTR_OBJECT_MATRIX: the transformation of the next object, 48 bytes. A point (x, y) of the
  * object goes to
- *   x' = (sx * x - kx * y + tx) / w,   y' = (ky * x + sy * y + ty) / w,   w = px * x + py * y + 1,
- * that is the row vector (x, y, 1) times the matrix [[sx, ky, px], [-kx, sy, py], [tx, ty, 1]].
- * Each term is a 16.16 fixed-point value as the file stores it (value / 65536), the translation
- * a 32-bit integer part and a 16-bit fraction. Terms the file leaves out hold the identity's
- * values (sx = sy = 65536, the rest 0). A point inside a group goes through its object's matrix,
- * then the group's, then those of the groups around it. */
+ *   x' = (sx * x + kx * y + tx) / w,   y' = (ky * x + sy * y + ty) / w,   w = px * x + py * y + 1,
+ * that is the row vector (x, y, 1) times the matrix [[sx, ky, px], [kx, sy, py], [tx, ty, 1]],
+ * in the drawing's frame (y growing upward). Each term is a 16.16 fixed-point value as the file
+ * stores it (value / 65536), the translation a 32-bit integer part and a 16-bit fraction. Terms
+ * the file leaves out hold the identity's values (sx = sy = 65536, the rest 0). A point inside
+ * a group goes through its object's matrix, then the group's, then those of the groups around
+ * it. The terms hold the whole transformation; `angle` only names the rotation the file states,
+ * and a host draws by the terms (the files store a rotation by a as sx = sy = s cos a,
+ * kx = s sin a, ky = -s sin a, which the formula turns clockwise by a). */
 typedef struct VwMatrix {
   uint32_t flags; /* VwMatrixFlag: the terms the file gave */
-  int32_t angle;  /* the rotation, degrees in 16.16, counterclockwise; the terms already hold it */
+  int32_t angle;  /* the rotation the file states, degrees in 16.16; the terms already hold it */
   int32_t sx;
   int32_t ky;
   int32_t kx;
