@@ -66,7 +66,8 @@ void EveryRecord(Wpg2Builder& b) {
   b.PenSize(20, 20).DpPenSize(2.5, 2.5).LineCap(1, 2).LineJoin(3);
   b.PenStyleDefinition(4, dashes).PenStyle(4);
   b.BrushForeColour(0x336699).BrushBackColour(0x010203, true).BrushPattern(7);
-  b.BrushGradient(45, 32767, 32767, 0xC0, {0, 0, 1000, 1000}).BrushGradientColours(3, colours, positions);
+  b.BrushGradient(45, 32767, 32767, 0xC0, {0, 0, 1000, 1000})
+      .BrushGradientColours(3, colours, positions);
   b.BrushGradient(10, 0, 65535, 0x80, {-5, -5, 5, 5}, true);
   b.BrushGradientColours(9, colours, positions, true);
   b.PatternDefinition(40).BitmapData(8, 8, 1, 0, Bytes{}.fill(8, 0x55).span()).BrushPattern(40);
@@ -95,9 +96,9 @@ void EveryRecord(Wpg2Builder& b) {
   inner.Polyline({kFramed}, triangle).Rectangle({kFramed}, {0, 0, 5, 5});
   b.ObjectCapsule({0}, {0, 0, 200, 200}, formats, 3).ObjectImage(Bytes{}.fill(9, 1).span());
   b.ObjectImage(wpg1).ObjectImage(inner.bytes());
-  b.Record(0x0B, Bytes{}.u16(1).u8(1).u8(4).u32(0x8000));  // a colour transfer
-  b.Record(0x06, Bytes{}.u8(1).u8(0).u16(0).u16(0));       // a layer
-  b.Record(0x0A, Bytes{}.u32(2).text("ok"));               // a comment
+  b.Record(0x0B, Bytes{}.u16(1).u8(1).u8(4).u32(0x8000));       // a colour transfer
+  b.Record(0x06, Bytes{}.u8(1).u8(0).u16(0).u16(0));            // a layer
+  b.Record(0x0A, Bytes{}.u32(2).text("ok"));                    // a comment
   b.Record(0x77, Bytes{}.fill(6, 7), 1).Record(0x78, Bytes{});  // unknown, with an extension
   // Groups nested past the depth limit.
   for (int depth = 0; depth < 18; ++depth) b.Group({0}, kPage, 1);
@@ -159,9 +160,9 @@ std::vector<Seed> Wpg2BitmapSeeds() {
       const uint8_t f = format <= 12 ? format : 4;
       b.Bitmap({0}, {0, 0, 10, 10}, 2).ColourPalette(0, palette, format % 2 == 1);
       b.BitmapData(9, 6, format, compression, Rasters(9, 6, f, compression == 1));
-      seeds.push_back({"format" + std::to_string(format) + "-compression" +
-                           std::to_string(compression),
-                       WithOptions(b.Take(), compression == 1 ? kBreaking : kPlain)});
+      seeds.push_back(
+          {"format" + std::to_string(format) + "-compression" + std::to_string(compression),
+           WithOptions(b.Take(), compression == 1 ? kBreaking : kPlain)});
     }
   }
   // Every control code: sample size, repeated samples with extension, literal runs, black and
@@ -169,8 +170,8 @@ std::vector<Seed> Wpg2BitmapSeeds() {
   Wpg2Builder codes;
   codes.Bitmap({0}, {0, 0, 10, 10}, 1);
   codes.BitmapData(16, 40, 8, 1,
-                   Bytes{0x7D, 2, 0x83, 1, 2, 0xFD, 3, 0x01, 5, 6, 7, 8, 0xFE, 4, 0x7E, 0x7F, 3,
-                         0xFF, 3, 0x7D, 1, 0x8F, 9, 0xFE, 255}
+                   Bytes{0x7D, 2,    0x83, 1, 2,    0xFD, 3,    0x01, 5,    6, 7,    8,  0xFE,
+                         4,    0x7E, 0x7F, 3, 0xFF, 3,    0x7D, 1,    0x8F, 9, 0xFE, 255}
                        .span());
   seeds.push_back({"codes", WithOptions(codes.Take(), kBreaking)});
   return seeds;

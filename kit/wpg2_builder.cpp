@@ -172,10 +172,8 @@ Wpg2Builder& Wpg2Builder::PenPattern(uint16_t pattern) {
   return Record(kPenPattern, Bytes{}.u16(pattern));
 }
 
-Wpg2Builder& Wpg2Builder::PenSize(double width, double height) {
-  Bytes b;
-  Position(b, width);
-  return Record(kPenSize, Position(b, height));
+Wpg2Builder& Wpg2Builder::PenSize(int16_t width, int16_t height) {
+  return Record(kPenSize, Bytes{}.i16(width).i16(height));
 }
 
 Wpg2Builder& Wpg2Builder::DpPenSize(double width, double height) {
@@ -230,7 +228,7 @@ Wpg2Builder& Wpg2Builder::BrushGradient(double angle, uint16_t reference_x, uint
       if (dp) {
         b.u32(Fixed(v));
       } else {
-        Position(b, v);
+        b.i16(static_cast<int32_t>(std::lround(v)));
       }
     }
   }

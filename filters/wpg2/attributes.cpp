@@ -75,7 +75,7 @@ void SendBuiltInDashes(Wpg2Proc* proc, uint32_t style) {
 // The texture colour of a texture index: its dominant colour, or the brush's fore colour for
 // an index no Texture Definition named.
 VwColourRgbt TextureColour(const Wpg2Proc* proc, uint16_t index, VwColourRgbt otherwise) {
-  for (const Wpg2TextureColour& t : proc->textures) {
+  for (const Wpg2TextureColour& t : proc->resume.textures) {
     if (t.used != 0 && t.index == index) return t.colour;
   }
   return otherwise;
@@ -141,15 +141,16 @@ void Wpg2PenPattern(Wpg2Call& call) {
   Wpg2ReportPen(call.proc);
 }
 
+// Pen Size gives its sizes as 16-bit words whatever the drawing's precision (the description
+// marks no field of it as doubled); DP Pen Size gives them in 16.16, rounded to whole units.
 void Wpg2PenSize(Wpg2Call& call) {
   VwPenDetail& pen = call.proc->resume.pen;
   if (call.record.type == wpg2_record::kDpPenSize) {
-    const auto round = [](int32_t v) { return static_cast<int32_t>((int64_t{v} + 0x8000) >> 16); };
-    pen.width = round(Wpg2ReadFixed(call));
-    pen.height = round(Wpg2ReadFixed(call));
+    pen.width = Wpg2RoundFixed(Wpg2ReadFixed(call));
+    pen.height = Wpg2RoundFixed(Wpg2ReadFixed(call));
   } else {
-    pen.width = Wpg2ReadPosition(call);
-    pen.height = Wpg2ReadPosition(call);
+    pen.width = WpgReadSignedWord(call.file, call.proc);
+    pen.height = WpgReadSignedWord(call.file, call.proc);
   }
   Wpg2ReportPen(call.proc);
 }
@@ -204,11 +205,12 @@ void Wpg2BrushGradient(Wpg2Call& call) {
   const uint8_t flags = WpgReadByte(file, proc);
   if (flags & 0x40) g.flags |= VW_GRADIENT_SMOOTH;
   if (flags & 0x80) {
+    // The extent is in 16-bit words (Brush Gradient) or in 16.16 (DP Brush Gradient), whatever
+    // the drawing's precision.
     g.flags |= VW_GRADIENT_ANCHORED;
     const bool dp = call.record.type == wpg2_record::kDpBrushGradient;
     for (int32_t* field : {&g.extent_left, &g.extent_bottom, &g.extent_right, &g.extent_top}) {
-      *field = dp ? static_cast<int32_t>((int64_t{Wpg2ReadFixed(call)} + 0x8000) >> 16)
-                  : Wpg2ReadPosition(call);
+      *field = dp ? Wpg2RoundFixed(Wpg2ReadFixed(call)) : WpgReadSignedWord(file, proc);
     }
   }
   Wpg2SendAttrBlock(proc, VW_ATTR_GRADIENT_GEOMETRY, g);
@@ -272,7 +274,7 @@ void Wpg2TextureDefinition(Wpg2Call& call) {
   for (int channel = 0; channel < 3; ++channel) {
     colour |= uint32_t{WpgReadByte(call.file, proc)} << (8 * channel);
   }
-  for (Wpg2TextureColour& t : proc->textures) {
+  for (Wpg2TextureColour& t : proc->resume.textures) {
     if (t.used == 0 || t.index == index) {
       t = {index, 1, colour};
       break;

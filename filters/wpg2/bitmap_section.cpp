@@ -276,14 +276,17 @@ class RasterReader {
         line_(proc->line_buffer + 2 * bytes_),
         in_{proc->compression, proc->data_end, &proc->resume.sample_size} {}
 
-  // The next raster into `previous_`, counting it: a repeat owed, or one decoded.
-  void Next() {
+  // The next raster into `previous_`, counting it: a repeat owed, or one decoded. Returns
+  // whether the raster differs from the one before (a repeat does not).
+  bool Next() {
     auto& r = proc_->resume;
+    bool decoded = false;
     if (r.pending_repeats == 0) {
       const uint32_t copies =
           Wpg2DecodeRaster(file_, proc_, in_, current_, previous_, bytes_, bytes_);
       if (copies == 0) {
         std::memcpy(previous_, current_, bytes_);
+        decoded = true;
       } else {
         r.pending_repeats = copies;
       }
@@ -291,6 +294,7 @@ class RasterReader {
     if (r.pending_repeats > 0) --r.pending_repeats;
     ++r.lines_done;
     proc_->buffered_line = r.lines_done;
+    return decoded;
   }
 
   // After a restore the buffer may hold another raster than the one before lines_done: the
@@ -316,13 +320,15 @@ class RasterReader {
   bool Run() {
     auto& r = proc_->resume;
     CatchUp();
+    bool line_ready = false;  // the scanline buffer holds the buffered raster's scanline
     for (;;) {
       if (r.lines_done >= proc_->bitmap_header.height || Exhausted()) {
         Wpg2SendBreak(proc_, VW_BREAK_SECTION_END);
         return true;
       }
-      Next();
-      ToScanline(proc_, previous_, line_);
+      // A repeated raster keeps its scanline, as the host must not write into it.
+      if (Next() || !line_ready) ToScanline(proc_, previous_, line_);
+      line_ready = true;
       wpg_so::Call<SO_SCANLINE>(proc_, static_cast<const void*>(line_));
       if (r.lines_done >= proc_->bitmap_header.height) {
         Wpg2SendBreak(proc_, VW_BREAK_SECTION_END);

@@ -20,6 +20,16 @@ constexpr uint16_t kNoImage = 0xFFFF;
 constexpr uint16_t kIndexBits = 12;
 constexpr uint16_t kIndexMask = (1u << kIndexBits) - 1;
 
+// Where the records of the innermost inline level around end (none: no limit), so that an
+// image inside another stays inside it.
+uint64_t EnclosingEnd(const Wpg2Proc* proc) {
+  for (uint32_t d = proc->resume.depth; d > 0; --d) {
+    const Wpg2Level& level = proc->resume.levels[d - 1];
+    if (level.kind == Wpg2LevelKind::kInline) return level.end;
+  }
+  return UINT32_MAX;
+}
+
 }  // namespace
 
 void Wpg2ObjectCapsule(Wpg2Call& call) {
@@ -55,7 +65,7 @@ void Wpg2ObjectCapsule(Wpg2Call& call) {
   }
   Wpg2SendMatrix(proc, o);
   Wpg2SendItemBlock(proc, VW_ITEM_GROUP_BEGIN, at);
-  proc->capsule_extent[proc->resume.depth] = at;
+  proc->resume.capsule_extent[proc->resume.depth] = at;
   call.level = Wpg2LevelKind::kCapsule;
   call.group_items = 1;
   call.detail = static_cast<uint16_t>((chosen_format << kIndexBits) | chosen);
@@ -78,7 +88,7 @@ void Wpg2ObjectImage(Wpg2Call& call) {
   if (format == wpg2_record::kFormatWpg1) {
     call.object = true;
     Wpg2SendEmbed(proc, VW_ID_WPG_FILE, data, static_cast<uint32_t>(end - data),
-                  proc->capsule_extent[r.depth - 1]);
+                  proc->resume.capsule_extent[r.depth - 1]);
     return;
   }
   if (r.depth >= kWpg2MaxDepth) {
@@ -86,5 +96,5 @@ void Wpg2ObjectImage(Wpg2Call& call) {
     return;
   }
   call.level = Wpg2LevelKind::kInline;
-  call.level_end = static_cast<uint32_t>(end);
+  call.level_end = static_cast<uint32_t>(std::min<uint64_t>(end, EnclosingEnd(proc)));
 }

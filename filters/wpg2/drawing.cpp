@@ -82,14 +82,31 @@ void CompleteRecord(Wpg2Proc* proc) {
   }
 }
 
-// Inline levels whose bytes have all been read end, and their object image with them.
+// The outermost inline level whose bytes have all been read: its index plus one, or 0 for none.
+uint32_t EndedInlineLevel(const Wpg2Proc* proc) {
+  const auto& r = proc->resume;
+  for (uint32_t d = 0; d < r.depth; ++d) {
+    const Wpg2Level& level = r.levels[d];
+    if (level.kind != Wpg2LevelKind::kInline) continue;
+    if (WpgPosition(proc) >= level.end || WpgPastEnd(proc)) return d + 1;
+  }
+  return 0;
+}
+
+// An inline level whose bytes have all been read ends, and its object image with it; levels
+// opened inside it that still wait for records end with it, since its records cannot go on
+// past the image.
 void EndInlineLevels(WpgFile* file, Wpg2Proc* proc) {
-  while (proc->resume.depth > 0 && Top(proc).kind == Wpg2LevelKind::kInline &&
-         (WpgPosition(proc) >= Top(proc).end || WpgPastEnd(proc))) {
-    const Wpg2Level ended = Top(proc);
+  for (uint32_t ended = EndedInlineLevel(proc); ended != 0; ended = EndedInlineLevel(proc)) {
+    while (proc->resume.depth > ended) {
+      const Wpg2Level inner = Top(proc);
+      --proc->resume.depth;
+      Wpg2CloseLevel(proc, inner, proc->resume.depth);
+    }
+    const Wpg2Level level = Top(proc);
     --proc->resume.depth;
-    if (WpgPosition(proc) != ended.end) WpgSeek(file, ended.end, kWpgSeekAbsolute, proc);
-    Wpg2CloseLevel(proc, ended, proc->resume.depth);
+    if (WpgPosition(proc) != level.end) WpgSeek(file, level.end, kWpgSeekAbsolute, proc);
+    Wpg2CloseLevel(proc, level, proc->resume.depth);
     CompleteRecord(proc);
   }
 }

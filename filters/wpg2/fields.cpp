@@ -6,12 +6,6 @@
 
 namespace {
 
-// A 16.16 value rounded to the nearest whole unit; the fraction of positions serves rounding
-// only.
-int32_t RoundFixed(uint32_t v) {
-  return static_cast<int32_t>((int64_t{static_cast<int32_t>(v)} + 0x8000) >> 16);
-}
-
 // The high byte of a 16-bit colour channel.
 uint32_t HighByte(uint16_t channel) {
   return channel >> 8;
@@ -19,9 +13,13 @@ uint32_t HighByte(uint16_t channel) {
 
 }  // namespace
 
+int32_t Wpg2RoundFixed(int32_t v) {
+  return static_cast<int32_t>((int64_t{v} + 0x8000) >> 16);
+}
+
 int32_t Wpg2ReadPosition(Wpg2Call& call) {
   if (call.proc->resume.precision == 0) return WpgReadSignedWord(call.file, call.proc);
-  return RoundFixed(WpgReadDword(call.file, call.proc));
+  return Wpg2RoundFixed(static_cast<int32_t>(WpgReadDword(call.file, call.proc)));
 }
 
 int32_t Wpg2ReadFixed(Wpg2Call& call) {

@@ -32,9 +32,9 @@ void BeginGroup(Wpg2Call& call, const Wpg2Object* o, const VwGroup& g) {
   call.group_items = 1;
   if (o != nullptr && (o->flags & kWpg2LocalState) != 0) {
     const uint32_t d = proc->resume.depth;
-    proc->saved_pen[d] = proc->resume.pen;
-    proc->saved_brush[d] = proc->resume.brush;
-    proc->local_levels = static_cast<uint16_t>(proc->local_levels | (1u << d));
+    proc->resume.saved_pen[d] = proc->resume.pen;
+    proc->resume.saved_brush[d] = proc->resume.brush;
+    proc->resume.local_levels = static_cast<uint16_t>(proc->resume.local_levels | (1u << d));
   }
 }
 
@@ -100,10 +100,10 @@ void Wpg2CloseLevel(Wpg2Proc* proc, const Wpg2Level& level, uint32_t depth) {
     const bool figure = level.kind == Wpg2LevelKind::kCompound;
     Wpg2SendItem(proc, figure ? VW_ITEM_FIGURE_END : VW_ITEM_GROUP_END, 0, nullptr);
   }
-  if ((proc->local_levels >> depth) & 1) {
-    proc->local_levels = static_cast<uint16_t>(proc->local_levels & ~(1u << depth));
-    proc->resume.pen = proc->saved_pen[depth];
-    proc->resume.brush = proc->saved_brush[depth];
+  if ((proc->resume.local_levels >> depth) & 1) {
+    proc->resume.local_levels = static_cast<uint16_t>(proc->resume.local_levels & ~(1u << depth));
+    proc->resume.pen = proc->resume.saved_pen[depth];
+    proc->resume.brush = proc->resume.saved_brush[depth];
     Wpg2ReportPen(proc);
     Wpg2ReportBrush(proc);
   }

@@ -90,7 +90,7 @@ constexpr uint16_t kBuiltIn[kBuiltInPatterns][kCellSize] = {
 };
 
 uint16_t* CellOf(Wpg2Proc* proc, uint16_t index) {
-  for (Wpg2DefinedPattern& p : proc->patterns) {
+  for (Wpg2DefinedPattern& p : proc->resume.patterns) {
     if (p.used != 0 && p.index == index) return p.cell;
   }
   return nullptr;
@@ -99,7 +99,7 @@ uint16_t* CellOf(Wpg2Proc* proc, uint16_t index) {
 // The definition entry of `index`: the one that holds it, else a free one (none when all are
 // taken by other indices).
 Wpg2DefinedPattern* EntryFor(Wpg2Proc* proc, uint16_t index) {
-  for (Wpg2DefinedPattern& p : proc->patterns) {
+  for (Wpg2DefinedPattern& p : proc->resume.patterns) {
     if (p.used == 0 || p.index == index) return &p;
   }
   return nullptr;

@@ -58,6 +58,12 @@ bool AtEnd(const Wpg2Proc* proc, uint32_t end) {
   return WpgPastEnd(proc) || WpgPosition(proc) >= end;
 }
 
+// Bytes of the coded data not yet read.
+uint32_t BytesLeft(const Wpg2Proc* proc, uint32_t end) {
+  const uint32_t at = WpgPosition(proc);
+  return end > at ? end - at : 0;
+}
+
 }  // namespace
 
 uint32_t Wpg2DecodeRaster(WpgFile* file, Wpg2Proc* proc, const Wpg2RasterInput& in, uint8_t* out,
@@ -65,8 +71,7 @@ uint32_t Wpg2DecodeRaster(WpgFile* file, Wpg2Proc* proc, const Wpg2RasterInput& 
   std::memset(out, 0, stored);
   RasterWriter w(out, bytes, stored);
   if (in.compression != 1) {
-    const uint32_t left = in.end > WpgPosition(proc) ? in.end - WpgPosition(proc) : 0;
-    w.Read(file, proc, std::min(bytes, left));
+    w.Read(file, proc, std::min(bytes, BytesLeft(proc, in.end)));
     return 0;
   }
   uint32_t& n = *in.sample_size;
@@ -103,7 +108,8 @@ uint32_t Wpg2DecodeRaster(WpgFile* file, Wpg2Proc* proc, const Wpg2RasterInput& 
           unit_size = n;
           w.Put(unit, n, (c & ~kRepeatBit) + 1u);
         } else {
-          w.Read(file, proc, n * (c + 1u));
+          // A literal stretch that runs past the coded data ends with it.
+          w.Read(file, proc, std::min(n * (c + 1u), BytesLeft(proc, in.end)));
         }
     }
   }

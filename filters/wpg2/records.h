@@ -49,6 +49,9 @@ bool Wpg2SkipRecords(WpgFile* file, Wpg2Proc* proc, uint64_t records, uint8_t wa
 int32_t Wpg2ReadPosition(Wpg2Call& call);
 // A 32-bit 16.16 value as stored.
 int32_t Wpg2ReadFixed(Wpg2Call& call);
+// A 16.16 value rounded to the nearest whole unit; the fraction of positions serves rounding
+// only.
+int32_t Wpg2RoundFixed(int32_t v);
 // Four bytes red, green, blue, transparency.
 VwColourRgbt Wpg2ReadColour(Wpg2Call& call);
 // Four words red, green, blue, transparency, as their high bytes.

@@ -38,8 +38,26 @@ struct Wpg2Level {
 };
 static_assert(sizeof(Wpg2Level) == 12);
 
+inline constexpr uint32_t kWpg2OwnedSize = 12288;
+inline constexpr uint32_t kWpg2TableEntries = 16;  // pattern definitions and textures kept
+
+// A pattern a Pattern Definition record has defined.
+struct Wpg2DefinedPattern {
+  uint16_t index;
+  uint16_t used;
+  uint16_t cell[16];
+};
+
+// The dominant colour of a texture a Texture Definition record has defined.
+struct Wpg2TextureColour {
+  uint16_t index;
+  uint16_t used;
+  VwColourRgbt colour;
+};
+
 // What a host may save and restore between two read calls (VwGetData, VwSetData): everything a
-// restored position needs, the nesting of open logical records and the pen and brush included.
+// restored position needs, the nesting of open logical records, the pen and brush, and what
+// earlier records defined included.
 struct Wpg2ResumeData {
   uint32_t position;       // input position that VwStreamTell stores and VwStreamSeek uses
   uint32_t reserved;       // zero after an open
@@ -59,23 +77,16 @@ struct Wpg2ResumeData {
   Wpg2Level levels[kWpg2MaxDepth];
   VwPenDetail pen;
   VwBrushDetail brush;
-};
-
-inline constexpr uint32_t kWpg2OwnedSize = 12288;
-inline constexpr uint32_t kWpg2TableEntries = 16;  // pattern definitions and textures kept
-
-// A pattern a Pattern Definition record has defined.
-struct Wpg2DefinedPattern {
-  uint16_t index;
-  uint16_t used;
-  uint16_t cell[16];
-};
-
-// The dominant colour of a texture a Texture Definition record has defined.
-struct Wpg2TextureColour {
-  uint16_t index;
-  uint16_t used;
-  VwColourRgbt colour;
+  // What open levels restore or place when they end, and what the records define for later
+  // ones, so that a restored position reads on as the first read did.
+  uint16_t local_levels;  // bit d: level d saved the pen and brush, which it restores
+  uint16_t reserved_5;
+  VwPenDetail saved_pen[kWpg2MaxDepth];
+  VwBrushDetail saved_brush[kWpg2MaxDepth];
+  VwGroup capsule_extent[kWpg2MaxDepth];  // the rectangle of the object capsule at each level
+  Wpg2DefinedPattern patterns[kWpg2TableEntries];
+  Wpg2TextureColour textures[kWpg2TableEntries];
+  uint32_t reserved_6;
 };
 
 struct Wpg2Proc {
@@ -109,15 +120,6 @@ struct Wpg2Proc {
   uint8_t compression;
   uint8_t bitmap_ok;  // the section found a Bitmap Data record and a line buffer
 
-  // Drawing streams: what the records define for later ones.
-  Wpg2DefinedPattern patterns[kWpg2TableEntries];
-  Wpg2TextureColour textures[kWpg2TableEntries];
-  // The pen and brush each open group of local attributes restores when it ends.
-  VwPenDetail saved_pen[kWpg2MaxDepth];
-  VwBrushDetail saved_brush[kWpg2MaxDepth];
-  uint16_t local_levels;                  // bit d: level d saved the attributes
-  VwGroup capsule_extent[kWpg2MaxDepth];  // the rectangle of the object capsule at each level
-
   // Staging of payloads.
   VwPoint points[VW_PATH_BATCH];
   VwGradientColours gradient_colours;
@@ -126,7 +128,7 @@ struct Wpg2Proc {
   VwEmbedPlace embed_place;
 
   WpgStreamState stream_state;
-  uint8_t reserved_owned[1335];
+  uint8_t reserved_owned[1331];
 
   // --- host-side part, never cleared by an open ---
   VwRtn so_table[VW_SO_SLOTS];

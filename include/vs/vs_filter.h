@@ -110,7 +110,7 @@ enum VwStreamResult {
 /* VW_RESUME_DATA_SIZE is the size of the WPG 1 module's resume data. Module information item 1
  * gives each module's own; none is larger than VW_RESUME_DATA_MAX, so a host may save resume
  * data of any module in a buffer of that size. */
-enum { VW_RESUME_DATA_SIZE = 32, VW_RESUME_DATA_MAX = 512, VW_PALETTE_SIZE = 768 };
+enum { VW_RESUME_DATA_SIZE = 32, VW_RESUME_DATA_MAX = 4096, VW_PALETTE_SIZE = 768 };
 
 /* Items of VwGetInfo. */
 enum VwInfoItem {

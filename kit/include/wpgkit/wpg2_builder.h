@@ -90,7 +90,7 @@ class Wpg2Builder {
   Wpg2Builder& PenBackColour(uint32_t rgbt, bool dp = false);
   Wpg2Builder& PenStyle(uint16_t style);
   Wpg2Builder& PenPattern(uint16_t pattern);
-  Wpg2Builder& PenSize(double width, double height);    // in the drawing's precision
+  Wpg2Builder& PenSize(int16_t width, int16_t height);  // 16-bit words in either precision
   Wpg2Builder& DpPenSize(double width, double height);  // 16.16
   Wpg2Builder& LineCap(uint8_t initial, uint8_t terminal);
   Wpg2Builder& LineJoin(uint8_t join);
@@ -104,7 +104,7 @@ class Wpg2Builder {
   Wpg2Builder& BrushBackColour(uint32_t rgbt, bool dp = false);
   Wpg2Builder& BrushPattern(uint16_t pattern);
   // Brush Gradient: angle in degrees, reference point in 65535ths, flags (0x40 smooth, 0x80
-  // anchored: the extent follows).
+  // anchored: the extent follows, in 16-bit words, or in 16.16 with `dp`).
   Wpg2Builder& BrushGradient(double angle, uint16_t reference_x, uint16_t reference_y,
                              uint8_t flags, const Wpg2Rect& extent = {}, bool dp = false);
   Wpg2Builder& BrushTexture(uint16_t index);
