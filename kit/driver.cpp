@@ -92,6 +92,19 @@ const char* ModuleFileName(ModuleKind module) {
   return module == ModuleKind::kWpg2 ? "libvs_wpg2.so" : "libvs_wpg.so";
 }
 
+ModuleKind ModuleOfId(uint16_t file_id) {
+  const bool wpg2 =
+      file_id == VW_ID_WPG2_FILE || file_id == VW_ID_WPG2_RECORDS || file_id == VW_ID_WPG2_BITMAP;
+  return wpg2 ? ModuleKind::kWpg2 : ModuleKind::kWpg1;
+}
+
+ModuleChoice ChooseInputModule(Source& source, uint16_t given) {
+  if (given != 0) return {ModuleOfId(given), given};
+  std::array<uint8_t, 16> first{};
+  const size_t n = source.Peek(0, first);
+  return ChooseModule(std::span(first.data(), n));
+}
+
 StreamOutcome RunStream(const Module& module, VwIo* io, uint16_t file_id, Routines& routines,
                         int max_reads) {
   StreamOutcome out;
@@ -132,17 +145,27 @@ StreamOutcome RunStream(const Module& module, VwIo* io, uint16_t file_id, Routin
   return out;
 }
 
-InputOutcome RunInput(const Module& module, Source& source, uint16_t file_id, Routines& routines,
-                      int max_reads) {
+InputOutcome RunInput(const ModuleSet& modules, Source& source, uint16_t file_id,
+                      Routines& routines, int max_reads) {
   InputOutcome out;
-  {
+  if (const Module* module = modules.ForId(file_id)) {
     std::unique_ptr<IoObject> io = source.Open(0, source.size());
-    out.top = RunStream(module, io->io(), file_id, routines, max_reads);
+    out.top = RunStream(*module, io->io(), file_id, routines, max_reads);
+  } else {
+    routines.Note("open " + Number(file_id) + ": no module");
+    return out;
   }
   out.embeds = routines.Embeds();
   for (size_t i = 0; i < out.embeds.size(); ++i) {
-    routines.BeginEmbed(i, out.embeds[i]);
-    out.embedded.push_back(RunEmbedded(module, source, out.embeds[i], routines, max_reads));
+    const EmbedRange& range = out.embeds[i];
+    routines.BeginEmbed(i, range);
+    if (const Module* module = modules.ForId(range.file_id)) {
+      out.embedded.push_back(RunEmbedded(*module, source, range, routines, max_reads));
+    } else {
+      routines.Note("embed " + Number(range.offset) + " " + Number(range.length) + " " +
+                    Number(range.file_id) + ": no module");
+      out.embedded.emplace_back();
+    }
   }
   return out;
 }

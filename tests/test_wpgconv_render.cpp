@@ -26,7 +26,8 @@ constexpr uint32_t kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kWhite 
                    kBlack = 0;
 
 // A 2 x 2 bitmap of depth 1 (0 black, 1 white), as a bitmap stream of its own would give it.
-void DecodeCheckerboard(wpgconv::ImageItem&, wpgconv::Bitmap& b, std::vector<std::string>&) {
+void DecodeCheckerboard(const wpgkit::EmbedRange&, wpgconv::ImageItem&, wpgconv::Bitmap& b,
+                        std::vector<std::string>&) {
   b.have_header = true;
   b.width = 2;
   b.height = 2;

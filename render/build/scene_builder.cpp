@@ -477,7 +477,7 @@ void SceneBuilder::OnDrawAttr(uint32_t item, uint32_t size, const void* payload)
 void SceneBuilder::OnEmbedInfo(const void* payload) {
   if (!Drawing()) return;
   const auto info = CopyPayload<VwEmbedInfo>(payload, sizeof(VwEmbedInfo));
-  last_embed_ = wpgkit::EmbedRange{info.offset, info.length};
+  last_embed_ = wpgkit::EmbedRange{info.offset, info.length, wpgkit::EmbedFileId(info.file_id)};
 }
 
 void SceneBuilder::OnEmbedPlace(uint32_t, uint32_t offset, const void* payload) {
@@ -500,7 +500,7 @@ void SceneBuilder::OnEmbedPlace(uint32_t, uint32_t offset, const void* payload) 
   image.transform = PageTransform();
   // Only a range the drawing announced is decoded, as a stream of its own, here and now.
   Bitmap bitmap;
-  if (announced && decode_) decode_(image, bitmap, scene_.warnings);
+  if (announced && decode_) decode_(*last_embed_, image, bitmap, scene_.warnings);
   ++items_;
   if (!image.Placement().usable()) {
     ++collapsed_;
@@ -598,25 +598,28 @@ void SceneBuilder::OnCharAttr(uint32_t kind, uint32_t a, uint32_t b, uint32_t) {
   }
 }
 
-SceneResult RunScene(const wpgkit::Module& module, wpgkit::Source& source, uint16_t file_id,
+SceneResult RunScene(const wpgkit::ModuleSet& modules, wpgkit::Source& source, uint16_t file_id,
                      Scene& scene, SceneSink& sink, const SceneOptions& options) {
-  EmbedDecoder decode = [&module, &source, &options](ImageItem& image, Bitmap& bitmap,
-                                                     std::vector<std::string>& warnings) {
+  EmbedDecoder decode = [&modules, &source, &options](const wpgkit::EmbedRange& range,
+                                                      ImageItem& image, Bitmap& bitmap,
+                                                      std::vector<std::string>& warnings) {
+    const wpgkit::Module* module = modules.ForId(range.file_id);
+    if (module == nullptr) return;
     Scene embedded;
     CollectingSink none(embedded);
     SceneOptions bitmap_options;
     bitmap_options.limits = options.limits;
     SceneBuilder builder(embedded, none, bitmap_options);
-    wpgkit::RunEmbedded(module, source, {image.offset, image.length}, builder);
+    wpgkit::RunEmbedded(*module, source, range, builder);
     bitmap = std::move(embedded.own_bitmap);
-    image.orientation = OrientationOf(source, image.offset);
+    if (range.file_id == VW_ID_WPG_BITMAP) image.orientation = OrientationOf(source, image.offset);
     for (const std::string& w : embedded.warnings) {
       if (std::find(warnings.begin(), warnings.end(), w) == warnings.end()) warnings.push_back(w);
     }
   };
   SceneBuilder builder(scene, sink, options, std::move(decode));
   SceneResult result;
-  result.outcome = wpgkit::RunInput(module, source, file_id, builder);
+  result.outcome = wpgkit::RunInput(modules, source, file_id, builder);
   if (scene.drawing) {
     const RecordCensus census = TakeCensus(source, file_id);
     if (census.postscript > 0) {
@@ -628,12 +631,12 @@ SceneResult RunScene(const wpgkit::Module& module, wpgkit::Source& source, uint1
   return result;
 }
 
-SceneResult BuildScene(const wpgkit::Module& module, wpgkit::Source& source, uint16_t file_id,
+SceneResult BuildScene(const wpgkit::ModuleSet& modules, wpgkit::Source& source, uint16_t file_id,
                        Scene& scene, Limits limits) {
   CollectingSink collect(scene);
   SceneOptions options;
   options.limits = limits;
-  return RunScene(module, source, file_id, scene, collect, options);
+  return RunScene(modules, source, file_id, scene, collect, options);
 }
 
 }  // namespace wpgconv

@@ -22,8 +22,8 @@ namespace wpgconv {
 
 // Decodes the embedded range of an image as a bitmap stream of its own, reads how its record
 // asks for it to be turned into the image, and appends what it warns about.
-using EmbedDecoder =
-    std::function<void(ImageItem& image, Bitmap& bitmap, std::vector<std::string>& warnings)>;
+using EmbedDecoder = std::function<void(const wpgkit::EmbedRange& range, ImageItem& image,
+                                        Bitmap& bitmap, std::vector<std::string>& warnings)>;
 
 // What a scene is built with besides the input.
 struct SceneOptions {
@@ -156,10 +156,10 @@ class SceneBuilder : public wpgkit::Routines {
 struct SceneResult {
   wpgkit::InputOutcome outcome;
 };
-SceneResult RunScene(const wpgkit::Module& module, wpgkit::Source& source, uint16_t file_id,
+SceneResult RunScene(const wpgkit::ModuleSet& modules, wpgkit::Source& source, uint16_t file_id,
                      Scene& scene, SceneSink& sink, const SceneOptions& options = {});
 // The same, with every item kept in the scene.
-SceneResult BuildScene(const wpgkit::Module& module, wpgkit::Source& source, uint16_t file_id,
+SceneResult BuildScene(const wpgkit::ModuleSet& modules, wpgkit::Source& source, uint16_t file_id,
                        Scene& scene, Limits limits = {});
 
 // The font family a face code asks for: its family nibble picks serif, sans-serif or monospace.
