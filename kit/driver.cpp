@@ -145,28 +145,53 @@ StreamOutcome RunStream(const Module& module, VwIo* io, uint16_t file_id, Routin
   return out;
 }
 
-InputOutcome RunInput(const ModuleSet& modules, Source& source, uint16_t file_id,
-                      Routines& routines, int max_reads) {
-  InputOutcome out;
-  if (const Module* module = modules.ForId(file_id)) {
-    std::unique_ptr<IoObject> io = source.Open(0, source.size());
-    out.top = RunStream(*module, io->io(), file_id, routines, max_reads);
-  } else {
-    routines.Note("open " + Number(file_id) + ": no module");
-    return out;
-  }
-  out.embeds = routines.Embeds();
-  for (size_t i = 0; i < out.embeds.size(); ++i) {
-    const EmbedRange& range = out.embeds[i];
-    routines.BeginEmbed(i, range);
-    if (const Module* module = modules.ForId(range.file_id)) {
-      out.embedded.push_back(RunEmbedded(*module, source, range, routines, max_reads));
-    } else {
+namespace {
+
+// Embedded drawings hold no deeper drawings than this.
+constexpr int kMostNestedDrawings = 2;
+
+// Runs the embedded ranges from the `first` the routines have received on, each with the module
+// of its file id; an embedded drawing's own ranges, whose positions count from its start, right
+// after it.
+void RunEmbeds(const ModuleSet& modules, Source& source, size_t first, int depth,
+               Routines& routines, int max_reads, InputOutcome& out) {
+  const std::vector<EmbedRange> embeds = routines.Embeds();
+  for (size_t i = first; i < embeds.size(); ++i) {
+    const EmbedRange& range = embeds[i];
+    routines.BeginEmbed(out.embeds.size(), range);
+    out.embeds.push_back(range);
+    const Module* module = modules.ForId(range.file_id);
+    if (module == nullptr) {
       routines.Note("embed " + Number(range.offset) + " " + Number(range.length) + " " +
                     Number(range.file_id) + ": no module");
       out.embedded.emplace_back();
+      continue;
+    }
+    const size_t before = routines.Embeds().size();
+    out.embedded.push_back(RunEmbedded(*module, source, range, routines, max_reads));
+    if (IsDrawingId(range.file_id) && depth < kMostNestedDrawings) {
+      RangeSource inner(source, range.offset, range.length);
+      RunEmbeds(modules, inner, before, depth + 1, routines, max_reads, out);
     }
   }
+}
+
+}  // namespace
+
+InputOutcome RunInput(const ModuleSet& modules, Source& source, uint16_t file_id,
+                      Routines& routines, int max_reads) {
+  InputOutcome out;
+  const Module* module = modules.ForId(file_id);
+  if (module == nullptr) {
+    routines.Note("open " + Number(file_id) + ": no module");
+    return out;
+  }
+  const size_t before = routines.Embeds().size();
+  {
+    std::unique_ptr<IoObject> io = source.Open(0, source.size());
+    out.top = RunStream(*module, io->io(), file_id, routines, max_reads);
+  }
+  RunEmbeds(modules, source, before, 1, routines, max_reads, out);
   return out;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "charset.h"
+#include "figures.h"
 #include "scene.h"
 #include "scene_sink.h"
 #include "vs/vs_payloads.h"
@@ -25,10 +26,18 @@ namespace wpgconv {
 using EmbedDecoder = std::function<void(const wpgkit::EmbedRange& range, ImageItem& image,
                                         Bitmap& bitmap, std::vector<std::string>& warnings)>;
 
+// Draws the WPG 1 file an embedded range of a WPG 2 drawing holds in its placement: the items
+// of that drawing go to `sink`, mapped from its page into the placement rectangle, their fills'
+// definitions added to `scene`; it appends what it warns about.
+using DrawingPlacer =
+    std::function<void(const wpgkit::EmbedRange& range, const ImageItem& placement, SceneSink& sink,
+                       Scene& scene, std::vector<std::string>& warnings)>;
+
 // What a scene is built with besides the input.
 struct SceneOptions {
   Limits limits;
   std::optional<uint32_t> background;  // page colour in place of the drawing's background
+  bool embedded = false;               // a drawing another one embeds, drawn into its page
 };
 
 // The SO routines of the converter. The top-level stream gives the page and its items, which
@@ -38,7 +47,8 @@ struct SceneOptions {
 // answers it with 1, so the driver reads no further, and nothing reported after it is drawn.
 class SceneBuilder : public wpgkit::Routines {
  public:
-  SceneBuilder(Scene& scene, SceneSink& sink, SceneOptions options = {}, EmbedDecoder decode = {});
+  SceneBuilder(Scene& scene, SceneSink& sink, SceneOptions options = {}, EmbedDecoder decode = {},
+               DrawingPlacer place = {});
   ~SceneBuilder() override;
 
   void Attach(const wpgkit::Module& module, WpgProc* proc) override;
@@ -103,7 +113,14 @@ class SceneBuilder : public wpgkit::Routines {
   Affine PageTransform() const;
   // Whether what the module reports now belongs to the drawing's page.
   bool Drawing() const { return page_begun_ && !drawing_ended_; }
+  // Gives a shape the attributes and transform in force, and hands it on.
   void AddShape(Shape&& shape);
+  // Counts a finished shape and hands it to the sink.
+  void EmitShape(Shape&& shape);
+  // A WPG 2 drawing's frame: its units and the extent that is the page.
+  void SetFrame(const VwDrawingFrame& frame);
+  // Where an embedded range goes on the page, from its placement block.
+  void PlaceImage(const VwEmbedPlace& place, ImageItem& image) const;
   Shape BoxShape(ShapeKind kind, const int32_t* v) const;
   void StartTextLine();
   TextSpan& Span();
@@ -118,7 +135,11 @@ class SceneBuilder : public wpgkit::Routines {
   SceneSink& sink_;
   SceneOptions options_;
   EmbedDecoder decode_;
+  DrawingPlacer place_;
   CharsetMapper charset_mapper_;
+  FigureBuilder figures_;
+  double units_scale_x_ = 1, units_scale_y_ = 1;  // page units per drawing unit
+  Affine frame_;                                  // a WPG 2 drawing's units to page coordinates
   Style style_;
   Affine transform_;  // drawing coordinates to drawing coordinates
   bool section_ended_ = false;

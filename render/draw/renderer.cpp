@@ -27,8 +27,26 @@ void UnhintedText(cairo_t* cr) {
   cairo_font_options_destroy(options);
 }
 
+// cairo's caps and joins, by the values of LineCap and LineJoin.
+constexpr cairo_line_cap_t kCairoCaps[] = {CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_ROUND,
+                                           CAIRO_LINE_CAP_SQUARE};
+constexpr cairo_line_join_t kCairoJoins[] = {CAIRO_LINE_JOIN_MITER, CAIRO_LINE_JOIN_BEVEL,
+                                             CAIRO_LINE_JOIN_ROUND};
+static_assert(static_cast<int>(LineCap::kRound) == 1 && static_cast<int>(LineCap::kSquare) == 2 &&
+                  static_cast<int>(LineJoin::kBevel) == 1 &&
+                  static_cast<int>(LineJoin::kRound) == 2,
+              "cairo's caps and joins stand in the order of ours");
+
 uint32_t Argb(uint32_t c) {
   return 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+// cairo's pixel of a colour value with its opacity in the top byte: each channel weighed by it.
+uint32_t Premultiplied(uint32_t c) {
+  const uint32_t a = c >> 24;
+  const auto channel = [a](uint32_t v) { return (v * a + 127) / 255; };
+  return a << 24 | channel(c & 0xFF) << 16 | channel((c >> 8) & 0xFF) << 8 |
+         channel((c >> 16) & 0xFF);
 }
 
 }  // namespace
@@ -61,7 +79,7 @@ cairo_pattern_t* Renderer::PatternSource(const Fill& f) {
 
 void Renderer::SourceForFill(const Fill& f, const Bounds& bounds) {
   if (f.kind == FillKind::kSolid) {
-    SetColour(cr_, f.colour);
+    SetColour(cr_, f.colour, f.opacity);
     return;
   }
   if (f.kind == FillKind::kPattern) {
@@ -89,13 +107,16 @@ double Renderer::Hairline() const {
   return std::hypot(dx, dy);
 }
 
-void Renderer::Stroke(const VwPen& pen) {
+void Renderer::Stroke(const Style& style) {
+  const VwPen& pen = style.pen;
   if (!PenVisible(pen)) return;
-  SetColour(cr_, pen.colour & VW_COLOUR_MASK);
+  SetColour(cr_, pen.colour & VW_COLOUR_MASK, style.pen_opacity);
   double width = std::abs(double(pen.width_x));
   if (width == 0) width = Hairline();
   cairo_set_line_width(cr_, width);
-  const std::vector<double> dashes = DashPattern(pen);
+  if (style.cap != LineCap::kButt) cairo_set_line_cap(cr_, kCairoCaps[size_t(style.cap)]);
+  if (style.join != LineJoin::kMiter) cairo_set_line_join(cr_, kCairoJoins[size_t(style.join)]);
+  const std::vector<double> dashes = DashPattern(style);
   cairo_set_dash(cr_, dashes.data(), static_cast<int>(dashes.size()), 0);
   cairo_stroke_preserve(cr_);
 }
@@ -185,6 +206,31 @@ bool Renderer::ShapePath(const Shape& s) {
       }
       if (s.kind == ShapeKind::kClosedBezier) cairo_close_path(cr_);
       return true;
+    case ShapeKind::kPath: {
+      size_t at = 0;
+      for (const PathVerb verb : s.verbs) {
+        const size_t take = PointsOf(verb);
+        if (at + take > s.points.size()) break;
+        const Point2* p = s.points.data() + at;
+        switch (verb) {
+          case PathVerb::kMove:
+            cairo_move_to(cr_, p[0].x, p[0].y);
+            break;
+          case PathVerb::kLine:
+            cairo_line_to(cr_, p[0].x, p[0].y);
+            break;
+          case PathVerb::kCubic:
+            cairo_curve_to(cr_, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
+            break;
+          case PathVerb::kClose:
+            cairo_close_path(cr_);
+            break;
+        }
+        at += take;
+      }
+      if (s.even_odd) cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+      return true;
+    }
     case ShapeKind::kCircleArc: {
       const auto arc = CircleThrough(s.points[0], s.points[1], s.points[2]);
       if (!arc) {
@@ -211,7 +257,7 @@ void Renderer::DrawShape(const Shape& s, const Fill& fill) {
       SourceForFill(fill, FillBounds(s));
       cairo_fill_preserve(cr_);
     }
-    if (s.stroked) Stroke(s.style.pen);
+    if (s.stroked) Stroke(s.style);
   }
   cairo_new_path(cr_);
   cairo_restore(cr_);
@@ -248,7 +294,9 @@ void Renderer::DrawImage(const Bitmap& b, const ImageItem& image) {
     tw = std::max(1u, tw / 2);
     th = std::max(1u, th / 2);
   }
-  Surface sampled(cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(tw), int(th)));
+  const bool alpha = b.has_alpha();
+  Surface sampled(cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24,
+                                             int(tw), int(th)));
   if (cairo_surface_status(sampled.get()) != CAIRO_STATUS_SUCCESS) {
     warnings_.push_back("skipped a bitmap that could not be sampled");
     cairo_restore(cr_);
@@ -267,7 +315,8 @@ void Renderer::DrawImage(const Bitmap& b, const ImageItem& image) {
     const uint32_t y0 = edge(y, th, b.height), y1 = std::max(y0 + 1, edge(y + 1, th, b.height));
     for (uint32_t x = 0; x < tw; ++x) {
       const uint32_t x0 = edge(x, tw, b.width), x1 = std::max(x0 + 1, edge(x + 1, tw, b.width));
-      row[x] = Argb(b.Mean(x0, x1, y0, y1));
+      row[x] =
+          alpha ? Premultiplied(b.MeanWithAlpha(x0, x1, y0, y1)) : Argb(b.Mean(x0, x1, y0, y1));
     }
   }
   cairo_surface_mark_dirty(sampled.get());

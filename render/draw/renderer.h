@@ -48,7 +48,7 @@ class Renderer {
   // The thinnest visible line in the current units: a pixel of a PNG, a pixel at 96 per inch
   // in a PDF, as in SVG.
   double Hairline() const;
-  void Stroke(const VwPen& pen);
+  void Stroke(const Style& style);
   bool ShapePath(const Shape& s);
   void CircleArcPath(const CircleArc& arc, const VwPen& pen);
   void EllipsePath(double cx, double cy, double rx, double ry, double from, double to);

@@ -28,6 +28,9 @@ constexpr double kDotted[] = {1, 2};
 constexpr double kDashDot[] = {6, 2, 1, 2};
 constexpr double kDashDotDot[] = {6, 2, 1, 2, 1, 2};
 
+// Steps along each cubic segment for its extent.
+constexpr int kCurveSteps = 16;
+
 double NormaliseRadians(double a) {
   const double two_pi = 2 * std::numbers::pi;
   a = std::fmod(a, two_pi);
@@ -61,6 +64,7 @@ Fill GradientFill(const VwGradient& g, uint32_t from, uint32_t to) {
 Fill FillOf(const Scene& scene, const Style& style) {
   Fill f;
   f.colour = style.brush.colour & VW_COLOUR_MASK;
+  f.opacity = style.brush_opacity;
   f.back = style.back_colour & VW_COLOUR_MASK;
   switch (style.brush.style) {
     case VW_BRUSH_HOLLOW:
@@ -125,6 +129,10 @@ std::vector<double> DashPattern(const VwPen& pen) {
   }
 }
 
+std::vector<double> DashPattern(const Style& style) {
+  return style.dashes.empty() ? DashPattern(style.pen) : style.dashes;
+}
+
 Bounds FillBounds(const Shape& s) {
   Bounds b{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
   auto add = [&b](Point2 p) {
@@ -159,17 +167,25 @@ Bounds FillBounds(const Shape& s) {
     case ShapeKind::kBezier:
     case ShapeKind::kClosedBezier: {
       // Points along each segment: close to its extent, and the same in every output.
-      constexpr int kSteps = 16;
       add(s.points[0]);
       for (size_t i = 1; i + 2 < s.points.size(); i += 3) {
-        const Point2 p0 = s.points[i - 1], p1 = s.points[i], p2 = s.points[i + 1],
-                     p3 = s.points[i + 2];
-        for (int k = 1; k <= kSteps; ++k) {
-          const double t = double(k) / kSteps, u = 1 - t;
-          const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
-          add({w0 * p0.x + w1 * p1.x + w2 * p2.x + w3 * p3.x,
-               w0 * p0.y + w1 * p1.y + w2 * p2.y + w3 * p3.y});
+        CubicSteps(s.points[i - 1], s.points[i], s.points[i + 1], s.points[i + 2], kCurveSteps,
+                   add);
+      }
+      break;
+    }
+    case ShapeKind::kPath: {
+      size_t at = 0;
+      for (const PathVerb verb : s.verbs) {
+        const size_t take = PointsOf(verb);
+        if (at + take > s.points.size()) break;
+        if (verb == PathVerb::kCubic && at > 0) {
+          CubicSteps(s.points[at - 1], s.points[at], s.points[at + 1], s.points[at + 2],
+                     kCurveSteps, add);
+        } else if (take == 1) {
+          add(s.points[at]);
         }
+        at += take;
       }
       break;
     }

@@ -29,7 +29,8 @@ enum class FillKind { kNone, kSolid, kPattern, kLinearGradient, kRadialGradient 
 
 struct Fill {
   FillKind kind = FillKind::kNone;
-  uint32_t colour = 0;  // the brush colour: solid fill, set pattern bits, gradient start
+  uint32_t colour = 0;    // the brush colour: solid fill, set pattern bits, gradient start
+  uint8_t opacity = 255;  // of a solid fill
   uint32_t back = VW_COLOUR_WHITE;  // clear pattern bits, gradient end
   Pattern8 pattern;                 // rows, the leftmost pixel in bit 7 of the low byte
   double angle = 0;       // linear gradients: degrees counter-clockwise as the drawing sees it
@@ -78,6 +79,20 @@ inline bool PenVisible(const VwPen& pen) {
 }
 // Dash and gap lengths in drawing units for a pen style; empty for a solid line.
 std::vector<double> DashPattern(const VwPen& pen);
+// The dash and gap lengths a style strokes with: its own, or its pen style's.
+std::vector<double> DashPattern(const Style& style);
+
+// The points a cubic segment from p0 to p3 passes, at `steps` even steps of its parameter after
+// p0, handed to `add`: close to its extent, and the same in every output.
+template <class Add>
+void CubicSteps(Point2 p0, Point2 p1, Point2 p2, Point2 p3, int steps, Add add) {
+  for (int k = 1; k <= steps; ++k) {
+    const double t = double(k) / steps, u = 1 - t;
+    const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
+    add(Point2{w0 * p0.x + w1 * p1.x + w2 * p2.x + w3 * p3.x,
+               w0 * p0.y + w1 * p1.y + w2 * p2.y + w3 * p3.y});
+  }
+}
 
 // The sweep of an elliptical arc from `start` to `end`, counter-clockwise, in (0, 360].
 double ArcSweep(double start, double end);

@@ -1,7 +1,7 @@
 // The scene: what a module reports for one input, as shapes, text runs and images on a page,
 // with the definitions they refer to. Geometry is kept in page coordinates: drawing units (1200
 // per inch) with y growing downwards from the top of the page, so the writers need no flip of
-// their own.
+// their own. Drawings of other units are brought to these by the builder.
 #ifndef WPGCONV_SCENE_H
 #define WPGCONV_SCENE_H
 
@@ -34,11 +34,21 @@ struct Affine {
   bool usable() const;
 };
 
+// How the ends of a stroked path and the corners between its segments are drawn.
+enum class LineCap : uint8_t { kButt, kRound, kSquare };
+enum class LineJoin : uint8_t { kMiter, kBevel, kRound };
+
 // The drawing attributes in force for an item.
 struct Style {
-  VwPen pen{};
+  VwPen pen{};  // the width in page units
   VwBrush brush{};
   uint32_t back_colour = VW_COLOUR_WHITE;
+  // What only WPG 2 drawings give; the defaults are how every WPG 1 item is drawn.
+  uint8_t pen_opacity = 255;  // of the pen's colour, 255 opaque
+  uint8_t brush_opacity = 255;
+  LineCap cap = LineCap::kButt;
+  LineJoin join = LineJoin::kMiter;
+  std::vector<double> dashes;  // drawn and skipped lengths in page units, for the pen's style
 };
 
 enum class ShapeKind {
@@ -53,7 +63,17 @@ enum class ShapeKind {
   kBezier,        // open cubic segments: points 0, (1, 2, 3), (4, 5, 6), ...
   kClosedBezier,  // cubic segments as kBezier, closed back to point 0
   kCircleArc,     // the circular arc through points 0, 1 and 2
+  kPath,          // sub-paths of lines and cubic segments: `verbs` over `points`
 };
+
+// A step of a kPath shape: a move or a line takes one point, a cubic segment three (two
+// control points and its end), a close none. A fill closes every open sub-path with a straight
+// line; a stroke draws it open.
+enum class PathVerb : uint8_t { kMove, kLine, kCubic, kClose };
+inline constexpr size_t PointsOf(PathVerb verb) {
+  constexpr size_t kPoints[] = {1, 1, 3, 0};
+  return kPoints[static_cast<size_t>(verb)];
+}
 
 struct Shape {
   ShapeKind kind = ShapeKind::kLine;
@@ -62,10 +82,12 @@ struct Shape {
   // counter-clockwise as the drawing sees them.
   Point2 box_min, box_max;
   double start = 0, end = 0;
+  std::vector<PathVerb> verbs;  // kPath
   Style style;
-  Affine transform;     // page coordinates to page coordinates
-  bool filled = false;  // painted with the brush
-  bool stroked = true;  // outlined with the pen
+  Affine transform;       // page coordinates to page coordinates
+  bool filled = false;    // painted with the brush
+  bool stroked = true;    // outlined with the pen
+  bool even_odd = false;  // filled by the even-odd rule rather than the non-zero winding rule
 };
 
 // A stretch of text with one set of character attributes.

@@ -112,6 +112,28 @@ Point2 OnEllipse(const Shape& s, double degrees) {
   return {cx + rx * std::cos(r), cy - ry * std::sin(r)};
 }
 
+// An opacity of 0 to 255 as SVG gives it, 0 to 1.
+std::string Opacity(uint8_t opacity) {
+  return Num(opacity / 255.0);
+}
+
+// The attributes of each line cap and join, by their value; butt caps and mitred joins are
+// SVG's own.
+constexpr const char* kCapAttributes[] = {"", " stroke-linecap=\"round\"",
+                                          " stroke-linecap=\"square\""};
+constexpr const char* kJoinAttributes[] = {"", " stroke-linejoin=\"bevel\"",
+                                           " stroke-linejoin=\"round\""};
+static_assert(static_cast<int>(LineCap::kRound) == 1 && static_cast<int>(LineCap::kSquare) == 2 &&
+                  static_cast<int>(LineJoin::kBevel) == 1 &&
+                  static_cast<int>(LineJoin::kRound) == 2,
+              "the attributes stand in the order of the caps and joins");
+
+// The commands of the path verbs, by their value.
+constexpr const char* kPathCommands[] = {"M", "L", "C", "Z"};
+static_assert(static_cast<int>(PathVerb::kLine) == 1 && static_cast<int>(PathVerb::kCubic) == 2 &&
+                  static_cast<int>(PathVerb::kClose) == 3,
+              "the commands stand in the order of the verbs");
+
 // Bitmaps are enlarged pixel by pixel, as the PNG and PDF outputs show them: the attribute
 // for renderers of SVG 1.1, the property for browsers.
 constexpr const char* kPixelated =
@@ -189,13 +211,17 @@ std::string SvgWriter::FillAttribute(const Fill& f, const Bounds& bounds) {
   return "url(#" + it->second + ")";
 }
 
-std::string SvgWriter::StrokeAttributes(const VwPen& pen) {
+std::string SvgWriter::StrokeAttributes(const Style& style) {
+  const VwPen& pen = style.pen;
   if (!PenVisible(pen)) return " stroke=\"none\"";
   std::string a = " stroke=\"" + Colour(pen.colour & VW_COLOUR_MASK) + "\"";
+  if (style.pen_opacity != 255) a += " stroke-opacity=\"" + Opacity(style.pen_opacity) + "\"";
   // Width 0 is the thinnest line: a pixel of the page at the size it is shown at.
   const double width = pen.width_x == 0 ? kThinLine : std::abs(double(pen.width_x));
   a += " stroke-width=\"" + Num(width) + "\"";
-  const std::vector<double> dashes = DashPattern(pen);
+  a += kCapAttributes[static_cast<size_t>(style.cap)];
+  a += kJoinAttributes[static_cast<size_t>(style.join)];
+  const std::vector<double> dashes = DashPattern(style);
   if (!dashes.empty()) {
     a += " stroke-dasharray=\"";
     for (size_t i = 0; i < dashes.size(); ++i) a += (i ? " " : "") + Num(dashes[i]);
@@ -205,9 +231,16 @@ std::string SvgWriter::StrokeAttributes(const VwPen& pen) {
 }
 
 std::string SvgWriter::PaintAttributes(const Shape& s) {
-  const std::string fill =
-      s.filled ? FillAttribute(FillOf(*scene_, s.style), FillBounds(s)) : std::string("none");
-  const std::string stroke = s.stroked ? StrokeAttributes(s.style.pen) : " stroke=\"none\"";
+  std::string fill = "none";
+  if (s.filled) {
+    const Fill f = FillOf(*scene_, s.style);
+    fill = FillAttribute(f, FillBounds(s));
+    if (f.kind == FillKind::kSolid && f.opacity != 255) {
+      fill += "\" fill-opacity=\"" + Opacity(f.opacity);
+    }
+    if (s.even_odd) fill += "\" fill-rule=\"evenodd";
+  }
+  const std::string stroke = s.stroked ? StrokeAttributes(s.style) : " stroke=\"none\"";
   return " fill=\"" + fill + "\"" + stroke + TransformAttribute(s.transform);
 }
 
@@ -270,6 +303,22 @@ void SvgWriter::WriteShape(const Shape& s) {
       if (s.kind == ShapeKind::kPie) d += " L" + PointText({cx, cy});
       if (s.kind != ShapeKind::kArc) d += " Z";
       body_ += "<path d=\"" + d + "\"" + paint + "/>\n";
+      return;
+    }
+    case ShapeKind::kPath: {
+      body_ += "<path d=\"";
+      size_t at = 0;
+      for (const PathVerb verb : s.verbs) {
+        const size_t take = PointsOf(verb);
+        if (at + take > s.points.size()) break;
+        body_ += kPathCommands[static_cast<size_t>(verb)];
+        for (size_t k = 0; k < take; ++k) {
+          if (k > 0) body_.push_back(' ');
+          AppendPoint(body_, s.points[at + k]);
+        }
+        at += take;
+      }
+      body_ += "\"" + paint + "/>\n";
       return;
     }
     case ShapeKind::kCircleArc: {

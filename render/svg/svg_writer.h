@@ -45,7 +45,7 @@ class SvgWriter : public SceneSink {
  private:
   void Header(const std::string& size_attributes, double width, double height);
   std::string FillAttribute(const Fill& f, const Bounds& bounds);
-  std::string StrokeAttributes(const VwPen& pen);
+  std::string StrokeAttributes(const Style& style);
   std::string PaintAttributes(const Shape& s);
   void WriteShape(const Shape& s);
   void WriteText(const TextRun& run);

@@ -133,7 +133,8 @@ struct InputOutcome {
 
 // Runs the input as a stream of `file_id`, then each embedded range its top-level stream
 // referred to (Routines::Embeds), in order, with RunEmbedded; each with the module of its file
-// id. A stream whose module is missing is noted and not run.
+// id. An embedded drawing's own ranges, whose positions count from the drawing's start, are run
+// right after it. A stream whose module is missing is noted and not run.
 InputOutcome RunInput(const ModuleSet& modules, Source& source, uint16_t file_id,
                       Routines& routines, int max_reads = kMaxReadCalls);
 
