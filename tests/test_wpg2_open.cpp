@@ -163,10 +163,17 @@ std::string Header(uint32_t width, uint32_t height, uint32_t units, uint32_t pag
 
 std::string Frame(const Wpg2Rect& extent, const Wpg2Rect& viewport, uint32_t units,
                   uint32_t precision) {
-  const VwDrawingFrame f{int32_t(extent.left),    int32_t(extent.bottom), int32_t(extent.right),
-                         int32_t(extent.top),     int32_t(viewport.left), int32_t(viewport.bottom),
-                         int32_t(viewport.right), int32_t(viewport.top),  units,
-                         units,                   precision};
+  const VwDrawingFrame f{int32_t(extent.left),
+                         int32_t(extent.bottom),
+                         int32_t(extent.right),
+                         int32_t(extent.top),
+                         int32_t(viewport.left),
+                         int32_t(viewport.bottom),
+                         int32_t(viewport.right),
+                         int32_t(viewport.top),
+                         units,
+                         units,
+                         precision};
   return Attr(VW_ATTR_FRAME, f);
 }
 
@@ -205,8 +212,7 @@ TEST_F(Wpg2Open, TheSectionGivesTheDrawingHeaderFrameAndPage) {
   Wpg2Builder no_start;
   no_start.Polyline({}, std::span<const Point>{}).End();
   const SectionCase cases[] = {
-      {"16-bit positions",
-       Wpg2Builder{}.Start(extent, viewport, 0, 300, 0).End().Take(),
+      {"16-bit positions", Wpg2Builder{}.Start(extent, viewport, 0, 300, 0).End().Take(),
        With({Header(1200, 1000, 300, VW_COLOUR_WHITE), Frame(extent, viewport, 300, 0)},
             DefaultAttributes())},
       {"16.16 positions, rounded to whole units",
@@ -214,28 +220,23 @@ TEST_F(Wpg2Open, TheSectionGivesTheDrawingHeaderFrameAndPage) {
        With({Header(1201, 1001, 600, VW_COLOUR_WHITE),
              Frame({-100, -51, 1101, 950}, viewport, 600, 1)},
             DefaultAttributes())},
-      {"a page colour",
-       PageColour(0x336699, wpgkit::kWpg2ClassPage),
+      {"a page colour", PageColour(0x336699, wpgkit::kWpg2ClassPage),
        With({Header(1200, 1000, 1200, 0x336699), Frame(extent, extent, 1200, 0)},
             DefaultAttributes())},
-      {"a page colour in double precision",
-       PageColour(0x336699, wpgkit::kWpg2ClassPage, true),
+      {"a page colour in double precision", PageColour(0x336699, wpgkit::kWpg2ClassPage, true),
        With({Header(1200, 1000, 1200, 0x336699), Frame(extent, extent, 1200, 0)},
             DefaultAttributes())},
       {"a page colour half transparent, over the white paper",
        PageColour(0x80000000 | 0x0000FF, wpgkit::kWpg2ClassPage),
        With({Header(1200, 1000, 1200, 0x8080FF), Frame(extent, extent, 1200, 0)},
             DefaultAttributes())},
-      {"a brush of another class is not the page's",
-       PageColour(0x336699, wpgkit::kWpg2ClassClient),
+      {"a brush of another class is not the page's", PageColour(0x336699, wpgkit::kWpg2ClassClient),
        With({Header(1200, 1000, 1200, VW_COLOUR_WHITE), Frame(extent, extent, 1200, 0)},
             DefaultAttributes())},
-      {"a page gradient shows white",
-       page_gradient.End().Take(),
+      {"a page gradient shows white", page_gradient.End().Take(),
        With({Header(1200, 1000, 1200, VW_COLOUR_WHITE), Frame(extent, extent, 1200, 0)},
             DefaultAttributes())},
-      {"no Start WPG: 1200 units and no extent",
-       no_start.Take(),
+      {"no Start WPG: 1200 units and no extent", no_start.Take(),
        With({Header(0, 0, 1200, VW_COLOUR_WHITE), Frame({0, 0, 0, 0}, {0, 0, 0, 0}, 1200, 0)},
             DefaultAttributes())},
   };

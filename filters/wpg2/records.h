@@ -58,6 +58,12 @@ VwColourRgbt Wpg2ReadColour(Wpg2Call& call);
 VwColourRgbt Wpg2ReadDpColour(Wpg2Call& call);
 // Bytes of the body still unread.
 uint32_t Wpg2BodyLeft(const Wpg2Call& call);
+// A rectangle of four positions, lower left then upper right, as groups, capsules and bitmaps
+// give their extent; the record type is the call's.
+VwGroup Wpg2ReadExtent(Wpg2Call& call);
+// Whether the fields read so far ran past the record's body (or the input): a record too short
+// for its fields.
+bool Wpg2Overran(const Wpg2Call& call);
 
 // What an object record's characterization flags and their optional fields say.
 struct Wpg2Object {
