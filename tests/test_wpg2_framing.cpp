@@ -76,8 +76,7 @@ TEST_F(Wpg2Framing, TheNextRecordStartsWhereTheCurrentOneEnds) {
       {"a record without drawing effect and what extends it",
        [](Wpg2Builder& b) { b.Record(0x05, Bytes{}.fill(14, 0), 1).Record(0x36, LineBody()); }},
       {"a polyline with bytes after its points",
-       [](Wpg2Builder& b) { b.Record(0x15, Bytes{}.u16(0).u16(1).u32(0).fill(11, 0x15)); },
-       2},
+       [](Wpg2Builder& b) { b.Record(0x15, Bytes{}.u16(0).u16(1).u32(0).fill(11, 0x15)); }, 2},
       {"a rectangle shorter than its fields",
        [](Wpg2Builder& b) { b.Record(0x18, Bytes{}.u16(kFramed).u16(0)); }},
       {"a text record with its text data",
@@ -85,8 +84,7 @@ TEST_F(Wpg2Framing, TheNextRecordStartsWhereTheCurrentOneEnds) {
          const uint16_t text[] = {'a', 'b'};
          b.TextLine({}, {0, 0}).TextData(text);
        }},
-      {"an End WPG inside a group",
-       [](Wpg2Builder& b) { b.Group({}, kPage, 1).End(); }},
+      {"an End WPG inside a group", [](Wpg2Builder& b) { b.Group({}, kPage, 1).End(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
