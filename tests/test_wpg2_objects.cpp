@@ -41,7 +41,8 @@ std::vector<MatrixCase> MatrixCases() {
     m.tx_fraction = 0x4000;
     m.ty_integer = 70000;
     cases.push_back({"a translation of a 32-bit integer and a fraction",
-                     {kWpg2FlagTranslate, 0, 0, 0, 1, 1, 0, 0, -2.75, 70000}, m});
+                     {kWpg2FlagTranslate, 0, 0, 0, 1, 1, 0, 0, -2.75, 70000},
+                     m});
   }
   {
     VwMatrix m = Identity(VW_MATRIX_SCALE);
@@ -73,8 +74,8 @@ std::vector<MatrixCase> MatrixCases() {
         {"a taper", {kWpg2FlagTaper, 0, 0, 0, 1, 1, 0, 0, 0, 0, 3.0 / 65536, -5.0 / 65536}, m});
   }
   {
-    VwMatrix m = Identity(VW_MATRIX_TAPER | VW_MATRIX_TRANSLATE | VW_MATRIX_SKEW |
-                          VW_MATRIX_SCALE | VW_MATRIX_ROTATE);
+    VwMatrix m = Identity(VW_MATRIX_TAPER | VW_MATRIX_TRANSLATE | VW_MATRIX_SKEW | VW_MATRIX_SCALE |
+                          VW_MATRIX_ROTATE);
     m.angle = 90 * VW_FIXED_ONE;
     m.sx = 0x18000;
     m.sy = 0x28000;
@@ -118,8 +119,7 @@ TEST_F(Wpg2Objects, AnObjectIdOrEditLockAloneGivesNoMatrix) {
     const Lines lines = LineWith({kWpg2FlagObjectId | kWpg2FlagEditLock, 0x80, id});
     EXPECT_TRUE(Only(lines, "39 1201").empty());
     const VwPoint points[] = {{7, 8}, {9, 10}};
-    EXPECT_EQ(Only(lines, "38 787"),
-              Lines{ItemLine(VW_ITEM_PATH_POINTS, points, sizeof points)});
+    EXPECT_EQ(Only(lines, "38 787"), Lines{ItemLine(VW_ITEM_PATH_POINTS, points, sizeof points)});
   }
 }
 

@@ -113,6 +113,9 @@ void Wpg2BrushTexture(Wpg2Call& call);        // 61
 void Wpg2TextureDefinition(Wpg2Call& call);   // 60
 void Wpg2PatternDefinition(Wpg2Call& call);   // 9
 void Wpg2PatternBitmap(Wpg2Call& call);       // 14 inside a pattern definition
+// Makes the brush one of `kind`; the fields of the other kinds are cleared, so that the brush
+// detail holds only what its kind uses.
+void Wpg2SetBrushKind(VwBrushDetail& brush, uint32_t kind);
 // The defaults in force when a drawing starts.
 void Wpg2ResetAttributes(Wpg2Proc* proc);
 // Sends VW_ATTR_PEN and VW_ATTR_PEN_DETAIL, VW_ATTR_BRUSH and VW_ATTR_BRUSH_DETAIL.
