@@ -79,7 +79,8 @@ TEST_F(Wpg2Attributes, ColoursKeepTheirTransparency) {
   ExpectCases({
       {"pen fore colour", [](Wpg2Builder& b) { b.PenForeColour(0x80112233); },
        Concat({pen([](VwPenDetail& p) { p.fore = 0x80112233; })})},
-      {"pen fore colour, double precision", [](Wpg2Builder& b) { b.PenForeColour(0xFF0000FE, true); },
+      {"pen fore colour, double precision",
+       [](Wpg2Builder& b) { b.PenForeColour(0xFF0000FE, true); },
        Concat({pen([](VwPenDetail& p) { p.fore = 0xFF0000FE; })})},
       {"pen back colour", [](Wpg2Builder& b) { b.PenBackColour(0x00445566, true); },
        Concat({pen([](VwPenDetail& p) { p.back = 0x445566; })})},
@@ -132,8 +133,7 @@ TEST_F(Wpg2Attributes, PenSizesCapsAndJoins) {
     return PenLines(With(DefaultPen(), f));
   };
   ExpectCases({
-      {"pen size", [](Wpg2Builder& b) { b.PenSize(30, -4); },
-       Concat({pen([](VwPenDetail& p) {
+      {"pen size", [](Wpg2Builder& b) { b.PenSize(30, -4); }, Concat({pen([](VwPenDetail& p) {
          p.width = 30;
          p.height = -4;
        })})},
@@ -155,8 +155,7 @@ TEST_F(Wpg2Attributes, PenSizesCapsAndJoins) {
                pen([](VwPenDetail& p) { p.join = VW_JOIN_NONE; })})},
   });
   // Pen Size is in words in a drawing of 32-bit positions too.
-  EXPECT_EQ(Drawing([](Wpg2Builder& b) { b.PenSize(30, 40); }, 1),
-            Concat({pen([](VwPenDetail& p) {
+  EXPECT_EQ(Drawing([](Wpg2Builder& b) { b.PenSize(30, 40); }, 1), Concat({pen([](VwPenDetail& p) {
               p.width = 30;
               p.height = 40;
             })}));
@@ -243,8 +242,9 @@ TEST_F(Wpg2Attributes, GradientsOfEveryKind) {
       });
       VwBrushDetail solid = DefaultBrush();
       solid.fore = 0x123456;
-      EXPECT_EQ(lines, Concat({{Attr(VW_ATTR_GRADIENT_COLOURS, g)}, BrushLines(brush),
-                               BrushLines(solid)}));
+      EXPECT_EQ(
+          lines,
+          Concat({{Attr(VW_ATTR_GRADIENT_COLOURS, g)}, BrushLines(brush), BrushLines(solid)}));
     }
   }
 }
@@ -263,10 +263,7 @@ TEST_F(Wpg2Attributes, GradientColourCountsAreCutToTheRecordAndTheLimit) {
        [&](Wpg2Builder& b) { b.BrushGradientColours(1, many, positions); },
        VW_GRADIENT_COLOURS_MAX},
       {"a count past the record",
-       [&](Wpg2Builder& b) {
-         b.Record(0x31, Bytes{}.u8(1).u16(1000).u32(1).u32(2).u16(5));
-       },
-       2},
+       [&](Wpg2Builder& b) { b.Record(0x31, Bytes{}.u8(1).u16(1000).u32(1).u32(2).u16(5)); }, 2},
       {"a count of 0", [&](Wpg2Builder& b) { b.Record(0x31, Bytes{}.u8(1).u16(0).u32(7)); }, 1},
   };
   for (const CountCase& c : cases) {
@@ -276,10 +273,8 @@ TEST_F(Wpg2Attributes, GradientColourCountsAreCutToTheRecordAndTheLimit) {
     EXPECT_EQ(lines[0].find("{0:1,1:" + std::to_string(c.count) + ","), 12u) << lines[0];
   }
   // The positions of a cut array are read from their own place.
-  const Lines lines = Only(Drawing([&](Wpg2Builder& b) {
-                             b.BrushGradientColours(1, many, positions);
-                           }),
-                           "39 1206");
+  const Lines lines =
+      Only(Drawing([&](Wpg2Builder& b) { b.BrushGradientColours(1, many, positions); }), "39 1206");
   VwGradientColours g{};
   g.kind = 1;
   g.count = VW_GRADIENT_COLOURS_MAX;
@@ -291,17 +286,19 @@ TEST_F(Wpg2Attributes, GradientColourCountsAreCutToTheRecordAndTheLimit) {
 TEST_F(Wpg2Attributes, GradientGeometry) {
   const auto geometry = [](int32_t angle, uint32_t x, uint32_t y, uint32_t flags,
                            std::array<int32_t, 4> extent) {
-    return Lines{Attr(VW_ATTR_GRADIENT_GEOMETRY,
-                      VwGradientGeometry{angle, x, y, flags, extent[0], extent[1], extent[2],
-                                         extent[3]})};
+    return Lines{
+        Attr(VW_ATTR_GRADIENT_GEOMETRY,
+             VwGradientGeometry{angle, x, y, flags, extent[0], extent[1], extent[2], extent[3]})};
   };
   ExpectCases({
       {"relative to each object", [](Wpg2Builder& b) { b.BrushGradient(-30, 100, 65535, 0); },
        Concat({geometry(-30 * 65536, 100, 65535, 0, {0, 0, 0, 0})})},
       {"smooth and anchored",
-       [](Wpg2Builder& b) { b.BrushGradient(45.5, 32767, 32767, 0xC0, {-10, -20, 300, 400}); },
-       Concat({geometry(45 * 65536 + 32768, 32767, 32767,
-                        VW_GRADIENT_SMOOTH | VW_GRADIENT_ANCHORED, {-10, -20, 300, 400})})},
+       [](Wpg2Builder& b) {
+         b.BrushGradient(45.5, 32767, 32767, 0xC0, {-10, -20, 300, 400});
+       },
+       Concat({geometry(45 * 65536 + 32768, 32767, 32767, VW_GRADIENT_SMOOTH | VW_GRADIENT_ANCHORED,
+                        {-10, -20, 300, 400})})},
       {"anchored in double precision, rounded",
        [](Wpg2Builder& b) {
          b.BrushGradient(0, 0, 0, 0x80, {-10.5, 0.4, 300.5, 1000.6}, true);
