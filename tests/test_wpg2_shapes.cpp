@@ -55,16 +55,13 @@ TEST_F(Wpg2Shapes, EachShapeIsAFigure) {
   const Wpg2Node nodes[] = {{{-1, -1}, {0, 0}, {10, 0}}, {{20, 10}, {30, 30}, {40, 50}}};
   const std::vector<Case> cases = {
       {"a polyline", [&](Wpg2Builder& b) { b.Polyline({kFrame}, three); },
-       Figure(VW_RENDER_FRAME, 21,
-              Subpath(VW_SUBPATH_LINES, 0, {{0, 0}, {100, -50}, {200, 0}}))},
-      {"a filled polygon", [&](Wpg2Builder& b) {
-         b.Polyline({kWpg2FlagFill | kWpg2FlagClose}, three);
-       },
+       Figure(VW_RENDER_FRAME, 21, Subpath(VW_SUBPATH_LINES, 0, {{0, 0}, {100, -50}, {200, 0}}))},
+      {"a filled polygon",
+       [&](Wpg2Builder& b) { b.Polyline({kWpg2FlagFill | kWpg2FlagClose}, three); },
        Figure(VW_RENDER_FILL, 21,
               Subpath(VW_SUBPATH_LINES, VW_SUBPATH_CLOSED, {{0, 0}, {100, -50}, {200, 0}}))},
       {"a polyspline: its control points", [&](Wpg2Builder& b) { b.Polyspline({kFrame}, three); },
-       Figure(VW_RENDER_FRAME, 22,
-              Subpath(VW_SUBPATH_BSPLINE, 0, {{0, 0}, {100, -50}, {200, 0}}))},
+       Figure(VW_RENDER_FRAME, 22, Subpath(VW_SUBPATH_BSPLINE, 0, {{0, 0}, {100, -50}, {200, 0}}))},
       {"an open polycurve: anchor, then two controls and an anchor per segment",
        [&](Wpg2Builder& b) { b.Polycurve({kFrame}, nodes); },
        Figure(VW_RENDER_FRAME, 23,
@@ -78,9 +75,9 @@ TEST_F(Wpg2Shapes, EachShapeIsAFigure) {
        [&](Wpg2Builder& b) {
          b.Rectangle({kFrame | kWpg2FlagClockwise}, {10, 20, 110, 220}, 5, -1);
        },
-       Figure(VW_RENDER_FRAME, 24,
-              {Item(VW_ITEM_ROUND_RECT,
-                    VwRoundRect{10, 20, 110, 220, 5, -1, VW_SUBPATH_CLOCKWISE})})},
+       Figure(
+           VW_RENDER_FRAME, 24,
+           {Item(VW_ITEM_ROUND_RECT, VwRoundRect{10, 20, 110, 220, 5, -1, VW_SUBPATH_CLOCKWISE})})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -109,11 +106,13 @@ TEST_F(Wpg2Shapes, ArcsOpenChordWedgeAndWhole) {
     for (const ArcCase& c : cases) {
       SCOPED_TRACE(testing::Message() << c.name << ", precision " << int(precision));
       const Lines lines = Drawing(
-          [&](Wpg2Builder& b) { b.Arc({c.flags}, {50, -60}, {40, 30}, {40, 0}, c.end, c.arc_flags); },
+          [&](Wpg2Builder& b) {
+            b.Arc({c.flags}, {50, -60}, {40, 30}, {40, 0}, c.end, c.arc_flags);
+          },
           precision);
       ASSERT_EQ(lines.size(), 4u);
-      EXPECT_EQ(lines[1], Item(VW_ITEM_ELLIPTIC_ARC,
-                               VwEllipticArc{50, -60, 40, 30, 40, 0, c.end.x, c.end.y, c.closure, 0}));
+      EXPECT_EQ(lines[1], Item(VW_ITEM_ELLIPTIC_ARC, VwEllipticArc{50, -60, 40, 30, 40, 0, c.end.x,
+                                                                   c.end.y, c.closure, 0}));
     }
   }
 }
