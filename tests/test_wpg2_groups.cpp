@@ -66,7 +66,7 @@ TEST_F(Wpg2Groups, GroupsNestAndCarryTheirMatrix) {
     b.Group({}, kBox, 0);  // a group of nothing ends at once
   });
   EXPECT_EQ(Outline(lines), (Lines{"matrix", GroupOf(32), "figure", GroupOf(32), "figure", "end",
-                                  "end", GroupOf(32), "end"}));
+                                   "end", GroupOf(32), "end"}));
   VwMatrix m{};
   m.flags = VW_MATRIX_TRANSLATE;
   m.sx = m.sy = VW_FIXED_ONE;
@@ -85,8 +85,8 @@ TEST_F(Wpg2Groups, LocalStateRestoresThePenAndBrush) {
       b.Group({kWpg2FlagLocalState}, kBox, 1).PenForeColour(0xFF0000);
       b.Polyline({kWpg2FlagFrame}, kLine);
     });
-    Lines expected = {Pen(0x0000FF), GroupOf(32), Pen(0x00FF00), GroupOf(32), Pen(0xFF0000),
-                      "end",         Pen(0x00FF00), "end"};
+    Lines expected = {Pen(0x0000FF), GroupOf(32), Pen(0x00FF00), GroupOf(32),
+                      Pen(0xFF0000), "end",       Pen(0x00FF00), "end"};
     if (local) expected.push_back(Pen(0x0000FF));
     expected.push_back("figure");
     EXPECT_EQ(Outline(lines), expected);
@@ -111,9 +111,12 @@ TEST_F(Wpg2Groups, ChartsEnvelopesAndText) {
        [&](Wpg2Builder& b) { b.Envelope(3, kBox, 1).Polyline({kWpg2FlagFrame}, kLine); },
        {Note(VW_DRAWN_UNDISTORTED, 59), GroupOf(59), "figure", "end"}},
       {"a text line with its text data",
-       [&](Wpg2Builder& b) { b.TextLine({}, {5, 5}).TextData(text); },
+       [&](Wpg2Builder& b) {
+         b.TextLine({}, {5, 5}).TextData(text);
+       },
        {Note(VW_NOT_DRAWN_TEXT, 28)}},
-      {"a text block", [&](Wpg2Builder& b) { b.Record(0x1D, Bytes{}.u16(0).fill(8, 0), 1).TextData(text); },
+      {"a text block",
+       [&](Wpg2Builder& b) { b.Record(0x1D, Bytes{}.u16(0).fill(8, 0), 1).TextData(text); },
        {Note(VW_NOT_DRAWN_TEXT, 29)}},
       {"a text path with its path and its text container",
        [&](Wpg2Builder& b) {
