@@ -81,14 +81,29 @@ const std::vector<FormatCase>& FormatCases() {
       {3, 3, {0x12, 0x30}, 4, VW_BITMAP_FLAG_COLOUR, 16, {0x12, 0x30}},
       {4, 2, {7, 200}, 8, VW_BITMAP_FLAG_COLOUR, 256, {7, 200}},
       {5, 2, {0x34, 0x12, 0xFF, 0x80}, 8, VW_BITMAP_FLAG_COLOUR, -1, {0x12, 0x80}},
-      {6, 3, {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00}, 24, VW_BITMAP_FLAG_RGB, 0,
+      {6,
+       3,
+       {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00},
+       24,
+       VW_BITMAP_FLAG_RGB,
+       0,
        {255, 0, 0, 0, 255, 0, 0, 0, 255}},
       {7, 2, {0x00, 0x0F, 0x0F, 0xF0}, 32, VW_BITMAP_FLAG_ALPHA, 0, {0, 0, 255, 255, 255, 0, 0, 0}},
       {8, 2, {1, 2, 3, 4, 5, 6}, 24, VW_BITMAP_FLAG_RGB, 0, {1, 2, 3, 4, 5, 6}},
       {9, 2, {1, 2, 3, 0, 4, 5, 6, 255}, 32, VW_BITMAP_FLAG_ALPHA, 0, {1, 2, 3, 255, 4, 5, 6, 0}},
-      {10, 1, {0x11, 0xAA, 0x22, 0xBB, 0x33, 0xCC, 0x44, 0xDD}, 24, VW_BITMAP_FLAG_RGB, 0,
+      {10,
+       1,
+       {0x11, 0xAA, 0x22, 0xBB, 0x33, 0xCC, 0x44, 0xDD},
+       24,
+       VW_BITMAP_FLAG_RGB,
+       0,
        {0xAA, 0xBB, 0xCC}},
-      {11, 1, {0x11, 0xAA, 0x22, 0xBB, 0x33, 0xCC, 0x44, 0x40}, 32, VW_BITMAP_FLAG_ALPHA, 0,
+      {11,
+       1,
+       {0x11, 0xAA, 0x22, 0xBB, 0x33, 0xCC, 0x44, 0x40},
+       32,
+       VW_BITMAP_FLAG_ALPHA,
+       0,
        {0xAA, 0xBB, 0xCC, 0xBF}},
       {12, 3, {9, 99, 250}, 8, VW_BITMAP_FLAG_COLOUR, -1, {9, 99, 250}},
   };
@@ -98,8 +113,8 @@ const std::vector<FormatCase>& FormatCases() {
 TEST_F(Wpg2Bitmaps, EveryColourFormatInBothCompressions) {
   for (const FormatCase& c : FormatCases()) {
     for (uint8_t compression : {0, 1}) {
-      SCOPED_TRACE(testing::Message() << "format " << int(c.format) << ", compression "
-                                      << int(compression));
+      SCOPED_TRACE(testing::Message()
+                   << "format " << int(c.format) << ", compression " << int(compression));
       // Two rasters: the coded one, then one of zeros.
       const std::vector<std::vector<uint8_t>> rows = {c.raster,
                                                       std::vector<uint8_t>(c.raster.size())};
@@ -107,8 +122,8 @@ TEST_F(Wpg2Bitmaps, EveryColourFormatInBothCompressions) {
       if (compression == 0) data.resize(2 * c.raster.size());
       const Lines lines = Stream(BitmapRecord(
           [&](Wpg2Builder& b) { b.BitmapData(c.width, 2, c.format, compression, data); }));
-      const std::vector<std::vector<uint8_t>> scanlines = {
-          c.scanline, std::vector<uint8_t>(c.scanline.size())};
+      const std::vector<std::vector<uint8_t>> scanlines = {c.scanline,
+                                                           std::vector<uint8_t>(c.scanline.size())};
       Lines alpha_zero = SectionLines(scanlines);
       if (c.flags == VW_BITMAP_FLAG_ALPHA) {
         // A raster of zeros is opaque black.
@@ -118,8 +133,8 @@ TEST_F(Wpg2Bitmaps, EveryColourFormatInBothCompressions) {
       }
       const Lines palette =
           c.palette < 0 ? Greys() : (c.palette == 0 ? Lines{} : PaletteLines(WpgConst, c.palette));
-      EXPECT_EQ(lines, Concat({{"18 4 0 0", Header(c.width, 2, c.bits, c.flags)}, palette,
-                               alpha_zero}));
+      EXPECT_EQ(lines,
+                Concat({{"18 4 0 0", Header(c.width, 2, c.bits, c.flags)}, palette, alpha_zero}));
     }
   }
 }
@@ -127,15 +142,18 @@ TEST_F(Wpg2Bitmaps, EveryColourFormatInBothCompressions) {
 // Sample size 2 with a repeated sample and its extension, a raster repeat, an exclusive-or
 // raster of black and white runs, and a literal after the sample size is set back to 1.
 TEST_F(Wpg2Bitmaps, EveryInstructionOfTheRunLengthCode) {
-  const Bytes codes{0x7D, 2,    0x81, 0xAA, 0xBB, 0xFD, 1,    // AA BB four times
-                    0xFE, 1,                                  // two more of it
-                    0x7E, 0x7F, 1,    0xFF, 1,                // 4 x 00, 4 x FF, xor'd
-                    0x7D, 1,    0x03, 1,    2,    3,    4,    0x83, 9};
-  const Lines lines = Stream(BitmapRecord(
-      [&](Wpg2Builder& b) { b.BitmapData(8, 5, 4, 1, codes.span()); }));
+  const Bytes codes{0x7D, 2,    0x81, 0xAA, 0xBB, 0xFD, 1,  // AA BB four times
+                    0xFE, 1,                                // two more of it
+                    0x7E, 0x7F, 1,    0xFF, 1,              // 4 x 00, 4 x FF, xor'd
+                    0x7D, 1,    0x03, 1,    2,    3,    4, 0x83, 9};
+  const Lines lines =
+      Stream(BitmapRecord([&](Wpg2Builder& b) { b.BitmapData(8, 5, 4, 1, codes.span()); }));
   const std::vector<uint8_t> first = {0xAA, 0xBB, 0xAA, 0xBB, 0xAA, 0xBB, 0xAA, 0xBB};
-  const std::vector<std::vector<uint8_t>> rows = {
-      first, first, first, {0xAA, 0xBB, 0xAA, 0xBB, 0x55, 0x44, 0x55, 0x44}, {1, 2, 3, 4, 9, 9, 9, 9}};
+  const std::vector<std::vector<uint8_t>> rows = {first,
+                                                  first,
+                                                  first,
+                                                  {0xAA, 0xBB, 0xAA, 0xBB, 0x55, 0x44, 0x55, 0x44},
+                                                  {1, 2, 3, 4, 9, 9, 9, 9}};
   EXPECT_EQ(Lines(lines.begin() + 2 + 258, lines.end()), SectionLines(rows));
 }
 
@@ -143,8 +161,8 @@ TEST_F(Wpg2Bitmaps, EveryInstructionOfTheRunLengthCode) {
 // filled with zeros), and a header of the largest size over a few bytes costs no more.
 TEST_F(Wpg2Bitmaps, BitmapsEndWithTheirData) {
   const Bytes cut{0x02, 1, 2, 3, 0x02, 4, 5, 6, 0x02, 7};
-  const Lines lines = Stream(BitmapRecord(
-      [&](Wpg2Builder& b) { b.BitmapData(3, 10, 4, 1, cut.span()); }));
+  const Lines lines =
+      Stream(BitmapRecord([&](Wpg2Builder& b) { b.BitmapData(3, 10, 4, 1, cut.span()); }));
   const std::vector<std::vector<uint8_t>> rows = {{1, 2, 3}, {4, 5, 6}, {7, 0, 0}};
   Lines expected = SectionLines(rows);
   expected.back() = kScanlineBreak;  // the end shows at the next raster
@@ -152,7 +170,8 @@ TEST_F(Wpg2Bitmaps, BitmapsEndWithTheirData) {
   EXPECT_EQ(Lines(lines.begin() + 2 + 258, lines.end()), expected);
 
   Wpg2Instance inst(BitmapRecord([](Wpg2Builder& b) {
-    b.BitmapData(65535, 65535, 11, 1, Bytes{0x7D, 8, 0xFC, 1, 2, 3, 4, 5, 6, 7, 8, 0xFE, 255}.span());
+    b.BitmapData(65535, 65535, 11, 1,
+                 Bytes{0x7D, 8, 0xFC, 1, 2, 3, 4, 5, 6, 7, 8, 0xFE, 255}.span());
   }));
   inst.rec().keep_lines = false;
   ASSERT_EQ(inst.Open(VW_ID_WPG2_BITMAP), 0);
@@ -187,13 +206,19 @@ TEST_F(Wpg2Bitmaps, StreamsWithoutBitmapData) {
     Lines lines;
   };
   const Case cases[] = {
-      {"not a bitmap record", Wpg2Builder{}.Polyline({}, std::span<const Point>{}).Take(),
-       VW_SECTION_NOT_BITMAP, {"18 4 0 0"}},
+      {"not a bitmap record",
+       Wpg2Builder{}.Polyline({}, std::span<const Point>{}).Take(),
+       VW_SECTION_NOT_BITMAP,
+       {"18 4 0 0"}},
       {"no bitmap data among the extensions",
        BitmapRecord([](Wpg2Builder& b) { b.ColourPalette(0, std::span<const uint32_t>{}); }),
-       0, {"18 4 0 0", "20 9", Header(0, 0, 0, 0), "5 2 0"}},
+       0,
+       {"18 4 0 0", "20 9", Header(0, 0, 0, 0), "5 2 0"}},
       {"a colour format the description does not name",
-       BitmapRecord([](Wpg2Builder& b) { b.BitmapData(2, 2, 13, 0, Bytes{1, 2}.span()); }), 0,
+       BitmapRecord([](Wpg2Builder& b) {
+         b.BitmapData(2, 2, 13, 0, Bytes{1, 2}.span());
+       }),
+       0,
        {"18 4 0 0", "20 9", Header(2, 2, 0, 0), "5 2 0"}},
   };
   for (const Case& c : cases) {
@@ -235,15 +260,14 @@ TEST_F(Wpg2Bitmaps, TheDrawingReportsTheRangeAndThePlacement) {
   m.flags = VW_MATRIX_SCALE;
   m.sx = m.sy = 2 * VW_FIXED_ONE;
   const std::string at = std::to_string(offset);
-  EXPECT_EQ(lines, (Lines{Attr(VW_ATTR_OBJECT_MATRIX, m), "49 2684944384 " + at + " 0",
-                          "44 " + wpgkit::FormatPayload(&info, sizeof info),
-                          "50 2684944384 " + at,
-                          "75 0 " + at + " " + wpgkit::FormatPayload(&place, sizeof place),
-                          "5 10 0", Item(VW_ITEM_NOT_DRAWN, VwNotDrawn{VW_NOT_DRAWN_NO_BITMAP, 27, 0}),
-                          "5 10 0", "5 2 0"}));
+  EXPECT_EQ(lines,
+            (Lines{Attr(VW_ATTR_OBJECT_MATRIX, m), "49 2684944384 " + at + " 0",
+                   "44 " + wpgkit::FormatPayload(&info, sizeof info), "50 2684944384 " + at,
+                   "75 0 " + at + " " + wpgkit::FormatPayload(&place, sizeof place), "5 10 0",
+                   Item(VW_ITEM_NOT_DRAWN, VwNotDrawn{VW_NOT_DRAWN_NO_BITMAP, 27, 0}), "5 10 0",
+                   "5 2 0"}));
   // The range read as a stream of its own gives the bitmap.
-  const std::vector<uint8_t> range(b.bytes().begin() + offset,
-                                   b.bytes().begin() + offset + length);
+  const std::vector<uint8_t> range(b.bytes().begin() + offset, b.bytes().begin() + offset + length);
   const Lines bitmap = Stream(range);
   EXPECT_EQ(bitmap.back(), kEndLine);
   EXPECT_EQ(bitmap[bitmap.size() - 2], "30 00");
