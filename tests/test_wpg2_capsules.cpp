@@ -77,29 +77,41 @@ TEST_F(Wpg2Capsules, TheImageDrawnAndWhere) {
     Lines outline;
   };
   const Case cases[] = {
-      {"a WPG 2 image read in place", {2}, 1,
-       [&](Wpg2Builder& b, Drawn& d) { Image(b, d, wpg2); }, {"(", "figure", ")", "figure"}},
-      {"WPG 2 chosen over WPG 1 and other formats", {10, 1, 2}, 3,
+      {"a WPG 2 image read in place",
+       {2},
+       1,
+       [&](Wpg2Builder& b, Drawn& d) { Image(b, d, wpg2); },
+       {"(", "figure", ")", "figure"}},
+      {"WPG 2 chosen over WPG 1 and other formats",
+       {10, 1, 2},
+       3,
        [&](Wpg2Builder& b, Drawn& d) {
          Image(b, d, eps);
          Image(b, d, wpg1);
          Image(b, d, wpg2);
        },
        {"(", "figure", ")", "figure"}},
-      {"a WPG 1 image embedded", {10, 1}, 2,
+      {"a WPG 1 image embedded",
+       {10, 1},
+       2,
        [&](Wpg2Builder& b, Drawn& d) {
          Image(b, d, eps);
          Image(b, d, wpg1);
        },
        {"(", "embed", ")", "figure"}},
-      {"other formats not drawn", {10, 31}, 2,
+      {"other formats not drawn",
+       {10, 31},
+       2,
        [&](Wpg2Builder& b, Drawn& d) {
          Image(b, d, eps);
          Image(b, d, eps);
        },
        {Note(10), "figure"}},
-      {"an image of the chosen format without data", {2}, 1,
-       [&](Wpg2Builder& b, Drawn& d) { Image(b, d, {}); }, {"(", ")", "figure"}},
+      {"an image of the chosen format without data",
+       {2},
+       1,
+       [&](Wpg2Builder& b, Drawn& d) { Image(b, d, {}); },
+       {"(", ")", "figure"}},
       {"no images", {2}, 0, [](Wpg2Builder&, Drawn&) {}, {Note(2), "figure"}},
   };
   for (const Case& c : cases) {
@@ -138,9 +150,8 @@ TEST_F(Wpg2Capsules, AWpg1ImageIsAnEmbeddedFile) {
   place.y = 220;
   place.width = 100;
   place.height = 200;
-  EXPECT_EQ(Only(d.lines, "75"),
-            Lines{"75 0 " + std::to_string(d.image_data) + " " +
-                  FormatPayload(&place, sizeof place)});
+  EXPECT_EQ(Only(d.lines, "75"), Lines{"75 0 " + std::to_string(d.image_data) + " " +
+                                       FormatPayload(&place, sizeof place)});
   const VwGroup group{10, 20, 110, 220, 33};
   EXPECT_EQ(Only(d.lines, "38 1105"), Lines{Item(VW_ITEM_GROUP_BEGIN, group)});
 }
