@@ -225,8 +225,8 @@ struct WalkStats {
 // A host that stops at every chance, saves the reading point before a call now and then and
 // restores a random saved point now and then: every call repeats the call the first read made
 // from that point, and a call after the end reports the end again.
-void WalkWithRestores(const std::vector<uint8_t>& input, const std::vector<Call>& calls,
-                      Rng& rng, WalkStats& stats) {
+void WalkWithRestores(const std::vector<uint8_t>& input, const std::vector<Call>& calls, Rng& rng,
+                      WalkStats& stats) {
   Wpg2Instance inst(input);
   ASSERT_EQ(inst.Open(VW_ID_WPG2_RECORDS), 0);
   ASSERT_EQ(inst.Section(), 0);
