@@ -30,8 +30,8 @@ Work Count(const std::vector<uint8_t>& input, uint16_t file_id) {
     inst.rec().keep_lines = false;
     EXPECT_EQ(inst.Open(file_id), 0);
     EXPECT_EQ(inst.Section(), 0);
-    run.read_calls = file_id == VW_ID_WPG2_BITMAP ? inst.ReadBitmapToEnd(10)
-                                                  : inst.ReadDrawingToEnd(10);
+    run.read_calls =
+        file_id == VW_ID_WPG2_BITMAP ? inst.ReadBitmapToEnd(10) : inst.ReadDrawingToEnd(10);
     run.calls = inst.rec().calls();
     run.host_reads = inst.io().reads();
     run.allocations = vs_host_memory_stats().allocations - allocations;
@@ -86,8 +86,8 @@ TEST_F(Wpg2BoundedWork, CountsAndLengthsNear2To31CostNothing) {
   b.Start(kPage);
   b.RecordWithLength(0x15, 12, Bytes{}.u16(kWpg2FlagFrame).u16(0xFFFF).fill(8, 1), 0x7FFFFFFF);
   b.RecordWithLength(0x0A, 0x7FFFFFF0, Bytes{}.fill(10, 0));
-  b.Record(0x31, Bytes{}.u8(1).u16(0xFFFF).u32(1));   // a gradient of 65535 colours
-  b.Record(0x08, Bytes{}.u16(3).u16(0xFFFF).u32(1));  // a pen style of 65535 pairs
+  b.Record(0x31, Bytes{}.u8(1).u16(0xFFFF).u32(1));                   // a gradient of 65535 colours
+  b.Record(0x08, Bytes{}.u16(3).u16(0xFFFF).u32(1));                  // a pen style of 65535 pairs
   b.Record(0x21, Bytes{}.u16(0).fill(8, 0).u16(0xFFFF), 0x7FFFFFFF);  // a capsule of them all
   const std::vector<uint8_t> input = b.Take();
   const Work run = Count(input, VW_ID_WPG2_RECORDS);
