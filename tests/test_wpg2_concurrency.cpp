@@ -73,8 +73,9 @@ std::vector<uint8_t> Drawing(int t) {
   for (int i = 0; i < 5; ++i) {
     b.Group({}, kPage, 2).Polyline({wpgkit::kWpg2FlagFrame}, points);
     b.Bitmap({}, {0, 0, 9, 9}, 1);
-    b.BitmapData(3, 2, 4, 1, wpgkit::EncodeWpg2Rows(std::vector<std::vector<uint8_t>>{
-                                 {uint8_t(t), uint8_t(i), 7}, {uint8_t(t), uint8_t(i), 7}}));
+    b.BitmapData(3, 2, 4, 1,
+                 wpgkit::EncodeWpg2Rows(std::vector<std::vector<uint8_t>>{
+                     {uint8_t(t), uint8_t(i), 7}, {uint8_t(t), uint8_t(i), 7}}));
   }
   return b.End().Take();
 }

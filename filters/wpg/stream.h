@@ -4,15 +4,13 @@
 
 #include <cstdint>
 
+#include "stream_state.h"
 #include "wpg_proc.h"
 
 // The open moves the stream to kOpen (closing a stream still open first), or leaves it closed;
 // the close moves it to kClosed.
 int32_t WpgOpen(WpgFile* file, uint16_t file_id, VwFileInfo* info, WpgProc* proc);
 void WpgClose(WpgFile* file, WpgProc* proc);
-
-// How a read call ended: paused (the host asked to stop) or with the end of the section.
-enum class WpgReadEnd : uint8_t { kPaused, kSectionEnded };
 
 // Drawing streams (ids 1507 and 5001). A drawing's section ends with its input.
 int32_t WpgDrawingSection(WpgFile* file, WpgProc* proc);

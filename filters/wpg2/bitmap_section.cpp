@@ -350,11 +350,11 @@ class RasterReader {
 
 }  // namespace
 
-Wpg2ReadEnd Wpg2ReadBitmap(WpgFile* file, Wpg2Proc* proc) {
+WpgReadEnd Wpg2ReadBitmap(WpgFile* file, Wpg2Proc* proc) {
   if (proc->bitmap_ok == 0 || proc->line_buffer == nullptr) {
     Wpg2SendBreak(proc, VW_BREAK_SECTION_END);
-    return Wpg2ReadEnd::kSectionEnded;
+    return WpgReadEnd::kSectionEnded;
   }
   RasterReader reader(file, proc);
-  return reader.Run() ? Wpg2ReadEnd::kSectionEnded : Wpg2ReadEnd::kPaused;
+  return reader.Run() ? WpgReadEnd::kSectionEnded : WpgReadEnd::kPaused;
 }

@@ -159,10 +159,10 @@ bool Wpg2InCompound(const Wpg2Proc* proc) {
          proc->resume.levels[proc->resume.depth - 1].kind == Wpg2LevelKind::kCompound;
 }
 
-Wpg2ReadEnd Wpg2ReadDrawing(WpgFile* file, Wpg2Proc* proc) {
+WpgReadEnd Wpg2ReadDrawing(WpgFile* file, Wpg2Proc* proc) {
   if (proc->resume.ended != 0) {
     Wpg2SendBreak(proc, VW_BREAK_SECTION_END);
-    return Wpg2ReadEnd::kSectionEnded;
+    return WpgReadEnd::kSectionEnded;
   }
   int32_t stop = 0;
   while (stop == 0) {
@@ -173,13 +173,13 @@ Wpg2ReadEnd Wpg2ReadDrawing(WpgFile* file, Wpg2Proc* proc) {
       CloseAllLevels(proc);
       proc->resume.ended = 1;
       Wpg2SendBreak(proc, VW_BREAK_SECTION_END);
-      return Wpg2ReadEnd::kSectionEnded;
+      return WpgReadEnd::kSectionEnded;
     }
     proc->resume.record_length = h.length;
     if (h.type == wpg2_record::kEnd && proc->resume.depth == 0) {
       proc->resume.ended = 1;
       Wpg2SendBreak(proc, VW_BREAK_SECTION_END);
-      return Wpg2ReadEnd::kSectionEnded;
+      return WpgReadEnd::kSectionEnded;
     }
     Wpg2Call call{file, proc, h};
     const bool too_deep = h.extensions > 0 && proc->resume.depth >= kWpg2MaxDepth;
@@ -208,5 +208,5 @@ Wpg2ReadEnd Wpg2ReadDrawing(WpgFile* file, Wpg2Proc* proc) {
     }
     if (call.object) stop = Wpg2SendBreak(proc, VW_BREAK_OBJECT);
   }
-  return Wpg2ReadEnd::kPaused;
+  return WpgReadEnd::kPaused;
 }

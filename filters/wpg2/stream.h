@@ -4,18 +4,16 @@
 
 #include <cstdint>
 
+#include "stream_state.h"
 #include "wpg2_proc.h"
 
 int32_t Wpg2Open(WpgFile* file, uint16_t file_id, VwFileInfo* info, Wpg2Proc* proc);
 void Wpg2Close(WpgFile* file, Wpg2Proc* proc);
 
-// How a read call ended: paused (the host asked to stop) or with the end of the section.
-enum class Wpg2ReadEnd : uint8_t { kPaused, kSectionEnded };
-
 int32_t Wpg2DrawingSection(WpgFile* file, Wpg2Proc* proc);
-Wpg2ReadEnd Wpg2ReadDrawing(WpgFile* file, Wpg2Proc* proc);
+WpgReadEnd Wpg2ReadDrawing(WpgFile* file, Wpg2Proc* proc);
 int32_t Wpg2BitmapSection(WpgFile* file, Wpg2Proc* proc);
-Wpg2ReadEnd Wpg2ReadBitmap(WpgFile* file, Wpg2Proc* proc);
+WpgReadEnd Wpg2ReadBitmap(WpgFile* file, Wpg2Proc* proc);
 void Wpg2ReleaseLineBuffer(Wpg2Proc* proc);
 // Copies the process palette into the instance (inside the open's guarded region).
 void Wpg2LoadProcessPalette(Wpg2Proc* proc);
