@@ -11,14 +11,6 @@ namespace {
 
 class Wpg2Attributes : public HostTest {};
 
-Lines Drawing(const std::function<void(Wpg2Builder&)>& records, uint8_t precision = 0) {
-  Wpg2Builder b;
-  b.Start(kPage, 0, 1200, precision);
-  records(b);
-  b.End();
-  return Wpg2Lines(b);
-}
-
 // The pen and brush a drawing starts with.
 VwPenDetail DefaultPen() {
   VwPenDetail pen{};
@@ -59,7 +51,7 @@ struct Case {
 void ExpectCases(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Drawing(c.records), c.expected);
+    EXPECT_EQ(Wpg2DrawingLines(c.records), c.expected);
   }
 }
 
@@ -155,7 +147,8 @@ TEST_F(Wpg2Attributes, PenSizesCapsAndJoins) {
                pen([](VwPenDetail& p) { p.join = VW_JOIN_NONE; })})},
   });
   // Pen Size is in words in a drawing of 32-bit positions too.
-  EXPECT_EQ(Drawing([](Wpg2Builder& b) { b.PenSize(30, 40); }, 1), Concat({pen([](VwPenDetail& p) {
+  EXPECT_EQ(Wpg2DrawingLines([](Wpg2Builder& b) { b.PenSize(30, 40); }, 1),
+            Concat({pen([](VwPenDetail& p) {
               p.width = 30;
               p.height = 40;
             })}));
@@ -237,7 +230,7 @@ TEST_F(Wpg2Attributes, GradientsOfEveryKind) {
       VwBrushDetail brush = DefaultBrush();
       brush.kind = VW_BRUSH_KIND_GRADIENT;
       brush.fore = colours[0];
-      const Lines lines = Drawing([&](Wpg2Builder& b) {
+      const Lines lines = Wpg2DrawingLines([&](Wpg2Builder& b) {
         b.BrushGradientColours(kind, colours, positions, dp).BrushForeColour(0x123456);
       });
       VwBrushDetail solid = DefaultBrush();
@@ -268,13 +261,14 @@ TEST_F(Wpg2Attributes, GradientColourCountsAreCutToTheRecordAndTheLimit) {
   };
   for (const CountCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const Lines lines = Only(Drawing(c.record), "39 1206");
+    const Lines lines = Only(Wpg2DrawingLines(c.record), "39 1206");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].find("{0:1,1:" + std::to_string(c.count) + ","), 12u) << lines[0];
   }
   // The positions of a cut array are read from their own place.
   const Lines lines =
-      Only(Drawing([&](Wpg2Builder& b) { b.BrushGradientColours(1, many, positions); }), "39 1206");
+      Only(Wpg2DrawingLines([&](Wpg2Builder& b) { b.BrushGradientColours(1, many, positions); }),
+           "39 1206");
   VwGradientColours g{};
   g.kind = 1;
   g.count = VW_GRADIENT_COLOURS_MAX;

@@ -240,32 +240,16 @@ TEST_F(Wpg2Bitmaps, TheDrawingReportsTheRangeAndThePlacement) {
   b.Bitmap({}, kPlace, 1).ColourPalette(0, palette);  // no bitmap data
   b.End();
   const Lines lines = Wpg2Lines(b);
-  VwEmbedInfo info{};
-  info.size = 1208;
-  info.one = 1;
-  info.file_id = VW_ID_WPG2_BITMAP;
-  info.width = info.width_2 = 400;
-  info.height = info.height_2 = 600;
-  info.four = 4;
-  info.offset = offset;
-  info.length = length;
-  VwEmbedPlace place{};
-  place.one = 1;
-  place.two = 2;
-  place.x = 100;
-  place.y = 800;
-  place.width = 400;
-  place.height = 600;
   VwMatrix m{};
   m.flags = VW_MATRIX_SCALE;
   m.sx = m.sy = 2 * VW_FIXED_ONE;
-  const std::string at = std::to_string(offset);
-  EXPECT_EQ(lines,
-            (Lines{Attr(VW_ATTR_OBJECT_MATRIX, m), "49 2684944384 " + at + " 0",
-                   "44 " + wpgkit::FormatPayload(&info, sizeof info), "50 2684944384 " + at,
-                   "75 0 " + at + " " + wpgkit::FormatPayload(&place, sizeof place), "5 10 0",
-                   Item(VW_ITEM_NOT_DRAWN, VwNotDrawn{VW_NOT_DRAWN_NO_BITMAP, 27, 0}), "5 10 0",
-                   "5 2 0"}));
+  Lines expected = {Attr(VW_ATTR_OBJECT_MATRIX, m)};
+  const Lines embed = EmbedLines(VW_ID_WPG2_BITMAP, offset, length, {100, 200, 500, 800, 0});
+  expected.insert(expected.end(), embed.begin(), embed.end());
+  expected.insert(expected.end(),
+                  {"5 10 0", Item(VW_ITEM_NOT_DRAWN, VwNotDrawn{VW_NOT_DRAWN_NO_BITMAP, 27, 0}),
+                   "5 10 0", "5 2 0"});
+  EXPECT_EQ(lines, expected);
   // The range read as a stream of its own gives the bitmap.
   const std::vector<uint8_t> range(b.bytes().begin() + offset, b.bytes().begin() + offset + length);
   const Lines bitmap = Stream(range);

@@ -133,25 +133,10 @@ TEST_F(Wpg2Capsules, AWpg1ImageIsAnEmbeddedFile) {
     b.ObjectCapsule({}, kBox, formats, 1);
     Image(b, drawn, wpg1);
   });
-  VwEmbedInfo info{};
-  info.size = 1208;
-  info.one = 1;
-  info.file_id = VW_ID_WPG_FILE;
-  info.width = info.width_2 = 100;
-  info.height = info.height_2 = 200;
-  info.four = 4;
-  info.offset = d.image_data;
-  info.length = static_cast<uint32_t>(wpg1.size());
-  EXPECT_EQ(Only(d.lines, "44"), Lines{"44 " + FormatPayload(&info, sizeof info)});
-  VwEmbedPlace place{};
-  place.one = 1;
-  place.two = 2;
-  place.x = 10;
-  place.y = 220;
-  place.width = 100;
-  place.height = 200;
-  EXPECT_EQ(Only(d.lines, "75"), Lines{"75 0 " + std::to_string(d.image_data) + " " +
-                                       FormatPayload(&place, sizeof place)});
+  const Lines embed = EmbedLines(VW_ID_WPG_FILE, d.image_data, static_cast<uint32_t>(wpg1.size()),
+                                 {10, 20, 110, 220, 0});
+  EXPECT_EQ(Only(d.lines, "44"), Lines{embed[1]});
+  EXPECT_EQ(Only(d.lines, "75"), Lines{embed[3]});
   const VwGroup group{10, 20, 110, 220, 33};
   EXPECT_EQ(Only(d.lines, "38 1105"), Lines{Item(VW_ITEM_GROUP_BEGIN, group)});
 }

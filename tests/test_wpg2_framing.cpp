@@ -32,14 +32,6 @@ Lines LineFigure() {
           "5 10 0"};
 }
 
-Lines Drawing(const std::function<void(Wpg2Builder&)>& records) {
-  Wpg2Builder b;
-  b.Start(kPage);
-  records(b);
-  b.End();
-  return Wpg2Lines(b);
-}
-
 Lines Figures(const Lines& lines) {
   return Only(lines, "38 1100");
 }
@@ -47,7 +39,7 @@ Lines Figures(const Lines& lines) {
 TEST_F(Wpg2Framing, CountFieldsOfEveryFormGiveTheSameRecord) {
   for (LengthForm form : {LengthForm::kByte, LengthForm::kWord, LengthForm::kLong}) {
     SCOPED_TRACE(static_cast<int>(form));
-    const Lines lines = Drawing([&](Wpg2Builder& b) {
+    const Lines lines = Wpg2DrawingLines([&](Wpg2Builder& b) {
       b.RecordWithLength(0x15, static_cast<uint32_t>(LineBody().size()), LineBody(), 0,
                          wpgkit::kWpg2ClassClient, form);
     });
@@ -88,7 +80,7 @@ TEST_F(Wpg2Framing, TheNextRecordStartsWhereTheCurrentOneEnds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Lines lines = Drawing([&](Wpg2Builder& b) {
+    const Lines lines = Wpg2DrawingLines([&](Wpg2Builder& b) {
       c.before(b);
       b.Polyline({kFramed}, kLine);
     });
@@ -101,7 +93,7 @@ TEST_F(Wpg2Framing, TheNextRecordStartsWhereTheCurrentOneEnds) {
 }
 
 TEST_F(Wpg2Framing, APointCountLargerThanTheRecordIsCut) {
-  const Lines lines = Drawing([](Wpg2Builder& b) {
+  const Lines lines = Wpg2DrawingLines([](Wpg2Builder& b) {
     b.Record(0x15, Bytes{}.u16(kFramed).u16(1000).i16(1).i16(2).i16(3).i16(4).u8(9));
   });
   EXPECT_EQ(Only(lines, "38 1102"),
@@ -110,7 +102,7 @@ TEST_F(Wpg2Framing, APointCountLargerThanTheRecordIsCut) {
 
 // Groups nest by their extension counts: an object after a group's last record is outside it.
 TEST_F(Wpg2Framing, ExtensionCountsCloseTheirLevels) {
-  const Lines lines = Drawing([](Wpg2Builder& b) {
+  const Lines lines = Wpg2DrawingLines([](Wpg2Builder& b) {
     b.Group({}, kPage, 2).Polyline({kFramed}, kLine);
     b.Group({}, kPage, 1).Polyline({kFramed}, kLine);  // the outer group's second record
     b.Polyline({kFramed}, kLine);
@@ -132,7 +124,7 @@ TEST_F(Wpg2Framing, ExtensionCountsCloseTheirLevels) {
 TEST_F(Wpg2Framing, NestingDeeperThanTheLimitIsPassedOver) {
   for (uint32_t depth : {kWpg2MaxDepth, kWpg2MaxDepth + 1, kWpg2MaxDepth + 40}) {
     SCOPED_TRACE(depth);
-    const Lines lines = Drawing([&](Wpg2Builder& b) {
+    const Lines lines = Wpg2DrawingLines([&](Wpg2Builder& b) {
       for (uint32_t d = 0; d < depth; ++d) b.Group({}, kPage, 1);
       b.Polyline({kFramed}, kLine);
       b.Polyline({kFramed}, kLine);  // after all the groups

@@ -16,14 +16,6 @@ class Wpg2Groups : public HostTest {};
 const Point kLine[] = {{1, 2}, {3, 4}};
 constexpr Wpg2Rect kBox{10, 20, 30, 40};
 
-Lines Drawing(const std::function<void(Wpg2Builder&)>& records) {
-  Wpg2Builder b;
-  b.Start(kPage);
-  records(b);
-  b.End();
-  return Wpg2Lines(b);
-}
-
 // The lines that say what holds what: group begins and ends, figure begins, notices, matrices
 // and pen details, as short words.
 Lines Outline(const Lines& lines) {
@@ -60,7 +52,7 @@ std::string Pen(uint32_t fore) {
 TEST_F(Wpg2Groups, GroupsNestAndCarryTheirMatrix) {
   Wpg2Object moved{kWpg2FlagTranslate};
   moved.tx = 100;
-  const Lines lines = Drawing([&](Wpg2Builder& b) {
+  const Lines lines = Wpg2DrawingLines([&](Wpg2Builder& b) {
     b.Group(moved, kBox, 2).Polyline({kWpg2FlagFrame}, kLine);
     b.Group({}, kBox, 1).Polyline({kWpg2FlagFrame}, kLine);
     b.Group({}, kBox, 0);  // a group of nothing ends at once
@@ -79,7 +71,7 @@ TEST_F(Wpg2Groups, GroupsNestAndCarryTheirMatrix) {
 TEST_F(Wpg2Groups, LocalStateRestoresThePenAndBrush) {
   for (bool local : {true, false}) {
     SCOPED_TRACE(local);
-    const Lines lines = Drawing([&](Wpg2Builder& b) {
+    const Lines lines = Wpg2DrawingLines([&](Wpg2Builder& b) {
       b.PenForeColour(0x0000FF);
       b.Group({uint16_t(local ? kWpg2FlagLocalState : 0)}, kBox, 2).PenForeColour(0x00FF00);
       b.Group({kWpg2FlagLocalState}, kBox, 1).PenForeColour(0xFF0000);
@@ -134,7 +126,7 @@ TEST_F(Wpg2Groups, ChartsEnvelopesAndText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Lines lines = Drawing([&](Wpg2Builder& b) {
+    const Lines lines = Wpg2DrawingLines([&](Wpg2Builder& b) {
       c.records(b);
       b.Polyline({kWpg2FlagFrame}, kLine);  // after what the case holds
     });

@@ -14,9 +14,7 @@ const Point kLine[] = {{7, 8}, {9, 10}};
 
 // The lines of one polyline of kLine drawn with `o`.
 Lines LineWith(const Wpg2Object& o, uint8_t precision = 0) {
-  Wpg2Builder b;
-  b.Start(kPage, 0, 1200, precision).Polyline(o, kLine).End();
-  return Wpg2Lines(b);
+  return Wpg2DrawingLines([&](Wpg2Builder& b) { b.Polyline(o, kLine); }, precision);
 }
 
 VwMatrix Identity(uint32_t flags) {

@@ -15,12 +15,9 @@ class Wpg2Shapes : public HostTest {};
 
 constexpr uint16_t kFrame = kWpg2FlagFrame;
 
+// The lines of the reads without the end report.
 Lines Drawing(const std::function<void(Wpg2Builder&)>& records, uint8_t precision = 0) {
-  Wpg2Builder b;
-  b.Start(kPage, 0, 1200, precision);
-  records(b);
-  b.End();
-  Lines lines = Wpg2Lines(b);
+  Lines lines = Wpg2DrawingLines(records, precision);
   EXPECT_EQ(lines.back(), "5 2 0");
   lines.pop_back();
   return lines;

@@ -54,8 +54,7 @@ void WpgCloseStream(Proc* proc) {
 // module refuses with the module's result, after a close.
 template <class Module, class Proc>
 int32_t WpgOpenStream(WpgFile* file, uint16_t file_id, VwFileInfo* info, Proc* proc) {
-  if (file_id != Module::kFileId && file_id != Module::kRecordsId &&
-      file_id != Module::kBitmapId) {
+  if (file_id != Module::kFileId && file_id != Module::kRecordsId && file_id != Module::kBitmapId) {
     WpgAcquireLock();
     WpgRunGuarded(
         Module::kOpenRegionLine, [](void*) {}, nullptr);
