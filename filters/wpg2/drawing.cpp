@@ -182,10 +182,12 @@ WpgReadEnd Wpg2ReadDrawing(WpgFile* file, Wpg2Proc* proc) {
       return WpgReadEnd::kSectionEnded;
     }
     Wpg2Call call{file, proc, h};
+    const bool passed_over = InSkipLevel(proc) || ForThePage(h) || IgnoredInCompound(proc, h.type);
     const bool too_deep = h.extensions > 0 && proc->resume.depth >= kWpg2MaxDepth;
     if (too_deep) {
-      Wpg2SendNotDrawn(proc, VW_NOT_DRAWN_TOO_DEEP, h.type, kWpg2MaxDepth);
-    } else if (!InSkipLevel(proc) && !ForThePage(h) && !IgnoredInCompound(proc, h.type)) {
+      // What would have been passed over anyway goes without a word.
+      if (!passed_over) Wpg2SendNotDrawn(proc, VW_NOT_DRAWN_TOO_DEEP, h.type, kWpg2MaxDepth);
+    } else if (!passed_over) {
       kDispatch[h.type](call);
     } else if (h.extensions > 0) {
       call.level = Wpg2LevelKind::kSkip;
