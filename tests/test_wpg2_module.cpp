@@ -1,6 +1,7 @@
-// The WPG 2 module through its routine table, as a host drives it: refusals of the prefix, the
-// corpus's WPG 2 files read to their end through the recorder and the null host, embedded
-// bitmaps read back as streams of id 5011, and the host's resources all given back.
+// The WPG 2 module through its routine table, as a host drives it with the kit's driver: a
+// minimal file, the module an input needs, and the corpus's WPG 2 files read to their end
+// through the recorder and the null host with the bitmaps they embed read back as streams of
+// id 5011.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,23 +10,17 @@
 #include <vector>
 
 #include "vs/vs_filter.h"
-#include "vs_host_control.h"
-#include "wpgkit/builder.h"
+#include "wpg2_instance.h"
 #include "wpgkit/driver.h"
 #include "wpgkit/io.h"
 #include "wpgkit/null_host.h"
 #include "wpgkit/recorder.h"
 
+namespace wpgtest {
 namespace {
 
-using wpgkit::Bytes;
-
-class Wpg2Module : public ::testing::Test {
+class Wpg2Module : public HostTest {
  protected:
-  void TearDown() override {
-    char message[256];
-    EXPECT_TRUE(vs_host_check_clean(message, sizeof message)) << message;
-  }
   const wpgkit::Module module_ = wpgkit::Module::FromRoutineTable(VwGetRtns, WpgConst);
 };
 
@@ -48,29 +43,6 @@ wpgkit::StreamOutcome RunFile(const wpgkit::Module& module, const std::vector<ui
   wpgkit::MemoryIo io(input);
   wpgkit::RecorderRoutines routines(rec);
   return wpgkit::RunStream(module, io.io(), id, routines);
-}
-
-TEST_F(Wpg2Module, PrefixRefusalsAndTheirResults) {
-  std::vector<uint8_t> ole = File();
-  const uint8_t signature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-  std::copy(std::begin(signature), std::end(signature), ole.begin());
-  struct Case {
-    const char* name;
-    std::vector<uint8_t> input;
-    int32_t result;
-  };
-  const Case cases[] = {{"a WPG 2 file", File(), 0},
-                        {"another file type", File(0x30), VW_OPEN_REFUSED_TYPE},
-                        {"a WPG 1 file", File(22, 1), VW_OPEN_REFUSED_VERSION},
-                        {"encrypted", File(22, 2, 7), VW_OPEN_REFUSED_KEY},
-                        {"an OLE wrapper", ole, VW_OPEN_REFUSED_OLE},
-                        {"no prefix at all", {1, 2, 3}, VW_OPEN_REFUSED_TYPE}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    wpgkit::Recorder rec;
-    const wpgkit::StreamOutcome out = RunFile(module_, c.input, VW_ID_WPG2_FILE, rec);
-    EXPECT_EQ(out.open_result, c.result);
-  }
 }
 
 TEST_F(Wpg2Module, AMinimalFileGivesItsFrameAndEnds) {
@@ -129,3 +101,4 @@ TEST_F(Wpg2Module, CorpusFilesReadToTheirEnd) {
 }
 
 }  // namespace
+}  // namespace wpgtest

@@ -14,6 +14,9 @@ enum class WpgStreamState : uint8_t {
   kEnded = 3,      // a read has reported the end of the section; further reads are as defined
 };
 
+// How a read call ended: paused (the host asked to stop) or with the end of the section.
+enum class WpgReadEnd : uint8_t { kPaused, kSectionEnded };
+
 // Whether the stream stands at `least` or beyond, as a call that needs that state requires.
 template <class Proc>
 bool WpgAllows(const Proc* proc, WpgStreamState least) {

@@ -83,6 +83,15 @@ VwColourRgbt TextureColour(const Wpg2Proc* proc, uint16_t index, VwColourRgbt ot
 
 }  // namespace
 
+void Wpg2SetBrushKind(VwBrushDetail& brush, uint32_t kind) {
+  brush.kind = kind;
+  if (kind != VW_BRUSH_KIND_TEXTURE) {
+    brush.texture = 0;
+    brush.texture_colour = 0;
+  }
+  if (kind != VW_BRUSH_KIND_PATTERN) std::fill(std::begin(brush.cell), std::end(brush.cell), 0);
+}
+
 void Wpg2ResetAttributes(Wpg2Proc* proc) {
   VwPenDetail& pen = proc->resume.pen;
   pen = VwPenDetail{};
@@ -225,13 +234,14 @@ void Wpg2BrushForeColour(Wpg2Call& call) {
   const uint8_t kind = WpgReadByte(call.file, proc);
   if (kind == 0) {
     brush.fore = ReadAnyColour(call);
-    if (brush.kind == VW_BRUSH_KIND_GRADIENT) brush.kind = VW_BRUSH_KIND_SOLID;
+    if (brush.kind == VW_BRUSH_KIND_GRADIENT) Wpg2SetBrushKind(brush, VW_BRUSH_KIND_SOLID);
     Wpg2ReportBrush(proc);
     return;
   }
   const uint32_t colour_bytes = IsDp(call.record.type) ? 8 : 4;
   const uint32_t claimed = WpgReadWord(call.file, proc);
-  const uint32_t fit = Wpg2BodyLeft(call) / (colour_bytes + 2) + 1;
+  // n colours take n colour fields and n - 1 position words.
+  const uint32_t fit = (Wpg2BodyLeft(call) + 2) / (colour_bytes + 2);
   const uint32_t count = std::max(1u, std::min({claimed, fit, uint32_t{VW_GRADIENT_COLOURS_MAX}}));
   VwGradientColours& g = proc->gradient_colours;
   g = VwGradientColours{};
@@ -244,7 +254,7 @@ void Wpg2BrushForeColour(Wpg2Call& call) {
   }
   for (uint32_t i = 0; i + 1 < count; ++i) g.positions[i] = WpgReadWord(call.file, proc);
   brush.fore = g.colours[0];
-  brush.kind = VW_BRUSH_KIND_GRADIENT;
+  Wpg2SetBrushKind(brush, VW_BRUSH_KIND_GRADIENT);
   Wpg2SendAttrBlock(proc, VW_ATTR_GRADIENT_COLOURS, g);
   Wpg2ReportBrush(proc);
 }
@@ -258,7 +268,7 @@ void Wpg2BrushTexture(Wpg2Call& call) {
   Wpg2Proc* proc = call.proc;
   VwBrushDetail& brush = proc->resume.brush;
   const uint16_t index = WpgReadWord(call.file, proc);
-  brush.kind = VW_BRUSH_KIND_TEXTURE;
+  Wpg2SetBrushKind(brush, VW_BRUSH_KIND_TEXTURE);
   brush.texture = index;
   brush.texture_colour = TextureColour(proc, index, brush.fore);
   Wpg2SendNotDrawn(proc, VW_DRAWN_TEXTURE_COLOUR, call.record.type, index);

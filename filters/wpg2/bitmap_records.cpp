@@ -9,17 +9,6 @@
 #include "records.h"
 #include "so_send.h"
 
-namespace {
-
-struct Placement {
-  int32_t left;
-  int32_t bottom;
-  int32_t right;
-  int32_t top;
-};
-
-}  // namespace
-
 // Sends the four embedded-object calls for a range of the input placed in a rectangle: x and y
 // are its left and top edge, as the WPG 1 module places its bitmaps.
 void Wpg2SendEmbed(Wpg2Proc* proc, uint16_t file_id, uint32_t offset, uint32_t length,
@@ -53,22 +42,20 @@ void Wpg2SendEmbed(Wpg2Proc* proc, uint16_t file_id, uint32_t offset, uint32_t l
 }
 
 // The extension records belong to the range and are passed over by the drawing. A bitmap
-// record without Bitmap Data among them is not drawn, and the host is told.
+// record without Bitmap Data among them, or too short for its placement, is not drawn, and the
+// host is told.
 void Wpg2BitmapRecord(Wpg2Call& call) {
   WpgFile* file = call.file;
   Wpg2Proc* proc = call.proc;
   const Wpg2Object o = Wpg2ReadObject(call);
-  VwGroup at{};
-  at.left = Wpg2ReadPosition(call);
-  at.bottom = Wpg2ReadPosition(call);
-  at.right = Wpg2ReadPosition(call);
-  at.top = Wpg2ReadPosition(call);
+  const VwGroup at = Wpg2ReadExtent(call);
+  const bool placed = !Wpg2Overran(call);
   WpgSeek(file, int64_t{call.record.body_start} + call.record.length, kWpgSeekAbsolute, proc);
   const bool has_data =
       Wpg2SkipRecords(file, proc, call.record.extensions, wpg2_record::kBitmapData);
   call.extensions_done = true;
   call.object = true;
-  if (!has_data) {
+  if (!has_data || !placed) {
     Wpg2SendNotDrawn(proc, VW_NOT_DRAWN_NO_BITMAP, call.record.type, 0);
     return;
   }

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstring>
 
+#include "line_buffer.h"
 #include "raster.h"
 #include "reader.h"
 #include "record_types.h"
@@ -93,22 +94,6 @@ void UseGreyRamp(Wpg2Proc* proc) {
   }
 }
 
-// One block for the previous raster, the raster being decoded and the scanline.
-bool PrepareLineBuffer(Wpg2Proc* proc, uint32_t size) {
-  Wpg2ReleaseLineBuffer(proc);
-  const SysHandle handle = SYSNativeAlloc(size);
-  if (handle == 0) return false;
-  auto* data = static_cast<uint8_t*>(SYSNativeLock(handle));
-  if (data == nullptr) {
-    SYSNativeFree(handle);
-    return false;
-  }
-  proc->line_buffer_handle = handle;
-  proc->line_buffer = data;
-  proc->line_buffer_size = size;
-  return true;
-}
-
 // Reads the extension records: palettes into the instance palette, the first Bitmap Data's
 // header. Returns whether there was Bitmap Data.
 bool ReadExtensions(WpgFile* file, Wpg2Proc* proc, uint32_t extensions, uint32_t& width,
@@ -169,7 +154,7 @@ int32_t Wpg2BitmapSection(WpgFile* file, Wpg2Proc* proc) {
   proc->scanline_bytes = RowBytes(width, rule.host_bits);
   if (rule.layout == Layout::kNone || width == 0 || height == 0) {
     Wpg2SendError(proc, VW_ERROR_BAD_BITMAP);
-  } else if (!PrepareLineBuffer(proc, 2 * proc->raster_bytes + proc->scanline_bytes)) {
+  } else if (!WpgPrepareLineBuffer(proc, 2 * proc->raster_bytes + proc->scanline_bytes)) {
     Wpg2SendError(proc, VW_ERROR_NO_MEMORY);
   } else {
     proc->bitmap_ok = 1;
@@ -184,16 +169,6 @@ int32_t Wpg2BitmapSection(WpgFile* file, Wpg2Proc* proc) {
   proc->resume.sample_size = 1;
   proc->buffered_line = 0;
   return 0;
-}
-
-void Wpg2ReleaseLineBuffer(Wpg2Proc* proc) {
-  const SysHandle handle = proc->line_buffer_handle;
-  if (handle == 0) return;
-  SYSNativeUnlock(handle);
-  SYSNativeFree(handle);
-  proc->line_buffer_handle = 0;
-  proc->line_buffer = nullptr;
-  proc->line_buffer_size = 0;
 }
 
 namespace {
@@ -350,11 +325,11 @@ class RasterReader {
 
 }  // namespace
 
-Wpg2ReadEnd Wpg2ReadBitmap(WpgFile* file, Wpg2Proc* proc) {
+WpgReadEnd Wpg2ReadBitmap(WpgFile* file, Wpg2Proc* proc) {
   if (proc->bitmap_ok == 0 || proc->line_buffer == nullptr) {
     Wpg2SendBreak(proc, VW_BREAK_SECTION_END);
-    return Wpg2ReadEnd::kSectionEnded;
+    return WpgReadEnd::kSectionEnded;
   }
   RasterReader reader(file, proc);
-  return reader.Run() ? Wpg2ReadEnd::kSectionEnded : Wpg2ReadEnd::kPaused;
+  return reader.Run() ? WpgReadEnd::kSectionEnded : WpgReadEnd::kPaused;
 }

@@ -35,12 +35,7 @@ uint64_t EnclosingEnd(const Wpg2Proc* proc) {
 void Wpg2ObjectCapsule(Wpg2Call& call) {
   Wpg2Proc* proc = call.proc;
   const Wpg2Object o = Wpg2ReadObject(call);
-  VwGroup at{};
-  at.left = Wpg2ReadPosition(call);
-  at.bottom = Wpg2ReadPosition(call);
-  at.right = Wpg2ReadPosition(call);
-  at.top = Wpg2ReadPosition(call);
-  at.record_type = call.record.type;
+  const VwGroup at = Wpg2ReadExtent(call);
   const uint32_t claimed = WpgReadWord(call.file, proc);
   const uint32_t count = std::min(claimed, Wpg2BodyLeft(call) / kDescriptionBytes);
   uint16_t chosen = kNoImage;
@@ -58,7 +53,7 @@ void Wpg2ObjectCapsule(Wpg2Call& call) {
     }
   }
   call.object = true;
-  if (chosen == kNoImage || call.record.extensions == 0) {
+  if (chosen == kNoImage || call.record.extensions == 0 || Wpg2Overran(call)) {
     Wpg2SendNotDrawn(proc, VW_NOT_DRAWN_FORMAT, call.record.type, first_format);
     call.level = Wpg2LevelKind::kSkip;
     return;

@@ -15,8 +15,11 @@ namespace {
 
 // Records without drawing effect, and those whose content a rendering needs nothing of: form,
 // ruler, grid, layer, object link, comment, palettes outside bitmaps, chart style and data,
-// font settings, guides, poster settings, image state, envelope definitions, texture alignment.
-void PassOver(Wpg2Call&) {}
+// font settings, guides, poster settings, image state, envelope definitions, texture
+// alignment; and records of unknown types. What extends them is passed over with them.
+void PassOver(Wpg2Call& call) {
+  call.level = Wpg2LevelKind::kSkip;
+}
 
 constexpr std::array<Wpg2Handler, 256> BuildDispatch() {
   using namespace wpg2_record;
@@ -111,6 +114,15 @@ void EndInlineLevels(WpgFile* file, Wpg2Proc* proc) {
   }
 }
 
+// Every open level ends, innermost first, so that every group and figure begun ends.
+void CloseAllLevels(Wpg2Proc* proc) {
+  while (proc->resume.depth > 0) {
+    const Wpg2Level level = Top(proc);
+    --proc->resume.depth;
+    Wpg2CloseLevel(proc, level, proc->resume.depth);
+  }
+}
+
 void OpenLevel(Wpg2Proc* proc, const Wpg2Call& call) {
   Wpg2Level& level = proc->resume.levels[proc->resume.depth++];
   level.remaining = call.record.extensions;
@@ -147,30 +159,35 @@ bool Wpg2InCompound(const Wpg2Proc* proc) {
          proc->resume.levels[proc->resume.depth - 1].kind == Wpg2LevelKind::kCompound;
 }
 
-Wpg2ReadEnd Wpg2ReadDrawing(WpgFile* file, Wpg2Proc* proc) {
+WpgReadEnd Wpg2ReadDrawing(WpgFile* file, Wpg2Proc* proc) {
   if (proc->resume.ended != 0) {
     Wpg2SendBreak(proc, VW_BREAK_SECTION_END);
-    return Wpg2ReadEnd::kSectionEnded;
+    return WpgReadEnd::kSectionEnded;
   }
   int32_t stop = 0;
   while (stop == 0) {
     EndInlineLevels(file, proc);
     const Wpg2Header h = Wpg2ReadHeader(file, proc);
     if (WpgPastEnd(proc)) {
-      Wpg2SendBreak(proc, VW_BREAK_SECTION_END);  // the input ended before an End WPG record
-      return Wpg2ReadEnd::kSectionEnded;
+      // The input ended before an End WPG record: the levels still open end with it.
+      CloseAllLevels(proc);
+      proc->resume.ended = 1;
+      Wpg2SendBreak(proc, VW_BREAK_SECTION_END);
+      return WpgReadEnd::kSectionEnded;
     }
     proc->resume.record_length = h.length;
     if (h.type == wpg2_record::kEnd && proc->resume.depth == 0) {
       proc->resume.ended = 1;
       Wpg2SendBreak(proc, VW_BREAK_SECTION_END);
-      return Wpg2ReadEnd::kSectionEnded;
+      return WpgReadEnd::kSectionEnded;
     }
     Wpg2Call call{file, proc, h};
+    const bool passed_over = InSkipLevel(proc) || ForThePage(h) || IgnoredInCompound(proc, h.type);
     const bool too_deep = h.extensions > 0 && proc->resume.depth >= kWpg2MaxDepth;
     if (too_deep) {
-      Wpg2SendNotDrawn(proc, VW_NOT_DRAWN_TOO_DEEP, h.type, kWpg2MaxDepth);
-    } else if (!InSkipLevel(proc) && !ForThePage(h) && !IgnoredInCompound(proc, h.type)) {
+      // What would have been passed over anyway goes without a word.
+      if (!passed_over) Wpg2SendNotDrawn(proc, VW_NOT_DRAWN_TOO_DEEP, h.type, kWpg2MaxDepth);
+    } else if (!passed_over) {
       kDispatch[h.type](call);
     } else if (h.extensions > 0) {
       call.level = Wpg2LevelKind::kSkip;
@@ -193,5 +210,5 @@ Wpg2ReadEnd Wpg2ReadDrawing(WpgFile* file, Wpg2Proc* proc) {
     }
     if (call.object) stop = Wpg2SendBreak(proc, VW_BREAK_OBJECT);
   }
-  return Wpg2ReadEnd::kPaused;
+  return WpgReadEnd::kPaused;
 }

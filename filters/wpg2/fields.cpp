@@ -44,6 +44,21 @@ uint32_t Wpg2BodyLeft(const Wpg2Call& call) {
   return at < end ? static_cast<uint32_t>(end - at) : 0;
 }
 
+VwGroup Wpg2ReadExtent(Wpg2Call& call) {
+  VwGroup g{};
+  g.left = Wpg2ReadPosition(call);
+  g.bottom = Wpg2ReadPosition(call);
+  g.right = Wpg2ReadPosition(call);
+  g.top = Wpg2ReadPosition(call);
+  g.record_type = call.record.type;
+  return g;
+}
+
+bool Wpg2Overran(const Wpg2Call& call) {
+  return WpgPastEnd(call.proc) ||
+         WpgPosition(call.proc) > uint64_t{call.record.body_start} + call.record.length;
+}
+
 Wpg2Object Wpg2ReadObject(Wpg2Call& call) {
   WpgFile* file = call.file;
   Wpg2Proc* proc = call.proc;

@@ -8,20 +8,16 @@
 
 namespace {
 
-VwGroup ReadExtent(Wpg2Call& call) {
-  VwGroup g{};
-  g.left = Wpg2ReadPosition(call);
-  g.bottom = Wpg2ReadPosition(call);
-  g.right = Wpg2ReadPosition(call);
-  g.top = Wpg2ReadPosition(call);
-  g.record_type = call.record.type;
-  return g;
-}
-
 // Opens a group level: its matrix, the begin item, and for a group of local state the pen and
-// brush it restores when it ends. A group without extensions ends at once.
-void BeginGroup(Wpg2Call& call, const Wpg2Object* o, const VwGroup& g) {
+// brush it restores when it ends. A group without extensions ends at once. A record too short
+// for its fields still holds the records that extend it, without the matrix and extent read
+// past its end.
+void BeginGroup(Wpg2Call& call, const Wpg2Object* o, VwGroup g) {
   Wpg2Proc* proc = call.proc;
+  if (Wpg2Overran(call)) {
+    o = nullptr;
+    g = VwGroup{0, 0, 0, 0, call.record.type};
+  }
   if (o != nullptr) Wpg2SendMatrix(proc, *o);
   Wpg2SendItemBlock(proc, VW_ITEM_GROUP_BEGIN, g);
   if (call.record.extensions == 0) {
@@ -42,13 +38,13 @@ void BeginGroup(Wpg2Call& call, const Wpg2Object* o, const VwGroup& g) {
 
 void Wpg2Group(Wpg2Call& call) {
   const Wpg2Object o = Wpg2ReadObject(call);
-  BeginGroup(call, &o, ReadExtent(call));
+  BeginGroup(call, &o, Wpg2ReadExtent(call));
 }
 
 // Its chart style and data are passed over; the group it holds for rendering is drawn.
 void Wpg2Chart(Wpg2Call& call) {
   const Wpg2Object o = Wpg2ReadObject(call);
-  BeginGroup(call, &o, ReadExtent(call));
+  BeginGroup(call, &o, Wpg2ReadExtent(call));
 }
 
 // The objects an envelope holds are drawn without the envelope's distortion, which the host is
@@ -56,7 +52,7 @@ void Wpg2Chart(Wpg2Call& call) {
 void Wpg2Envelope(Wpg2Call& call) {
   WpgReadWord(call.file, call.proc);  // the envelope definition's index
   Wpg2SendNotDrawn(call.proc, VW_DRAWN_UNDISTORTED, call.record.type, 0);
-  BeginGroup(call, nullptr, ReadExtent(call));
+  BeginGroup(call, nullptr, Wpg2ReadExtent(call));
 }
 
 // One figure of all the sub-paths its extensions give, rendered by its own flags; the shapes'
@@ -70,7 +66,7 @@ void Wpg2CompoundPolygon(Wpg2Call& call) {
     call.level = Wpg2LevelKind::kCompound;
     return;
   }
-  Wpg2SendMatrix(proc, o);
+  if (!Wpg2Overran(call)) Wpg2SendMatrix(proc, o);
   uint32_t rendition = 0;
   if (o.flags & kWpg2Frame) rendition |= VW_RENDER_FRAME;
   if (o.flags & kWpg2Fill) rendition |= VW_RENDER_FILL;

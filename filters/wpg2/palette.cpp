@@ -1,9 +1,7 @@
 // The process-wide palette WpgConst of the WPG 2 module: the format's default colour map, which
 // every open copies into its instance. A bitmap without a palette of its own takes its colours
 // from it.
-#include <cstring>
-
-#include "stream.h"
+#include "vs/vs_filter.h"
 
 extern "C" {
 uint8_t WpgConst[768] = {
@@ -45,7 +43,3 @@ uint8_t WpgConst[768] = {
 #undef RGB
 };
 }  // extern "C"
-
-void Wpg2LoadProcessPalette(Wpg2Proc* proc) {
-  std::memcpy(proc->palette, WpgConst, sizeof proc->palette);
-}

@@ -120,9 +120,9 @@ void Wpg2BrushPattern(Wpg2Call& call) {
   brush.pattern = number;
   const uint16_t* defined = CellOf(proc, number);
   if (number == 0 || (defined == nullptr && number >= kBuiltInPatterns)) {
-    brush.kind = VW_BRUSH_KIND_SOLID;
+    Wpg2SetBrushKind(brush, VW_BRUSH_KIND_SOLID);
   } else {
-    brush.kind = VW_BRUSH_KIND_PATTERN;
+    Wpg2SetBrushKind(brush, VW_BRUSH_KIND_PATTERN);
     std::memcpy(brush.cell, defined != nullptr ? defined : Wpg2BuiltInPattern(number),
                 sizeof brush.cell);
   }

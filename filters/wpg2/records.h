@@ -58,6 +58,12 @@ VwColourRgbt Wpg2ReadColour(Wpg2Call& call);
 VwColourRgbt Wpg2ReadDpColour(Wpg2Call& call);
 // Bytes of the body still unread.
 uint32_t Wpg2BodyLeft(const Wpg2Call& call);
+// A rectangle of four positions, lower left then upper right, as groups, capsules and bitmaps
+// give their extent; the record type is the call's.
+VwGroup Wpg2ReadExtent(Wpg2Call& call);
+// Whether the fields read so far ran past the record's body (or the input): a record too short
+// for its fields.
+bool Wpg2Overran(const Wpg2Call& call);
 
 // What an object record's characterization flags and their optional fields say.
 struct Wpg2Object {
@@ -107,6 +113,9 @@ void Wpg2BrushTexture(Wpg2Call& call);        // 61
 void Wpg2TextureDefinition(Wpg2Call& call);   // 60
 void Wpg2PatternDefinition(Wpg2Call& call);   // 9
 void Wpg2PatternBitmap(Wpg2Call& call);       // 14 inside a pattern definition
+// Makes the brush one of `kind`; the fields of the other kinds are cleared, so that the brush
+// detail holds only what its kind uses.
+void Wpg2SetBrushKind(VwBrushDetail& brush, uint32_t kind);
 // The defaults in force when a drawing starts.
 void Wpg2ResetAttributes(Wpg2Proc* proc);
 // Sends VW_ATTR_PEN and VW_ATTR_PEN_DETAIL, VW_ATTR_BRUSH and VW_ATTR_BRUSH_DETAIL.

@@ -1,6 +1,7 @@
 // Shapes: polylines, polysplines, polycurves, rectangles with rounded corners and elliptic
 // arcs. Each is a figure of one sub-path, or a sub-path of the compound polygon it lies in,
-// whose figure the compound polygon's own flags render.
+// whose figure the compound polygon's own flags render. A shape whose record is too short for
+// its fields is not drawn: what lies past the record is not its data.
 #include <algorithm>
 
 #include "reader.h"
@@ -81,6 +82,7 @@ VwPoint ReadPoint(Wpg2Call& call) {
 void PointPath(Wpg2Call& call, uint32_t kind) {
   const Wpg2Object o = Wpg2ReadObject(call);
   const uint32_t count = PointsThatFit(call, WpgReadWord(call.file, call.proc), 2);
+  if (Wpg2Overran(call)) return;
   const bool alone = BeginShape(call, o);
   Wpg2SendItemBlock(call.proc, VW_ITEM_SUBPATH_BEGIN,
                     VwSubpath{kind, count, SubpathFlagsOf(o.flags)});
@@ -111,6 +113,7 @@ void Wpg2Polycurve(Wpg2Call& call) {
   const uint32_t nodes = PointsThatFit(call, WpgReadWord(call.file, call.proc), 6);
   const bool closed = (o.flags & kWpg2Close) != 0 && nodes > 0;
   const uint32_t count = nodes == 0 ? 0 : 3 * (nodes - 1) + 1 + (closed ? 3 : 0);
+  if (Wpg2Overran(call)) return;
   const bool alone = BeginShape(call, o);
   Wpg2SendItemBlock(call.proc, VW_ITEM_SUBPATH_BEGIN,
                     VwSubpath{VW_SUBPATH_BEZIER, count, SubpathFlagsOf(o.flags)});
@@ -148,6 +151,7 @@ void Wpg2Rectangle(Wpg2Call& call) {
   r.radius_x = Wpg2ReadPosition(call);
   r.radius_y = Wpg2ReadPosition(call);
   r.flags = SubpathFlagsOf(o.flags) & VW_SUBPATH_CLOCKWISE;
+  if (Wpg2Overran(call)) return;
   const bool alone = BeginShape(call, o);
   Wpg2SendItemBlock(call.proc, VW_ITEM_ROUND_RECT, r);
   EndShape(call.proc, alone);
@@ -171,6 +175,7 @@ void Wpg2Arc(Wpg2Call& call) {
     a.closure = VW_ARC_OPEN;
   }
   a.flags = SubpathFlagsOf(o.flags) & VW_SUBPATH_CLOCKWISE;
+  if (Wpg2Overran(call)) return;
   const bool alone = BeginShape(call, o);
   Wpg2SendItemBlock(call.proc, VW_ITEM_ELLIPTIC_ARC, a);
   EndShape(call.proc, alone);

@@ -431,7 +431,8 @@ enum VwNotDrawnReason {
                                   detail holds it); detail: the texture index */
   VW_NOT_DRAWN_TOO_DEEP = 5,   /* records nested deeper than VW_WPG2_MAX_DEPTH, passed over;
                                   detail: the limit */
-  VW_NOT_DRAWN_NO_BITMAP = 6,  /* a bitmap record without bitmap data */
+  VW_NOT_DRAWN_NO_BITMAP = 6,  /* a bitmap record without bitmap data, or too short for its
+                                  placement */
   VW_NOT_DRAWN_TRANSFER = 7,   /* a colour transfer, not applied */
   VW_DRAWN_SOLID_PEN = 8       /* a pen pattern is drawn solid in the pen's colour; detail:
                                   the pattern number */

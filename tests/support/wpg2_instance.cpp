@@ -13,6 +13,38 @@ Lines Wpg2Lines(std::span<const uint8_t> input, uint16_t file_id, bool with_sect
   return inst.TakeLines();
 }
 
+Lines Wpg2DrawingLines(const std::function<void(Wpg2Builder&)>& records, uint8_t precision) {
+  Wpg2Builder b;
+  b.Start(kPage, 0, 1200, precision);
+  records(b);
+  b.End();
+  return Wpg2Lines(b);
+}
+
+Lines EmbedLines(uint32_t file_id, uint32_t offset, uint32_t length, const VwGroup& at) {
+  VwEmbedInfo info{};
+  info.size = sizeof info;
+  info.one = 1;
+  info.file_id = file_id;
+  info.width = info.width_2 = static_cast<uint32_t>(at.right - at.left);
+  info.height = info.height_2 = static_cast<uint32_t>(at.top - at.bottom);
+  info.four = 4;
+  info.offset = offset;
+  info.length = length;
+  VwEmbedPlace place{};
+  place.one = 1;
+  place.two = 2;
+  place.x = at.left;
+  place.y = at.top;
+  place.width = at.right - at.left;
+  place.height = at.top - at.bottom;
+  const std::string where = std::to_string(offset);
+  return {"49 " + std::to_string(VW_EMBED_CODE) + " " + where + " 0",
+          "44 " + wpgkit::FormatPayload(&info, sizeof info),
+          "50 " + std::to_string(VW_EMBED_CODE) + " " + where,
+          "75 0 " + where + " " + wpgkit::FormatPayload(&place, sizeof place)};
+}
+
 std::string ItemLine(uint32_t code, const void* payload, size_t size) {
   return "38 " + std::to_string(code) + " " + std::to_string(size) + " " +
          wpgkit::FormatPayload(payload, size);

@@ -4,6 +4,7 @@
 #define WPG_TEST_WPG2_INSTANCE_H
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -36,6 +37,14 @@ Lines Wpg2Lines(std::span<const uint8_t> input, uint16_t file_id = VW_ID_WPG2_RE
 inline Lines Wpg2Lines(const Wpg2Builder& b, uint16_t file_id = VW_ID_WPG2_RECORDS) {
   return Wpg2Lines(b.bytes(), file_id);
 }
+
+// The lines of the reads of a drawing of id 5002: Start WPG of kPage in `precision`, what
+// `records` writes, End WPG.
+Lines Wpg2DrawingLines(const std::function<void(Wpg2Builder&)>& records, uint8_t precision = 0);
+
+// The trace lines of an embedded range (SO routines 49, 44, 50 and 75) of `file_id` at
+// `offset`, placed in the rectangle `at`.
+Lines EmbedLines(uint32_t file_id, uint32_t offset, uint32_t length, const VwGroup& at);
 
 // The trace line of an item (SO routine 38) or an attribute (39) with its payload.
 std::string ItemLine(uint32_t code, const void* payload, size_t size);

@@ -60,6 +60,9 @@ enum Wpg2Class : uint8_t { kWpg2ClassPage = 3, kWpg2ClassClient = 4 };
 
 class Wpg2Builder {
  public:
+  // `precision` is that of the positions written before a Start WPG record chooses one: the
+  // records of an object image are written in the precision of the drawing around them.
+  explicit Wpg2Builder(uint8_t precision = 0) : precision_(precision) {}
   // The prefix of a stand-alone file: FF 57 50 43, the pointer to the first record, product
   // type 1, the file type, the versions and the key, and from a pointer of 26 on the extended
   // fields (zero); zero bytes up to the pointer.
@@ -155,7 +158,7 @@ class Wpg2Builder {
   Wpg2Builder& Points(uint8_t type, const Wpg2Object& o, std::span<const Point> points);
 
   std::vector<uint8_t> data_;
-  uint8_t precision_ = 0;
+  uint8_t precision_;
 };
 
 // Run-length codes rasters of the same size for WPG 2 Bitmap Data (compression 1): runs of a
