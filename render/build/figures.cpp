@@ -139,7 +139,8 @@ void WriteRoundRect(OutlineWriter& w, const VwRoundRect& r) {
   const double rx = round ? std::min<double>(r.radius_x, (rt - l) / 2) : 0;
   const double ry = round ? std::min<double>(r.radius_y, (t - b) / 2) : 0;
   w.Move({l, (b + t) / 2});
-  const Point2 corners[] = {{l + rx, b + ry}, {rt - rx, b + ry}, {rt - rx, t - ry}, {l + rx, t - ry}};
+  const Point2 corners[] = {
+      {l + rx, b + ry}, {rt - rx, b + ry}, {rt - rx, t - ry}, {l + rx, t - ry}};
   for (int i = 0; i < 4; ++i) {
     // Corner i lies between the turn's angles pi + i quarter turns and the next.
     const double from = kPi + i * kPi / 2;
@@ -169,19 +170,22 @@ void WriteEllipticArc(OutlineWriter& w, const VwEllipticArc& a) {
   if (a.closure != VW_ARC_OPEN) w.Close();
 }
 
-// The same sub-path run the other way: from its last point back to its first, each cubic
-// segment with its control points swapped.
+// The same sub-path run the other way, each cubic segment with its control points swapped: an
+// open one from its last point back to its first, a closed one from the same first point.
 void Reverse(std::vector<PathVerb>& verbs, std::vector<Point2>& points) {
   if (verbs.empty() || points.empty()) return;
   const bool closed = verbs.back() == PathVerb::kClose;
   if (closed) verbs.pop_back();
   std::vector<PathVerb> rv{PathVerb::kMove};
-  std::vector<Point2> rp{points.back()};
+  std::vector<Point2> rp{closed ? points.front() : points.back()};
+  if (closed && (points.back().x != points.front().x || points.back().y != points.front().y)) {
+    rv.push_back(PathVerb::kLine);
+    rp.push_back(points.back());
+  }
   // Walk the segments backwards: segment k ends at its last point and starts at the one before.
   size_t end = points.size();
   for (size_t k = verbs.size(); k-- > 1;) {
-    const size_t take = PointsOf(verbs[k]);
-    const size_t start = end - take;  // the segment's points [start, end)
+    const size_t start = end - PointsOf(verbs[k]);  // the segment's points [start, end)
     if (verbs[k] == PathVerb::kCubic) {
       rv.push_back(PathVerb::kCubic);
       rp.insert(rp.end(), {points[start + 1], points[start], points[start - 1]});
@@ -471,7 +475,8 @@ void FigureBuilder::PenDetail(const VwPenDetail& pen) {
   style_.cap = pen.initial_cap < std::size(kCaps) ? kCaps[pen.initial_cap] : LineCap::kButt;
   style_.join = pen.join < std::size(kJoins) ? kJoins[pen.join] : LineJoin::kBevel;
   const auto dashes = dashes_.find(pen.style);
-  style_.dashes = pen.style != 0 && dashes != dashes_.end() ? dashes->second : std::vector<double>{};
+  style_.dashes =
+      pen.style != 0 && dashes != dashes_.end() ? dashes->second : std::vector<double>{};
 }
 
 void FigureBuilder::Dashes(std::span<const uint8_t> payload) {
@@ -493,7 +498,8 @@ void FigureBuilder::Dashes(std::span<const uint8_t> payload) {
 
 void FigureBuilder::BrushDetail(const VwBrushDetail& brush) {
   brush_ = brush;
-  const VwColourRgbt shown = brush.kind == VW_BRUSH_KIND_TEXTURE ? brush.texture_colour : brush.fore;
+  const VwColourRgbt shown =
+      brush.kind == VW_BRUSH_KIND_TEXTURE ? brush.texture_colour : brush.fore;
   style_.brush = {VW_BRUSH_SOLID, shown & VW_COLOUR_MASK, 0};
   style_.brush_opacity = OpacityOf(shown);
 }

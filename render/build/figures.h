@@ -84,9 +84,9 @@ class FigureBuilder {
 
   Events events_;
   bool active_ = false;
-  Projective page_;  // drawing units to page coordinates
-  double page_scale_ = 1;  // page units per drawing unit across
-  std::vector<Projective> groups_;  // each open group's map, composed with the enclosing ones
+  Projective page_;                    // drawing units to page coordinates
+  double page_scale_ = 1;              // page units per drawing unit across
+  std::vector<Projective> groups_;     // each open group's map, composed with the enclosing ones
   std::optional<Projective> pending_;  // the matrix of the next object
 
   // The figure being received.

@@ -14,8 +14,8 @@ void PlacedDrawingSink::BeginPage(const Scene& scene) {
   usable_ = scene.width > 0 && scene.height > 0;
   if (!usable_) return;
   const ImageItem& p = placement_;
-  const Affine into_rectangle{p.width / scene.width, 0, 0, p.height / scene.height, p.top_left.x,
-                              p.top_left.y};
+  const Affine into_rectangle{p.width / scene.width, 0,           0, p.height / scene.height,
+                              p.top_left.x,          p.top_left.y};
   map_ = p.Placement().Then(into_rectangle);
   usable_ = map_.usable();
 }
