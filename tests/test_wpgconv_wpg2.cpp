@@ -170,7 +170,10 @@ TEST_F(Wpg2Drawings, EverySubpathKindWithItsClosure) {
       {"a closed polyspline", [&](Wpg2Builder& b) { b.Polyspline({kFrame | kClose}, controls); },
        "M[-0-9.,]+(C[-0-9., ]+){4}Z"},
       // Rectangles start at nine o'clock; rounded corners are quarter ellipses.
-      {"a square rectangle", [&](Wpg2Builder& b) { b.Rectangle({kFrame}, {0, 0, 1200, 600}); },
+      {"a square rectangle",
+       [&](Wpg2Builder& b) {
+         b.Rectangle({kFrame}, {0, 0, 1200, 600});
+       },
        "M0,2100L0,2400L1200,2400L1200,1800L0,1800Z"},
       {"a rectangle run clockwise",
        [&](Wpg2Builder& b) {
@@ -178,13 +181,17 @@ TEST_F(Wpg2Drawings, EverySubpathKindWithItsClosure) {
        },
        "M0,2100L0,1800L1200,1800L1200,2400L0,2400L0,2100Z"},
       {"a rounded rectangle",
-       [&](Wpg2Builder& b) { b.Rectangle({kFrame}, {0, 0, 1200, 600}, 100, 50); },
+       [&](Wpg2Builder& b) {
+         b.Rectangle({kFrame}, {0, 0, 1200, 600}, 100, 50);
+       },
        "M0,2100L0,2350C[-0-9., ]+ 100,2400L1100,2400C[-0-9., ]+ 1200,2350L1200,1850C[-0-9., ]+ "
        "1100,1800L100,1800C[-0-9., ]+ 0,1850Z"},
       // Arcs run counterclockwise from the first offset to the second; a quarter of the
       // ellipse is one cubic segment.
       {"an open arc",
-       [&](Wpg2Builder& b) { b.Arc({kFrame}, {1200, 1200}, {600, 400}, {600, 0}, {0, 400}); },
+       [&](Wpg2Builder& b) {
+         b.Arc({kFrame}, {1200, 1200}, {600, 400}, {600, 0}, {0, 400});
+       },
        "M1800,1200C[-0-9., ]+ 1200,800"},
       {"a chord",
        [&](Wpg2Builder& b) {
@@ -197,12 +204,13 @@ TEST_F(Wpg2Drawings, EverySubpathKindWithItsClosure) {
        },
        "M1800,1200C[-0-9., ]+ 1200,800L1200,1200Z"},
       {"a whole ellipse",
-       [&](Wpg2Builder& b) { b.Arc({kFrame}, {1200, 1200}, {600, 400}, {1, 1}, {1, 1}); },
+       [&](Wpg2Builder& b) {
+         b.Arc({kFrame}, {1200, 1200}, {600, 400}, {1, 1}, {1, 1});
+       },
        "M600,1200(C[-0-9., ]+){4}Z"},
       {"an arc run clockwise",
        [&](Wpg2Builder& b) {
-         b.Arc({kFrame | wpgkit::kWpg2FlagClockwise}, {1200, 1200}, {600, 400}, {600, 0},
-               {0, 400});
+         b.Arc({kFrame | wpgkit::kWpg2FlagClockwise}, {1200, 1200}, {600, 400}, {600, 0}, {0, 400});
        },
        "M1200,800C[-0-9., ]+ 1800,1200"},
   };
@@ -247,8 +255,7 @@ TEST_F(Wpg2Drawings, PenAndBrushDetails) {
       {"a hairline", [](Wpg2Builder& b) { b.PenSize(0, 0); }, " stroke-width=\"12.5\""},
       {"a width, in drawing units", [](Wpg2Builder& b) { b.PenSize(30, 30); },
        " stroke-width=\"60\""},
-      {"transparency: 0 opaque, 255 clear",
-       [](Wpg2Builder& b) { b.PenForeColour(0x800000FF); },
+      {"transparency: 0 opaque, 255 clear", [](Wpg2Builder& b) { b.PenForeColour(0x800000FF); },
        " stroke=\"#ff0000\" stroke-opacity=\"0.498039216\""},
       {"round caps and joins", [](Wpg2Builder& b) { b.LineCap(1, 1).LineJoin(3); },
        " stroke-linecap=\"round\" stroke-linejoin=\"round\""},
@@ -271,8 +278,8 @@ TEST_F(Wpg2Drawings, PenAndBrushDetails) {
     const std::string svg = Convert(b.Polyline({kFrame}, line).End()).text();
     const std::vector<std::string> paths = Paths(svg);
     ASSERT_EQ(paths.size(), 1u) << c.what;
-    EXPECT_TRUE(std::regex_search(paths[0], std::regex(c.attributes))) << c.what << ": "
-                                                                        << paths[0];
+    EXPECT_TRUE(std::regex_search(paths[0], std::regex(c.attributes)))
+        << c.what << ": " << paths[0];
   }
   // A brush with transparency, in SVG and in the PNG: a quarter transparent red over white.
   const Point square[] = {{0, 0}, {2400, 0}, {2400, 2400}, {0, 2400}};
@@ -282,6 +289,57 @@ TEST_F(Wpg2Drawings, PenAndBrushDetails) {
             std::string::npos);
   const PngImage png(Convert(b, OutputFormat::kPng).bytes);
   EXPECT_EQ(png.At(96, 96), 0x4040FFu);
+}
+
+TEST_F(Wpg2Drawings, GradientsSpreadTheirColoursFromTheReference) {
+  // Red at the reference, blue at the far edges of the two-inch square.
+  const uint32_t colours[] = {0x0000FF, 0xFF0000};
+  const uint16_t positions[] = {1};
+  const Point square[] = {{0, 0}, {2400, 0}, {2400, 2400}, {0, 2400}};
+  struct Case {
+    const char* what;
+    uint8_t kind;
+    double angle;
+    uint16_t reference_x, reference_y;  // from the top left corner
+    std::pair<int, int> red, blue;      // pixels of the PNG
+  } cases[] = {
+      {"linear from the top", 1, 0, 0, 0, {96, 2}, {96, 189}},
+      {"linear both ways from the middle", 1, 0, 0, 32767, {96, 96}, {96, 189}},
+      {"linear turned a quarter, from the left", 1, 90, 0, 0, {2, 96}, {189, 96}},
+      {"concentric circles about the top left", 3, 0, 0, 0, {2, 2}, {189, 189}},
+      {"convergent circles toward the bottom right", 4, 0, 65535, 65535, {189, 189}, {2, 2}},
+      {"concentric ellipses about the middle", 5, 0, 32767, 32767, {96, 96}, {2, 2}},
+  };
+  for (const Case& c : cases) {
+    Wpg2Builder b = TwoInches();
+    b.BrushGradient(c.angle, c.reference_x, c.reference_y, 0x40);
+    b.BrushGradientColours(c.kind, colours, positions).Polyline({kFill | kClose}, square);
+    const PngImage png(Convert(b.End(), OutputFormat::kPng).bytes);
+    const auto [rx, ry] = c.red;
+    const auto [bx, by] = c.blue;
+    EXPECT_GT(png.At(rx, ry) & 0xFF, 0xE0u) << c.what;
+    EXPECT_LT(png.At(rx, ry) >> 16, 0x20u) << c.what;
+    EXPECT_GT(png.At(bx, by) >> 16, 0xE0u) << c.what;
+    EXPECT_LT(png.At(bx, by) & 0xFF, 0x20u) << c.what;
+  }
+  // Three colours, the second at a quarter, with transparency; in SVG.
+  const uint32_t three[] = {0x0000FF, 0x8000FF00, 0xFF0000};
+  const uint16_t weights[] = {1, 3};
+  Wpg2Builder b = TwoInches();
+  b.BrushGradient(0, 0, 0, 0x40).BrushGradientColours(1, three, weights);
+  const std::string svg = Convert(b.Polyline({kFill | kClose}, square).End()).text();
+  EXPECT_NE(svg.find("<linearGradient id=\"gradient1\" gradientUnits=\"userSpaceOnUse\" x1=\"0\" "
+                     "y1=\"0\" x2=\"0\" y2=\"2400\"><stop offset=\"0\" stop-color=\"#ff0000\"/>"
+                     "<stop offset=\"0.25\" stop-color=\"#00ff00\" stop-opacity=\"0.498039216\"/>"
+                     "<stop offset=\"1\" stop-color=\"#0000ff\"/></linearGradient>"),
+            std::string::npos)
+      << svg;
+  // Square bands are drawn as round ones, and said so.
+  Wpg2Builder squares = TwoInches();
+  squares.BrushGradientColours(7, colours, positions).Polyline({kFill | kClose}, square);
+  EXPECT_EQ(Convert(squares.End()).result.warnings,
+            std::vector<std::string>{
+                "a gradient of square, rectangular or polygonal bands is drawn with round ones"});
 }
 
 TEST_F(Wpg2Drawings, BitmapsOfDirectColour) {
@@ -336,10 +394,9 @@ TEST_F(Wpg2Drawings, WhatIsNotDrawnIsSaidOncePerKind) {
   b.TextLine({}, {0, 0}).TextData(text).TextLine({}, {0, 0}).TextData(text);
   b.ObjectCapsule({}, {0, 0, 600, 600}, eps_format, 1).ObjectImage(eps_format);
   const std::vector<std::string> warnings = Convert(b.End()).result.warnings;
-  EXPECT_EQ(warnings,
-            (std::vector<std::string>{
-                "2 text records are not drawn",
-                "an object capsule in a format that is not read is not drawn"}));
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "2 text records are not drawn",
+                          "an object capsule in a format that is not read is not drawn"}));
 }
 
 // The PDF shows what the PNG shows: poppler's pixels of the page at 96 dots per inch are the

@@ -200,6 +200,43 @@ void Reverse(std::vector<PathVerb>& verbs, std::vector<Point2>& points) {
   points = std::move(rp);
 }
 
+// A gradient's reference, in 65535ths of its extent.
+constexpr uint32_t kGradientWhole = 65535;
+
+// The bands of each gradient kind. Square and rectangular bands are drawn as the round ones
+// nearest them (circles, ellipses in the extent's proportions), polygonal ones as ellipses
+// converging on the reference.
+struct GradientBands {
+  uint32_t kind;
+  GradientSpec::Bands bands;
+  bool round;
+};
+constexpr GradientBands kGradientBands[] = {
+    {VW_GRADIENT2_LINEAR, GradientSpec::Bands::kLinear, true},
+    {VW_GRADIENT2_POLYGONAL, GradientSpec::Bands::kConvergentEllipses, false},
+    {VW_GRADIENT2_CONCENTRIC_CIRCLES, GradientSpec::Bands::kConcentricCircles, true},
+    {VW_GRADIENT2_CONVERGENT_CIRCLES, GradientSpec::Bands::kConvergentCircles, true},
+    {VW_GRADIENT2_CONCENTRIC_ELLIPSES, GradientSpec::Bands::kConcentricEllipses, true},
+    {VW_GRADIENT2_CONVERGENT_ELLIPSES, GradientSpec::Bands::kConvergentEllipses, true},
+    {VW_GRADIENT2_CONCENTRIC_SQUARES, GradientSpec::Bands::kConcentricCircles, false},
+    {VW_GRADIENT2_CONVERGENT_SQUARES, GradientSpec::Bands::kConvergentCircles, false},
+    {VW_GRADIENT2_CONCENTRIC_RECTANGLES, GradientSpec::Bands::kConcentricEllipses, false},
+    {VW_GRADIENT2_CONVERGENT_RECTANGLES, GradientSpec::Bands::kConvergentEllipses, false},
+};
+
+const GradientBands& BandsEntry(uint32_t kind) {
+  for (const GradientBands& b : kGradientBands) {
+    if (b.kind == kind) return b;
+  }
+  return kGradientBands[0];  // a kind the file does not define: linear
+}
+GradientSpec::Bands BandsOf(uint32_t kind) {
+  return BandsEntry(kind).bands;
+}
+bool IsRound(uint32_t kind) {
+  return BandsEntry(kind).round;
+}
+
 struct NotDrawnWords {
   uint32_t reason;
   const char* one;
@@ -349,9 +386,14 @@ bool FigureBuilder::OnAttr(uint32_t item, std::span<const uint8_t> payload) {
     case VW_ATTR_BRUSH_DETAIL:
       BrushDetail(Read<VwBrushDetail>(payload));
       return true;
-    case VW_ATTR_FRAME:
     case VW_ATTR_GRADIENT_GEOMETRY:
+      gradient_geometry_ = Read<VwGradientGeometry>(payload);
+      if (brush_.kind == VW_BRUSH_KIND_GRADIENT) style_.gradient = Gradient();
+      return true;
     case VW_ATTR_GRADIENT_COLOURS:
+      gradient_colours_ = Read<VwGradientColours>(payload);
+      return true;
+    case VW_ATTR_FRAME:
       return true;
     default:
       return false;
@@ -382,8 +424,8 @@ void FigureBuilder::EndFigure() {
   }
   if (shape_.points.empty() || (!shape_.filled && !shape_.stroked)) return;
   if (shape_.filled) {
-    gradient_fills_ += brush_.kind == VW_BRUSH_KIND_GRADIENT;
     pattern_fills_ += brush_.kind == VW_BRUSH_KIND_PATTERN;
+    rounded_gradients_ += brush_.kind == VW_BRUSH_KIND_GRADIENT && !IsRound(gradient_colours_.kind);
   }
   shape_.style = style_;
   events_.figure(std::move(shape_));
@@ -502,15 +544,52 @@ void FigureBuilder::BrushDetail(const VwBrushDetail& brush) {
       brush.kind == VW_BRUSH_KIND_TEXTURE ? brush.texture_colour : brush.fore;
   style_.brush = {VW_BRUSH_SOLID, shown & VW_COLOUR_MASK, 0};
   style_.brush_opacity = OpacityOf(shown);
+  style_.gradient = brush.kind == VW_BRUSH_KIND_GRADIENT ? Gradient() : nullptr;
+}
+
+std::shared_ptr<const GradientSpec> FigureBuilder::Gradient() {
+  const VwGradientGeometry& geometry = gradient_geometry_;
+  const VwGradientColours& colours = gradient_colours_;
+  auto spec = std::make_shared<GradientSpec>();
+  spec->bands = BandsOf(colours.kind);
+  spec->angle = Fixed(geometry.angle);
+  spec->reference_x = std::min(geometry.reference_x, kGradientWhole) / double{kGradientWhole};
+  // The reference counts from the extent's top edge, as the real files place their highlights
+  // and the lighter ends of their shading (up toward the light), not from its bottom edge.
+  spec->reference_y = std::min(geometry.reference_y, kGradientWhole) / double{kGradientWhole};
+  if (geometry.flags & VW_GRADIENT_ANCHORED) {
+    const Affine page = page_.AffinePart();
+    const Point2 a = page.Apply({double(geometry.extent_left), double(geometry.extent_bottom)});
+    const Point2 b = page.Apply({double(geometry.extent_right), double(geometry.extent_top)});
+    spec->anchored = true;
+    spec->extent_min = {std::min(a.x, b.x), std::min(a.y, b.y)};
+    spec->extent_max = {std::max(a.x, b.x), std::max(a.y, b.y)};
+  }
+  // The stretch between two colours weighs as its position; positions of 0 weigh alike.
+  const uint32_t n = std::clamp<uint32_t>(colours.count, 1, VW_GRADIENT_COLOURS_MAX);
+  double total = 0;
+  for (uint32_t i = 0; i + 1 < n; ++i) total += colours.positions[i];
+  double at = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    const double offset = n == 1 ? 0 : total > 0 ? at / total : double(i) / (n - 1);
+    const VwColourRgbt c = colours.colours[i];
+    spec->stops.push_back({offset, c & VW_COLOUR_MASK, OpacityOf(c)});
+    if (i + 1 < n) at += colours.positions[i];
+  }
+  if (n == 1) spec->stops.push_back({1, spec->stops[0].colour, spec->stops[0].opacity});
+  return spec;
 }
 
 void FigureBuilder::AppendWarnings(std::vector<std::string>& warnings) const {
   for (const NotDrawnWords& w : kNotDrawnWords) {
     if (const uint64_t n = not_drawn_[w.reason]) warnings.push_back(Says(n, w.one, w.many));
   }
-  if (gradient_fills_ > 0) {
-    warnings.push_back(Says(gradient_fills_, "a gradient fill is drawn in its first colour",
-                            "gradient fills are drawn in their first colours"));
+  if (rounded_gradients_ > 0) {
+    warnings.push_back(Says(rounded_gradients_,
+                            "a gradient of square, rectangular or polygonal bands is drawn with "
+                            "round ones",
+                            "gradients of square, rectangular or polygonal bands are drawn with "
+                            "round ones"));
   }
   if (pattern_fills_ > 0) {
     warnings.push_back(Says(pattern_fills_, "a pattern fill is drawn in its fore colour",

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -78,6 +79,8 @@ class FigureBuilder {
   void AddOutline(const Outline& outline, const Projective& map);
   void PenDetail(const VwPenDetail& pen);
   void BrushDetail(const VwBrushDetail& brush);
+  // The gradient the last geometry and colours describe, in page coordinates.
+  std::shared_ptr<const GradientSpec> Gradient();
   void Dashes(std::span<const uint8_t> payload);
   // The transform the groups open around the next object make, from its units to the page's.
   Projective Enclosing() const;
@@ -105,10 +108,13 @@ class FigureBuilder {
   VwPenDetail pen_{};
   VwBrushDetail brush_{};
   std::map<uint32_t, std::vector<double>> dashes_;  // page units, by pen style
+  VwGradientGeometry gradient_geometry_{};
+  VwGradientColours gradient_colours_{};
 
-  // What is not drawn as the drawing has it, by VwNotDrawnReason, and the fills drawn solid.
+  // What is not drawn as the drawing has it, by VwNotDrawnReason; gradients of square,
+  // rectangular or polygonal bands drawn with round ones; fills drawn solid.
   std::array<uint64_t, 9> not_drawn_{};
-  uint64_t gradient_fills_ = 0;
+  uint64_t rounded_gradients_ = 0;
   uint64_t pattern_fills_ = 0;
 };
 

@@ -87,16 +87,25 @@ void Renderer::SourceForFill(const Fill& f, const Bounds& bounds) {
     return;
   }
   const GradientGeometry g = GradientOver(f, bounds);
-  PatternPtr p(f.kind == FillKind::kLinearGradient
-                   ? cairo_pattern_create_linear(g.from.x, g.from.y, g.to.x, g.to.y)
-                   : cairo_pattern_create_radial(g.centre.x, g.centre.y, 0, g.centre.x, g.centre.y,
-                                                 g.radius));
-  auto stop = [&](double at, uint32_t c) {
-    cairo_pattern_add_color_stop_rgb(p.get(), at, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
-                                     ((c >> 16) & 0xFF) / 255.0);
-  };
-  stop(0, f.colour);
-  stop(1, f.back);
+  PatternPtr p(
+      f.kind == FillKind::kLinearGradient
+          ? cairo_pattern_create_linear(g.from.x, g.from.y, g.to.x, g.to.y)
+          : cairo_pattern_create_radial(g.focus.x, g.focus.y, 0, g.centre.x, g.centre.y, g.radius));
+  for (const ColourStop& s : g.stops) {
+    const uint32_t c = s.colour;
+    const double r = (c & 0xFF) / 255.0, gr = ((c >> 8) & 0xFF) / 255.0,
+                 b = ((c >> 16) & 0xFF) / 255.0;
+    if (s.opacity == 255) {
+      cairo_pattern_add_color_stop_rgb(p.get(), s.offset, r, gr, b);
+    } else {
+      cairo_pattern_add_color_stop_rgba(p.get(), s.offset, r, gr, b, s.opacity / 255.0);
+    }
+  }
+  if (!g.space.identity()) {
+    // The pattern's matrix maps page coordinates to the gradient's own.
+    cairo_matrix_t m = Matrix(g.space);
+    if (cairo_matrix_invert(&m) == CAIRO_STATUS_SUCCESS) cairo_pattern_set_matrix(p.get(), &m);
+  }
   cairo_set_source(cr_, p.get());
 }
 

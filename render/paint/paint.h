@@ -5,6 +5,7 @@
 #define WPGCONV_PAINT_H
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -36,6 +37,7 @@ struct Fill {
   double angle = 0;       // linear gradients: degrees counter-clockwise as the drawing sees it
   double centre_x = 0.5;  // radial gradients: the centre as a fraction of the bounding box
   double centre_y = 0.5;
+  std::shared_ptr<const GradientSpec> gradient;  // a WPG 2 brush's, in place of the above
 };
 
 // How much a page is stretched from its own size, along x and y.
@@ -52,11 +54,15 @@ struct Bounds {
 Bounds FillBounds(const Shape& shape);
 
 // Where a gradient lies over the bounds of what it fills: a linear one runs from `from` to
-// `to`, a radial one from `centre` out to `radius`.
+// `to`, a radial one from its focus out to the circle of `radius` about `centre`; both in the
+// gradient's own coordinates, which `space` maps to page coordinates. `stops` are its colours
+// along the way.
 struct GradientGeometry {
   Point2 from, to;
-  Point2 centre;
+  Point2 centre, focus;
   double radius = 0;
+  Affine space;
+  std::vector<ColourStop> stops;
 };
 GradientGeometry GradientOver(const Fill& fill, const Bounds& bounds);
 

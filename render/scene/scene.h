@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -38,6 +39,34 @@ struct Affine {
 enum class LineCap : uint8_t { kButt, kRound, kSquare };
 enum class LineJoin : uint8_t { kMiter, kBevel, kRound };
 
+// A colour of a gradient at its offset along the gradient, from 0 at its reference to 1 at its
+// far edge.
+struct ColourStop {
+  double offset = 0;
+  uint32_t colour = 0;
+  uint8_t opacity = 255;
+};
+
+// The gradient of a WPG 2 brush: its colours spread from a reference point of the extent it
+// covers (the filled shape's bounds, or an extent of its own) out to that extent's edges.
+struct GradientSpec {
+  enum class Bands : uint8_t {
+    kLinear,              // straight bands at `angle`, the colours running both ways from the
+                          // reference to the two far edges
+    kConcentricCircles,   // circles about the reference, out to the farthest corner
+    kConvergentCircles,   // circles from the reference out to the extent's own circle
+    kConcentricEllipses,  // as circles, in the proportions of the extent
+    kConvergentEllipses,
+  };
+  Bands bands = Bands::kLinear;
+  double angle = 0;          // degrees, counter-clockwise from bands running across
+  double reference_x = 0.5;  // the reference, a fraction of the extent from its left edge
+  double reference_y = 0.5;  // and from its top edge
+  bool anchored = false;     // `extent_min`, `extent_max`: the extent, in page coordinates
+  Point2 extent_min, extent_max;
+  std::vector<ColourStop> stops;
+};
+
 // The drawing attributes in force for an item.
 struct Style {
   VwPen pen{};  // the width in page units
@@ -49,6 +78,7 @@ struct Style {
   LineCap cap = LineCap::kButt;
   LineJoin join = LineJoin::kMiter;
   std::vector<double> dashes;  // drawn and skipped lengths in page units, for the pen's style
+  std::shared_ptr<const GradientSpec> gradient;  // the brush's gradient, in place of its colour
 };
 
 enum class ShapeKind {

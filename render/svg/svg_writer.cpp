@@ -182,18 +182,32 @@ std::string SvgWriter::FillAttribute(const Fill& f, const Bounds& bounds) {
     }
     def += "\" fill=\"" + Colour(f.colour) + "\"/></pattern>";
   } else {
-    const std::string stops = "<stop offset=\"0\" stop-color=\"" + Colour(f.colour) +
-                              "\"/><stop offset=\"1\" stop-color=\"" + Colour(f.back) + "\"/>";
     // In the shape's own units, so that the angle does not bend with its proportions.
     const GradientGeometry g = GradientOver(f, bounds);
+    std::string stops;
+    for (const ColourStop& stop : g.stops) {
+      stops +=
+          "<stop offset=\"" + Num(stop.offset) + "\" stop-color=\"" + Colour(stop.colour) + "\"";
+      if (stop.opacity != 255) stops += " stop-opacity=\"" + Opacity(stop.opacity) + "\"";
+      stops += "/>";
+    }
     if (f.kind == FillKind::kLinearGradient) {
       def = "<linearGradient id=\"@\" gradientUnits=\"userSpaceOnUse\" x1=\"" + Num(g.from.x) +
             "\" y1=\"" + Num(g.from.y) + "\" x2=\"" + Num(g.to.x) + "\" y2=\"" + Num(g.to.y) +
             "\">" + stops + "</linearGradient>";
     } else {
+      std::string focus;
+      if (g.focus.x != g.centre.x || g.focus.y != g.centre.y) {
+        focus = "\" fx=\"" + Num(g.focus.x) + "\" fy=\"" + Num(g.focus.y);
+      }
+      const Affine& t = g.space;
+      const std::string space = t.identity() ? ""
+                                             : "\" gradientTransform=\"matrix(" + Num(t.a) + " " +
+                                                   Num(t.b) + " " + Num(t.c) + " " + Num(t.d) +
+                                                   " " + Num(t.e) + " " + Num(t.f) + ")";
       def = "<radialGradient id=\"@\" gradientUnits=\"userSpaceOnUse\" cx=\"" + Num(g.centre.x) +
-            "\" cy=\"" + Num(g.centre.y) + "\" r=\"" + Num(g.radius) + "\">" + stops +
-            "</radialGradient>";
+            "\" cy=\"" + Num(g.centre.y) + "\" r=\"" + Num(g.radius) + focus + space + "\">" +
+            stops + "</radialGradient>";
     }
   }
   if (fill_ids_.size() >= kRememberedFills && fill_ids_.find(def) == fill_ids_.end()) {

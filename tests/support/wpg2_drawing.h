@@ -66,6 +66,17 @@ inline std::vector<uint8_t> EveryWpg2Item() {
   tapered.px = 0.0002;
   tapered.tx = 3200;
   b.BrushForeColour(0x00FFFF).Rectangle(tapered, {0, 0, 2400, 2400}, 400, 400);
+  // Gradients: three colours across at 30 degrees, one of them half transparent; ellipses
+  // converging on a point of an extent of their own.
+  const uint32_t three[] = {0x00FFFF, 0x80FF0000, 0x0000FF};
+  const uint16_t weights[] = {1, 2};
+  b.BrushGradient(30, 0, 16000, 0x40).BrushGradientColours(1, three, weights);
+  b.Rectangle({kShape}, {6000, 4000, 7400, 5000}, 200, 200);
+  const uint32_t two[] = {0xFFFFFF, 0x800000};
+  const uint16_t one[] = {1};
+  b.BrushGradient(0, 16000, 16000, 0xC0, {7400, 3800, 9400, 5200})
+      .BrushGradientColours(6, two, one);
+  b.Arc({kShape}, {8400, 4500}, {900, 600}, {1, 1}, {1, 1});
   // Bitmaps of 24-bit colour and of 32-bit colour with transparency, 2 x 2 each.
   const uint8_t rgb[] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0};
   b.Bitmap({}, {600, 5400, 1800, 6600}).BitmapData(2, 2, 8, 0, rgb);
