@@ -3,6 +3,7 @@
 // groups, every kind of sub-path with its closure and fill rule, pen and brush details, bitmaps
 // of direct colour, a WPG 1 file drawn in its capsule, and one warning per kind of thing that is
 // not drawn.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -342,6 +343,27 @@ TEST_F(Wpg2Drawings, GradientsSpreadTheirColoursFromTheReference) {
                 "a gradient of square, rectangular or polygonal bands is drawn with round ones"});
 }
 
+TEST_F(Wpg2Drawings, PatternsTileTheirCellInForeAndBackColour) {
+  // Pattern 1, the 50 % grey: a dot at the top left of every pair of pixels across, the next row
+  // the other way; a pixel of the cell a pixel of the PNG, from the page's top left corner.
+  const Point square[] = {{0, 0}, {2400, 0}, {2400, 2400}, {0, 2400}};
+  Wpg2Builder b = TwoInches();
+  b.BrushPattern(1).BrushForeColour(0x0000FF).BrushBackColour(0x80FF0000);
+  b.Polyline({kFill | kClose}, square).End();
+  const PngImage png(Convert(b, OutputFormat::kPng).bytes);
+  EXPECT_EQ(png.At(0, 0), 0x0000FFu);
+  EXPECT_EQ(png.At(1, 0), 0xFF8080u);  // half transparent blue over the white page
+  EXPECT_EQ(png.At(0, 1), 0xFF8080u);
+  EXPECT_EQ(png.At(17, 1), 0x0000FFu);
+  const std::string svg = Convert(b).text();
+  EXPECT_NE(svg.find("<pattern id=\"pattern1\" patternUnits=\"userSpaceOnUse\" width=\"200\" "
+                     "height=\"200\"><rect width=\"200\" height=\"200\" fill=\"#0000ff\" "
+                     "fill-opacity=\"0.498039216\"/><path d=\"M0 0h12.5v12.5h-12.5zM25 0h12.5"),
+            std::string::npos)
+      << svg;
+  EXPECT_TRUE(Convert(b).result.warnings.empty());
+}
+
 TEST_F(Wpg2Drawings, BitmapsOfDirectColour) {
   // Two pixels each: red and green in 24 bits; red and a half transparent blue in 32.
   const uint8_t rgb[] = {255, 0, 0, 0, 255, 0};
@@ -400,7 +422,7 @@ TEST_F(Wpg2Drawings, WhatIsNotDrawnIsSaidOncePerKind) {
 }
 
 // The PDF shows what the PNG shows: poppler's pixels of the page at 96 dots per inch are the
-// PNG's, but for the edges of shapes, which poppler lays on the pixel grid its own way.
+// PNG's within a pixel, as poppler lays edges and pattern dots on the pixel grid its own way.
 TEST_F(Wpg2Drawings, ThePdfShowsWhatThePngShows) {
   const std::vector<uint8_t> every = EveryWpg2Item();
   const Converted pdf = Convert(every, OutputFormat::kPdf);
@@ -419,19 +441,28 @@ TEST_F(Wpg2Drawings, ThePdfShowsWhatThePngShows) {
   if (!rendered) GTEST_SKIP() << "pdftoppm is not installed";
   ASSERT_EQ(poppler.width(), png.width());
   ASSERT_EQ(poppler.height(), png.height());
+  // A pixel is far off when no pixel of the other within one of it is near its colour.
+  const auto near = [](uint32_t a, uint32_t b) {
+    for (int shift = 0; shift < 24; shift += 8) {
+      if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 96) return false;
+    }
+    return true;
+  };
   int far = 0;
   for (int y = 0; y < png.height(); ++y) {
     for (int x = 0; x < png.width(); ++x) {
-      const uint32_t a = png.At(x, y), b = poppler.At(x, y);
-      for (int shift = 0; shift < 24; shift += 8) {
-        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 96) {
-          ++far;
-          break;
+      bool found = false;
+      for (int dy = -1; dy <= 1 && !found; ++dy) {
+        for (int dx = -1; dx <= 1 && !found; ++dx) {
+          const int px = std::clamp(x + dx, 0, png.width() - 1);
+          const int py = std::clamp(y + dy, 0, png.height() - 1);
+          found = near(png.At(x, y), poppler.At(px, py));
         }
       }
+      far += found ? 0 : 1;
     }
   }
-  EXPECT_LT(far, png.width() * png.height() / 300) << far << " pixels far off";
+  EXPECT_LT(far, png.width() * png.height() / 1000) << far << " pixels far off";
 }
 
 }  // namespace

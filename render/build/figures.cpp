@@ -424,7 +424,6 @@ void FigureBuilder::EndFigure() {
   }
   if (shape_.points.empty() || (!shape_.filled && !shape_.stroked)) return;
   if (shape_.filled) {
-    pattern_fills_ += brush_.kind == VW_BRUSH_KIND_PATTERN;
     rounded_gradients_ += brush_.kind == VW_BRUSH_KIND_GRADIENT && !IsRound(gradient_colours_.kind);
   }
   shape_.style = style_;
@@ -545,6 +544,15 @@ void FigureBuilder::BrushDetail(const VwBrushDetail& brush) {
   style_.brush = {VW_BRUSH_SOLID, shown & VW_COLOUR_MASK, 0};
   style_.brush_opacity = OpacityOf(shown);
   style_.gradient = brush.kind == VW_BRUSH_KIND_GRADIENT ? Gradient() : nullptr;
+  style_.pattern = nullptr;
+  if (brush.kind == VW_BRUSH_KIND_PATTERN) {
+    auto cell = std::make_shared<PatternCell>();
+    cell->size = 16;
+    std::copy(std::begin(brush.cell), std::end(brush.cell), cell->rows.begin());
+    style_.pattern = std::move(cell);
+    style_.back_colour = brush.back & VW_COLOUR_MASK;
+    style_.back_opacity = OpacityOf(brush.back);
+  }
 }
 
 std::shared_ptr<const GradientSpec> FigureBuilder::Gradient() {
@@ -590,10 +598,6 @@ void FigureBuilder::AppendWarnings(std::vector<std::string>& warnings) const {
                             "round ones",
                             "gradients of square, rectangular or polygonal bands are drawn with "
                             "round ones"));
-  }
-  if (pattern_fills_ > 0) {
-    warnings.push_back(Says(pattern_fills_, "a pattern fill is drawn in its fore colour",
-                            "pattern fills are drawn in their fore colours"));
   }
 }
 

@@ -111,11 +111,10 @@ class FigureBuilder {
   VwGradientGeometry gradient_geometry_{};
   VwGradientColours gradient_colours_{};
 
-  // What is not drawn as the drawing has it, by VwNotDrawnReason; gradients of square,
-  // rectangular or polygonal bands drawn with round ones; fills drawn solid.
+  // What is not drawn as the drawing has it, by VwNotDrawnReason, and the gradients of
+  // square, rectangular or polygonal bands drawn with round ones.
   std::array<uint64_t, 9> not_drawn_{};
   uint64_t rounded_gradients_ = 0;
-  uint64_t pattern_fills_ = 0;
 };
 
 }  // namespace wpgconv

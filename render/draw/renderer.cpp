@@ -49,21 +49,31 @@ uint32_t Premultiplied(uint32_t c) {
          channel((c >> 16) & 0xFF);
 }
 
+// cairo's pixel of a colour value of an opacity.
+uint32_t PixelOf(uint32_t colour, uint8_t opacity) {
+  return opacity == 255 ? Argb(colour)
+                        : Premultiplied((colour & VW_COLOUR_MASK) | uint32_t{opacity} << 24);
+}
+
 }  // namespace
 
 cairo_pattern_t* Renderer::PatternSource(const Fill& f) {
   CachedPattern& c = last_pattern_;
-  if (c.pattern && c.bits.rows == f.pattern.rows && c.colour == f.colour && c.back == f.back) {
+  if (c.pattern && c.bits.size == f.pattern.size && c.bits.rows == f.pattern.rows &&
+      c.colour == f.colour && c.back == f.back && c.opacity == f.opacity &&
+      c.back_opacity == f.back_opacity) {
     return c.pattern.get();
   }
-  Surface cell(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8));
+  const int size = f.pattern.size;
+  Surface cell(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size));
   cairo_surface_flush(cell.get());
   auto* data = cairo_image_surface_get_data(cell.get());
   const int stride = cairo_image_surface_get_stride(cell.get());
-  for (int row = 0; row < 8; ++row) {
+  const uint32_t fore = PixelOf(f.colour, f.opacity), back = PixelOf(f.back, f.back_opacity);
+  for (int row = 0; row < size; ++row) {
     auto* pixels = reinterpret_cast<uint32_t*>(data + row * stride);
-    for (int col = 0; col < 8; ++col) {
-      pixels[col] = Argb(PatternBit(f.pattern, row, col) ? f.colour : f.back);
+    for (int col = 0; col < size; ++col) {
+      pixels[col] = PatternBit(f.pattern, row, col) ? fore : back;
     }
   }
   cairo_surface_mark_dirty(cell.get());
@@ -71,9 +81,9 @@ cairo_pattern_t* Renderer::PatternSource(const Fill& f) {
   cairo_pattern_set_extend(p.get(), CAIRO_EXTEND_REPEAT);
   cairo_pattern_set_filter(p.get(), CAIRO_FILTER_NEAREST);
   cairo_matrix_t m;
-  cairo_matrix_init_scale(&m, 8 / kPatternCell, 8 / kPatternCell);
+  cairo_matrix_init_scale(&m, 1 / kPatternPixel, 1 / kPatternPixel);
   cairo_pattern_set_matrix(p.get(), &m);
-  c = {f.pattern, f.colour, f.back, std::move(p)};
+  c = {f.pattern, f.colour, f.back, f.opacity, f.back_opacity, std::move(p)};
   return c.pattern.get();
 }
 

@@ -62,8 +62,9 @@ class Renderer {
   int missing_glyphs_ = 0;
   // The last pattern fill's source, kept for the next: shapes in a row mostly share a brush.
   struct CachedPattern {
-    Pattern8 bits;
+    PatternCell bits;
     uint32_t colour = 0, back = 0;
+    uint8_t opacity = 255, back_opacity = 255;
     PatternPtr pattern;
   };
   CachedPattern last_pattern_;

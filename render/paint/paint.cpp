@@ -43,6 +43,12 @@ Pattern8 HatchCell(uint32_t hatch) {
   return hatch < std::size(kHatchCells) ? kHatchCells[hatch] : kHatchCells[VW_HATCH_HORIZONTAL];
 }
 
+PatternCell CellOf(const Pattern8& pattern) {
+  PatternCell cell;
+  std::copy(pattern.rows.begin(), pattern.rows.end(), cell.rows.begin());
+  return cell;
+}
+
 Fill GradientFill(const VwGradient& g, uint32_t from, uint32_t to) {
   Fill f;
   f.colour = from;
@@ -64,6 +70,7 @@ Fill GradientFill(const VwGradient& g, uint32_t from, uint32_t to) {
 Fill FillOf(const Scene& scene, const Style& style) {
   Fill f;
   f.colour = style.brush.colour & VW_COLOUR_MASK;
+  f.back = style.back_colour & VW_COLOUR_MASK;
   f.opacity = style.brush_opacity;
   if (style.gradient) {
     f.kind = style.gradient->bands == GradientSpec::Bands::kLinear ? FillKind::kLinearGradient
@@ -71,14 +78,19 @@ Fill FillOf(const Scene& scene, const Style& style) {
     f.gradient = style.gradient;
     return f;
   }
-  f.back = style.back_colour & VW_COLOUR_MASK;
+  if (style.pattern) {
+    f.kind = FillKind::kPattern;
+    f.pattern = *style.pattern;
+    f.back_opacity = style.back_opacity;
+    return f;
+  }
   switch (style.brush.style) {
     case VW_BRUSH_HOLLOW:
       f.kind = FillKind::kNone;
       break;
     case VW_BRUSH_HATCHED:
       f.kind = FillKind::kPattern;
-      f.pattern = HatchCell(style.brush.hatch);
+      f.pattern = CellOf(HatchCell(style.brush.hatch));
       break;
     case VW_BRUSH_PATTERN: {
       const auto it = scene.patterns.find(style.brush.hatch);
@@ -86,7 +98,7 @@ Fill FillOf(const Scene& scene, const Style& style) {
         f.kind = FillKind::kSolid;
       } else {
         f.kind = FillKind::kPattern;
-        f.pattern = it->second;
+        f.pattern = CellOf(it->second);
       }
       break;
     }

@@ -13,8 +13,10 @@
 
 namespace wpgconv {
 
-// An 8 x 8 pattern cell covers this many drawing units on each side (1/12 inch).
+// An 8 x 8 pattern cell covers this many drawing units on each side (1/12 inch), a pixel of a
+// cell of any size the eighth of that (1/96 inch).
 inline constexpr double kPatternCell = 100.0;
+inline constexpr double kPatternPixel = kPatternCell / 8;
 // Drawing units per inch.
 inline constexpr double kUnitsPerInch = 1200;
 // A pixel of the page at the size it is shown at, 96 per inch, in drawing units.
@@ -33,7 +35,8 @@ struct Fill {
   uint32_t colour = 0;    // the brush colour: solid fill, set pattern bits, gradient start
   uint8_t opacity = 255;  // of a solid fill
   uint32_t back = VW_COLOUR_WHITE;  // clear pattern bits, gradient end
-  Pattern8 pattern;                 // rows, the leftmost pixel in bit 7 of the low byte
+  uint8_t back_opacity = 255;
+  PatternCell pattern;
   double angle = 0;       // linear gradients: degrees counter-clockwise as the drawing sees it
   double centre_x = 0.5;  // radial gradients: the centre as a fraction of the bounding box
   double centre_y = 0.5;
@@ -75,8 +78,10 @@ Fill GradientFill(const VwGradient& gradient, uint32_t from, uint32_t to);
 
 // The 8 x 8 cell of a hatch code (VwHatch).
 Pattern8 HatchCell(uint32_t hatch);
-inline bool PatternBit(const Pattern8& p, int row, int column) {
-  return (p.rows[static_cast<size_t>(row)] >> (7 - column)) & 1;
+// An 8 x 8 pattern as a cell.
+PatternCell CellOf(const Pattern8& pattern);
+inline bool PatternBit(const PatternCell& p, int row, int column) {
+  return (p.rows[static_cast<size_t>(row)] >> (p.size - 1 - column)) & 1;
 }
 
 // Whether the pen draws at all, and its width in drawing units (0 for the thinnest line).

@@ -67,6 +67,13 @@ struct GradientSpec {
   std::vector<ColourStop> stops;
 };
 
+// A pattern cell of 8 or 16 pixels a side: rows from the top, bit `size - 1` of a row its
+// leftmost pixel, 1 drawn in the brush's colour and 0 in its back colour.
+struct PatternCell {
+  uint8_t size = 8;
+  std::array<uint16_t, 16> rows{};
+};
+
 // The drawing attributes in force for an item.
 struct Style {
   VwPen pen{};  // the width in page units
@@ -79,6 +86,8 @@ struct Style {
   LineJoin join = LineJoin::kMiter;
   std::vector<double> dashes;  // drawn and skipped lengths in page units, for the pen's style
   std::shared_ptr<const GradientSpec> gradient;  // the brush's gradient, in place of its colour
+  std::shared_ptr<const PatternCell> pattern;    // the brush's pattern, in place of its colour
+  uint8_t back_opacity = 255;                    // of the back colour between a pattern's dots
 };
 
 enum class ShapeKind {

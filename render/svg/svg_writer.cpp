@@ -163,24 +163,29 @@ std::string SvgWriter::FillAttribute(const Fill& f, const Bounds& bounds) {
   }
   std::string def;
   if (f.kind == FillKind::kPattern) {
-    const double px = kPatternCell / 8;
-    def = "<pattern id=\"@\" patternUnits=\"userSpaceOnUse\" width=\"" + Num(kPatternCell) +
-          "\" height=\"" + Num(kPatternCell) + "\"><rect width=\"" + Num(kPatternCell) +
-          "\" height=\"" + Num(kPatternCell) + "\" fill=\"" + Colour(f.back) + "\"/><path d=\"";
-    for (int row = 0; row < 8; ++row) {
-      for (int col = 0; col < 8;) {
+    const double px = kPatternPixel;
+    const int size = f.pattern.size;
+    const double cell = size * px;
+    const auto opacity = [](uint8_t o) {
+      return o == 255 ? std::string() : "\" fill-opacity=\"" + Opacity(o);
+    };
+    def = "<pattern id=\"@\" patternUnits=\"userSpaceOnUse\" width=\"" + Num(cell) +
+          "\" height=\"" + Num(cell) + "\"><rect width=\"" + Num(cell) + "\" height=\"" +
+          Num(cell) + "\" fill=\"" + Colour(f.back) + opacity(f.back_opacity) + "\"/><path d=\"";
+    for (int row = 0; row < size; ++row) {
+      for (int col = 0; col < size;) {
         if (!PatternBit(f.pattern, row, col)) {
           ++col;
           continue;
         }
         int end = col;
-        while (end < 8 && PatternBit(f.pattern, row, end)) ++end;
+        while (end < size && PatternBit(f.pattern, row, end)) ++end;
         def += "M" + Num(col * px) + " " + Num(row * px) + "h" + Num((end - col) * px) + "v" +
                Num(px) + "h" + Num(-(end - col) * px) + "z";
         col = end;
       }
     }
-    def += "\" fill=\"" + Colour(f.colour) + "\"/></pattern>";
+    def += "\" fill=\"" + Colour(f.colour) + opacity(f.opacity) + "\"/></pattern>";
   } else {
     // In the shape's own units, so that the angle does not bend with its proportions.
     const GradientGeometry g = GradientOver(f, bounds);

@@ -1,7 +1,7 @@
 // A WPG 2 drawing of every kind of item the converter draws, for the tests that hold its
 // outputs to each other: figures of every sub-path kind under matrices and groups, pens and
-// brushes with transparency, caps, joins and dashes, bitmaps of direct colour, a WPG 1 file in
-// an object capsule, and a text record (not drawn).
+// brushes with transparency, caps, joins and dashes, gradients and patterns, bitmaps of direct
+// colour, a WPG 1 file in an object capsule, and a text record (not drawn).
 #ifndef WPG_TEST_WPG2_DRAWING_H
 #define WPG_TEST_WPG2_DRAWING_H
 
@@ -49,7 +49,10 @@ inline std::vector<uint8_t> EveryWpg2Item() {
   turned.ky = -0.5;
   turned.tx = 1500;
   turned.ty = 3600;
-  b.BrushForeColour(0x0060FF).CompoundPolygon(turned, 2);
+  b.BrushPattern(6)
+      .BrushBackColour(0x80FFFF00)
+      .BrushForeColour(0x0060FF)
+      .CompoundPolygon(turned, 2);
   const Point outer[] = {{0, 0}, {1600, 0}, {1600, 1200}, {0, 1200}};
   const Point hole[] = {{400, 300}, {1200, 300}, {1200, 900}, {400, 900}};
   b.Polyline({kClosed}, outer).Polyline({kClosed}, hole);
@@ -61,7 +64,7 @@ inline std::vector<uint8_t> EveryWpg2Item() {
   b.Group(half, {0, 0, 6000, 3000}, 4);  // two brushes and two rectangles
   Wpg2Object skewed{kShape | wpgkit::kWpg2FlagSkew};
   skewed.kx = 0.5;
-  b.BrushForeColour(0xFF00FF).Rectangle(skewed, {0, 0, 2400, 2400});
+  b.BrushPattern(0).BrushForeColour(0xFF00FF).Rectangle(skewed, {0, 0, 2400, 2400});
   Wpg2Object tapered{kShape | wpgkit::kWpg2FlagTaper | wpgkit::kWpg2FlagTranslate};
   tapered.px = 0.0002;
   tapered.tx = 3200;
