@@ -1,7 +1,7 @@
 // The three renderings of a drawing agree: the PNG of `wpgconv convert`, its SVG rasterised by
 // librsvg (rsvg-convert) and its SVG shown by a browser (headless Chromium, a screenshot of a
-// page holding the SVG at the PNG's size), for the showcase, a WPG 2 drawing of every item and
-// every file of WPG_CORPUS_DIR, of either version.
+// page holding the SVG at the PNG's size), for the showcase, the WPG 2 showcase and every file
+// of WPG_CORPUS_DIR, of either version.
 //
 // Each image is flattened onto white and smoothed by a 3 x 3 box. Each pixel is then measured
 // against the closest colour the other image has within one pixel of it, both ways; what
@@ -28,7 +28,6 @@
 #include "png_image.h"
 #include "scene_builder.h"
 #include "showcase.h"
-#include "wpg2_drawing.h"
 
 namespace wpgtest {
 namespace {
@@ -287,9 +286,9 @@ TEST_F(ThreeWay, Showcase) {
   EXPECT_TRUE(ExpectAgreement(Path("showcase.wpg"), "showcase"));
 }
 
-TEST_F(ThreeWay, Wpg2Drawing) {
-  WriteBytes(Path("every.wpg"), EveryWpg2Item());
-  EXPECT_TRUE(ExpectAgreement(Path("every.wpg"), "every WPG 2 item"));
+TEST_F(ThreeWay, Wpg2Showcase) {
+  WriteBytes(Path("showcase2.wpg"), wpgconv::Wpg2ShowcaseDrawing());
+  EXPECT_TRUE(ExpectAgreement(Path("showcase2.wpg"), "WPG 2 showcase"));
 }
 
 TEST_F(ThreeWay, CorpusFiles) {

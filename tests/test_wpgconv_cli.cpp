@@ -351,6 +351,17 @@ TEST_F(Cli, ShowcaseConvertsToEveryFormat) {
   }
   EXPECT_EQ(Slurp(Path("showcase.png")).find("PNG"), 1u);
   EXPECT_EQ(Slurp(Path("showcase.pdf")).find("%PDF"), 0u);
+  // The WPG 2 showcase, whose text record is the one thing not drawn.
+  ASSERT_EQ(Wpgconv("showcase --wpg2 '" + Path("showcase2.wpg") + "'").code, 0);
+  EXPECT_EQ(Slurp(Path("showcase2.wpg")).substr(0, 11),
+            std::string("\xFFWPC\x1A\0\0\0\x01\x16\x02", 11));
+  for (const char* format : {"svg", "png", "pdf"}) {
+    const Outcome r =
+        Wpgconv("convert '" + Path("showcase2.wpg") + "' '" + Path("showcase2.") + format + "'");
+    EXPECT_EQ(r.code, 0) << format << ": " << r.err;
+    EXPECT_EQ(r.err,
+              "wpgconv: " + Path("showcase2.wpg") + ": warning: a text record is not drawn\n");
+  }
 }
 
 TEST_F(Cli, CorpusFilesConvert) {

@@ -1,8 +1,8 @@
 // Streaming conversion through the modules: the bytes written as the items come are the bytes of
 // the collected scene written at once, and a PNG drawn in bands side by side is the PNG of one
-// surface, for the showcase, drawings of every record kind of WPG 1 and of every item of WPG 2,
-// and the corpus; an embedded bitmap is drawn in its place among the items, with the colours in
-// force where the drawing places it.
+// surface, for both showcases, a drawing of every record kind of WPG 1 and the corpus; an
+// embedded bitmap is drawn in its place among the items, with the colours in force where the
+// drawing places it.
 #include <cairo.h>
 
 #include <cmath>
@@ -22,7 +22,6 @@
 #include "scene_builder.h"
 #include "showcase.h"
 #include "svg_writer.h"
-#include "wpg2_drawing.h"
 #include "wpgkit/builder.h"
 
 namespace wpgtest {
@@ -137,7 +136,7 @@ class Streaming : public HostTest {};
 TEST_F(Streaming, StreamedOutputIsTheCollectedScenesOutput) {
   ExpectStreamedAsCollected(wpgconv::ShowcaseDrawing(), "showcase");
   ExpectStreamedAsCollected(EveryRecordKind(), "every record kind");
-  ExpectStreamedAsCollected(EveryWpg2Item(), "every WPG 2 item");
+  ExpectStreamedAsCollected(wpgconv::Wpg2ShowcaseDrawing(), "WPG 2 showcase");
 }
 
 TEST_F(Streaming, CorpusStreamedAsCollected) {

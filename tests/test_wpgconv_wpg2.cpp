@@ -13,7 +13,7 @@
 #include "both_modules.h"
 #include "convert.h"
 #include "png_image.h"
-#include "wpg2_drawing.h"
+#include "showcase.h"
 #include "wpgkit/builder.h"
 #include "wpgkit/wpg2_builder.h"
 
@@ -424,7 +424,7 @@ TEST_F(Wpg2Drawings, WhatIsNotDrawnIsSaidOncePerKind) {
 // The PDF shows what the PNG shows: poppler's pixels of the page at 96 dots per inch are the
 // PNG's within a pixel, as poppler lays edges and pattern dots on the pixel grid its own way.
 TEST_F(Wpg2Drawings, ThePdfShowsWhatThePngShows) {
-  const std::vector<uint8_t> every = EveryWpg2Item();
+  const std::vector<uint8_t> every = wpgconv::Wpg2ShowcaseDrawing();
   const Converted pdf = Convert(every, OutputFormat::kPdf);
   const PngImage png(Convert(every, OutputFormat::kPng).bytes);
   char dir[] = "/tmp/wpgconv-pdf-XXXXXX";

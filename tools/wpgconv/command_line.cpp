@@ -21,7 +21,7 @@ constexpr const char* kDescription = R"(Usage: wpgconv convert INPUT OUTPUT [OPT
   or:  wpgconv convert --out-dir OUTDIR [OPTIONS] INPUT...
   or:  wpgconv trace INPUT [--id N] [--break-every]
   or:  wpgconv null INPUT [--id N]
-  or:  wpgconv showcase OUTPUT
+  or:  wpgconv showcase OUTPUT [--wpg2]
   or:  wpgconv --version | --help | SUBCOMMAND --help
 The reference host of the WPG filter modules: it loads libvs_wpg.so (WPG 1) and
 libvs_wpg2.so (WPG 2), drives the one each input calls for as a host does, and prints the
@@ -48,7 +48,7 @@ Exit codes:
   3  the input is not supported: not a WPG file, a WordPerfect file of another type, an
      encrypted file, a WPG file wrapped in an OLE compound document, a file of another
      version than its file id reads, or a bitmap stream without a bitmap record
-  4  the filter module cannot be loaded, or reported nothing that can be converted
+  4  a filter module cannot be loaded, or it reported nothing that can be converted
   5  batch conversion: at least one input failed (the summary says which and why)
 
 Every failure is one line on standard error, and no output file is left behind.)";
@@ -359,6 +359,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& line,
   AddFileId(*null, line);
   CLI::App* showcase = app.add_subcommand(
       "showcase", "Write the showcase drawing (a WPG file built by this program) to OUTPUT");
+  showcase->add_flag("--wpg2", line.wpg2_showcase,
+                     "Write the WPG 2 showcase drawing instead of the WPG 1 one");
   const std::pair<CLI::App*, const char*> operands[] = {
       {trace, "INPUT"}, {convert, "FILES"}, {null, "INPUT"}, {showcase, "OUTPUT"}};
   for (const auto& [sub, name] : operands) {
