@@ -331,28 +331,10 @@ bool FigureBuilder::OnItem(uint32_t item, std::span<const uint8_t> payload) {
       if (!in_subpath_) return false;
       EndSubpath();
       return true;
-    case VW_ITEM_ROUND_RECT: {
-      const Projective map = SubpathMap();
-      if (!in_figure_) return true;
-      const auto r = Read<VwRoundRect>(payload);
-      Outline o;
-      OutlineWriter w{o.verbs, o.points};
-      WriteRoundRect(w, r);
-      if (r.flags & VW_SUBPATH_CLOCKWISE) Reverse(o.verbs, o.points);
-      AddOutline(o, map);
+    case VW_ITEM_ROUND_RECT:
+    case VW_ITEM_ELLIPTIC_ARC:
+      AddClosedShape(item, payload);
       return true;
-    }
-    case VW_ITEM_ELLIPTIC_ARC: {
-      const Projective map = SubpathMap();
-      if (!in_figure_) return true;
-      const auto a = Read<VwEllipticArc>(payload);
-      Outline o;
-      OutlineWriter w{o.verbs, o.points};
-      WriteEllipticArc(w, a);
-      if (a.flags & VW_SUBPATH_CLOCKWISE) Reverse(o.verbs, o.points);
-      AddOutline(o, map);
-      return true;
-    }
     case VW_ITEM_GROUP_BEGIN: {
       const Projective group = Enclosing().Then(pending_.value_or(Projective{}));
       pending_.reset();
@@ -398,6 +380,25 @@ bool FigureBuilder::OnAttr(uint32_t item, std::span<const uint8_t> payload) {
     default:
       return false;
   }
+}
+
+void FigureBuilder::AddClosedShape(uint32_t item, std::span<const uint8_t> payload) {
+  const Projective map = SubpathMap();
+  if (!in_figure_) return;
+  Outline o;
+  OutlineWriter w{o.verbs, o.points};
+  uint32_t flags = 0;
+  if (item == VW_ITEM_ROUND_RECT) {
+    const auto r = Read<VwRoundRect>(payload);
+    WriteRoundRect(w, r);
+    flags = r.flags;
+  } else {
+    const auto a = Read<VwEllipticArc>(payload);
+    WriteEllipticArc(w, a);
+    flags = a.flags;
+  }
+  if (flags & VW_SUBPATH_CLOCKWISE) Reverse(o.verbs, o.points);
+  AddOutline(o, map);
 }
 
 void FigureBuilder::BeginFigure(const VwFigure& figure) {

@@ -75,6 +75,8 @@ class FigureBuilder {
   void EndSubpath();
   // The map of a sub-path of the figure: its matrix, if it has one, then the figure's.
   Projective SubpathMap();
+  // A rounded rectangle or an elliptic arc, a sub-path of its own.
+  void AddClosedShape(uint32_t item, std::span<const uint8_t> payload);
   // Adds an outline in drawing units to the figure through `map`.
   void AddOutline(const Outline& outline, const Projective& map);
   void PenDetail(const VwPenDetail& pen);
