@@ -109,7 +109,7 @@ class Pixels : private RenderWarnings, public PngImage {
 };
 
 std::string Svg(const Scene& scene, bool transparent = false) {
-  wpgconv::SvgOptions options;
+  wpgconv::RenderOptions options;
   options.transparent = transparent;
   return wpgconv::WriteSvg(scene, options);
 }
@@ -518,13 +518,6 @@ TEST_F(Render, TextLargerThanAnyFontRendersIsDrawnAsOutlines) {
   std::string error;
   EXPECT_TRUE(wpgconv::RenderCairo(scene, wpgconv::RasterFormat::kPdf, {}, pdf, warnings, error))
       << error;
-}
-
-TEST_F(Render, FaceCodesPickAFamily) {
-  EXPECT_EQ(wpgconv::FamilyOfFaceCode(33), "sans-serif");
-  EXPECT_EQ(wpgconv::FamilyOfFaceCode(48), "monospace");
-  EXPECT_EQ(wpgconv::FamilyOfFaceCode(81), "serif");
-  EXPECT_EQ(wpgconv::FamilyOfFaceCode(0x12), "serif");
 }
 
 // The page's bitmap placed over the upper left quarter.

@@ -80,7 +80,9 @@ std::pair<double, double> TextRows(const TextRun& run, double scale_y) {
     largest = std::max(largest, size);
     depth += 1.5 * size;
   }
-  const double lo = run.position.y - 2 * largest, hi = run.position.y + depth + 2 * largest;
+  // The lines stand below the run's position or above it, as its vertical alignment says.
+  const double lo = run.position.y - depth - 2 * largest;
+  const double hi = run.position.y + depth + 2 * largest;
   if (!std::isfinite(lo) || !std::isfinite(hi)) return {-kEverywhere, kEverywhere};
   return {lo * scale_y - 2, hi * scale_y + 2};
 }

@@ -115,4 +115,63 @@ bool CharsetMapper::AppendDoubleByte(int set, uint32_t code, std::string& out) {
   return true;
 }
 
+namespace {
+
+// The lead bytes of UTF-8 sequences by their length, with the range their second byte must
+// fall in, which rules out overlong forms, surrogates and code points past U+10FFFF; any
+// further byte is 0x80 to 0xBF.
+struct Utf8Lead {
+  uint8_t first, last;  // lead bytes
+  int length;
+  uint8_t second_min, second_max;
+};
+constexpr Utf8Lead kUtf8Leads[] = {
+    {0xC2, 0xDF, 2, 0x80, 0xBF}, {0xE0, 0xE0, 3, 0xA0, 0xBF}, {0xE1, 0xEC, 3, 0x80, 0xBF},
+    {0xED, 0xED, 3, 0x80, 0x9F}, {0xEE, 0xEF, 3, 0x80, 0xBF}, {0xF0, 0xF0, 4, 0x90, 0xBF},
+    {0xF1, 0xF3, 4, 0x80, 0xBF}, {0xF4, 0xF4, 4, 0x80, 0x8F},
+};
+
+// The length of the well-formed sequence that `bytes` start with, or 0.
+int SequenceLength(std::span<const uint8_t> bytes) {
+  for (const Utf8Lead& lead : kUtf8Leads) {
+    if (bytes[0] < lead.first || bytes[0] > lead.last) continue;
+    if (bytes.size() < size_t(lead.length)) return 0;
+    if (bytes[1] < lead.second_min || bytes[1] > lead.second_max) return 0;
+    for (int i = 2; i < lead.length; ++i) {
+      if ((bytes[size_t(i)] & 0xC0) != 0x80) return 0;
+    }
+    return lead.length;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::optional<Utf8Text> ReadMultibyteUtf8(std::span<const uint8_t> bytes) {
+  Utf8Text text;
+  text.lines.emplace_back();
+  bool multibyte = false;
+  for (size_t i = 0; i < bytes.size();) {
+    const uint8_t b = bytes[i];
+    if (b < 0x80) {
+      if (b == 10 || b == 13) {
+        text.lines.emplace_back();
+      } else if (b >= 0x20 && b != 0x7F) {
+        text.lines.back().push_back(char(b));
+        ++text.characters;
+      }
+      ++i;
+      continue;
+    }
+    const int length = SequenceLength(bytes.subspan(i));
+    if (length == 0) return std::nullopt;
+    text.lines.back().append(reinterpret_cast<const char*>(&bytes[i]), size_t(length));
+    ++text.characters;
+    multibyte = true;
+    i += size_t(length);
+  }
+  if (!multibyte) return std::nullopt;
+  return text;
+}
+
 }  // namespace wpgconv

@@ -30,16 +30,44 @@ Affine Flip(double height) {
 
 }  // namespace
 
-std::string FamilyOfFaceCode(int32_t face_code) {
-  switch ((face_code >> 4) & 0x0F) {
-    case 2:
-      return "sans-serif";
-    case 3:
-      return "monospace";
-    default:
-      return "serif";
+namespace {
+
+// The typeface numbers of record 13 that the host can name, with the family and weight they
+// are drawn in. Dia, the writer of the WPG 1 text at hand, writes 0x0DF0 for courier, courier
+// new and monospace, 0x1950 for times, times new roman and serif, and 0x1150 for helvetica,
+// arial, sans and every family it has no number for; 0x0D50 is the bold face of the filter's
+// own table. Any other number is drawn as Dia's default is, regular and sans-serif.
+struct NamedTypeface {
+  uint16_t number;
+  const char* family;
+  int weight;
+};
+constexpr NamedTypeface kTypefaces[] = {
+    {0x0D50, "sans-serif", 700},
+    {0x0DF0, "monospace", 400},
+    {0x1150, "sans-serif", 400},
+    {0x1950, "serif", 400},
+};
+constexpr NamedTypeface kOtherTypeface = {0, "sans-serif", 400};
+
+const NamedTypeface& TypefaceOf(uint16_t number) {
+  for (const NamedTypeface& t : kTypefaces) {
+    if (t.number == number) return t;
   }
+  return kOtherTypeface;
 }
+
+// Record 13's alignment bytes by value; a value past the end stands for left and baseline.
+constexpr TextAlign kAligns[] = {TextAlign::kLeft, TextAlign::kCentre, TextAlign::kRight};
+constexpr TextAnchor kAnchors[] = {TextAnchor::kTop, TextAnchor::kCapitals,
+                                   TextAnchor::kSmallLetters, TextAnchor::kBaseline,
+                                   TextAnchor::kBottom};
+
+// The frame over embedded PostScript: a dashed line of the thinnest width in a mid grey.
+constexpr VwPen kFramePen = {VW_PEN_DASHED, 0, 0, 0x808080};
+constexpr std::string_view kPostScriptNote = "embedded PostScript, not drawn";
+
+}  // namespace
 
 SceneBuilder::SceneBuilder(Scene& scene, SceneSink& sink, SceneOptions options, EmbedDecoder decode,
                            DrawingPlacer place)
@@ -90,12 +118,6 @@ void SceneBuilder::BeginStream() {
   transform_ = {};
 }
 
-void SceneBuilder::Finish() {
-  scene_.unmapped_characters += charset_mapper_.unmapped();
-  WarnAboutLeftOut();
-  figures_.AppendWarnings(scene_.warnings);
-}
-
 namespace {
 
 // Whether any of a rectangle, mapped by `t` and grown by `margin`, falls on the page.
@@ -125,6 +147,18 @@ bool Seen(const Scene& scene, const ImageItem& i) {
 }
 
 }  // namespace
+
+void SceneBuilder::Finish() {
+  // A drawing placed in this one has added its own count already.
+  scene_.unmapped_characters += charset_mapper_.unmapped();
+  WarnAboutLeftOut();
+  figures_.AppendWarnings(scene_.warnings);
+  if (utf8_runs_ > 0) {
+    scene_.warnings.push_back(Says(utf8_runs_,
+                                   "a text run was read as UTF-8, not as WordPerfect text",
+                                   "text runs were read as UTF-8, not as WordPerfect text"));
+  }
+}
 
 void SceneBuilder::NoteSkipped(const Bitmap& b) {
   if (!b.skipped) return;
@@ -399,6 +433,10 @@ void SceneBuilder::Arc(const ItemCall& d) {
 
 void SceneBuilder::TextPosition(const ItemCall& d) {
   text_position_ = {static_cast<double>(d.v[0]), static_cast<double>(d.v[1])};
+  // The position's payload: x, y, flags, then the run's byte count.
+  TextRecords* records = options_.text_records;
+  text_record_ =
+      records == nullptr ? nullptr : records->Find(d.v[0], d.v[1], static_cast<uint32_t>(d.v[3]));
 }
 
 void SceneBuilder::TextBegin(const ItemCall&) {
@@ -407,9 +445,19 @@ void SceneBuilder::TextBegin(const ItemCall&) {
   run_.position = Page(text_position_.x, text_position_.y);
   run_.height = std::abs(font_.height);
   run_.angle = font_.angle / 10.0;
-  run_.weight = font_.weight;
-  run_.family = FamilyOfFaceCode(font_.face_code);
+  // The typeface, the cell's shape and the alignment are the records' word; a run without its
+  // record is drawn as an unknown typeface, left-aligned on its baseline.
+  const TextAttributes a = text_record_ ? text_record_->attributes : TextAttributes{};
+  const NamedTypeface& face = TypefaceOf(a.typeface);
+  run_.weight = face.weight;
+  run_.family = face.family;
+  if (a.cell_width != 0 && a.cell_height != 0) {
+    run_.cell_ratio = std::abs(double(a.cell_width) / a.cell_height);
+  }
+  run_.align = a.horizontal < std::size(kAligns) ? kAligns[a.horizontal] : TextAlign::kLeft;
+  run_.anchor = a.vertical < std::size(kAnchors) ? kAnchors[a.vertical] : TextAnchor::kBaseline;
   run_.transform = PageTransform();
+  run_characters_ = 0;
   attributes_ = TextSpan{};
   attributes_.size = run_.height;
   attributes_.colour = text_colour_;
@@ -419,6 +467,8 @@ void SceneBuilder::TextBegin(const ItemCall&) {
 void SceneBuilder::TextEnd(const ItemCall&) {
   if (!in_text_) return;
   in_text_ = false;
+  ReadAsUtf8();
+  text_record_ = nullptr;
   ++items_;
   if (!run_.transform.usable()) ++collapsed_;
   sink_.OnText(run_);
@@ -427,6 +477,39 @@ void SceneBuilder::TextEnd(const ItemCall&) {
 
 void SceneBuilder::StartTextLine() {
   run_.lines.push_back({attributes_.size, {}});
+}
+
+void SceneBuilder::ReadAsUtf8() {
+  if (text_record_ == nullptr) return;
+  std::optional<Utf8Text> utf8 = ReadMultibyteUtf8(text_record_->bytes);
+  // Read as WordPerfect text, a character of several bytes is a function code that swallows
+  // what follows it, or bytes passed over: the filter sent fewer characters than there are.
+  if (!utf8 || utf8->characters <= run_characters_) return;
+  ++utf8_runs_;
+  // The text in the attributes the run began with.
+  TextSpan look = run_.lines.front().spans.empty() ? attributes_ : run_.lines.front().spans.front();
+  look.size = run_.lines.front().size;
+  look.lang.clear();
+  run_.lines.clear();
+  for (std::string& text : utf8->lines) {
+    run_.lines.push_back({look.size, {}});
+    if (text.empty()) continue;
+    look.utf8 = std::move(text);
+    run_.lines.back().spans.push_back(look);
+  }
+}
+
+void SceneBuilder::FramePostScript(const std::vector<RecordBox>& boxes) {
+  if (!page_begun_) return;
+  for (const RecordBox& b : boxes) {
+    Shape s;
+    s.kind = ShapeKind::kRectangle;
+    s.points = {Page(b.x1, b.y1), Page(b.x2, b.y2)};
+    s.style.pen = kFramePen;
+    s.style.brush.style = VW_BRUSH_HOLLOW;
+    s.note = kPostScriptNote;
+    sink_.OnShape(s);
+  }
 }
 
 void SceneBuilder::ApplyTransform(const VwTransform& t) {
@@ -601,6 +684,7 @@ TextSpan& SceneBuilder::Span() {
 
 void SceneBuilder::OnChar(uint32_t code) {
   if (!in_text_) return;
+  ++run_characters_;
   attributes_.lang = LanguageOfCharset(charset_);
   charset_mapper_.Append(charset_, code, Span().utf8);
 }
@@ -688,11 +772,15 @@ SceneResult RunScene(const wpgkit::ModuleSet& modules, wpgkit::Source& source, u
     outer.unmapped_characters += nested.unmapped_characters;
     AddWarnings(nested.warnings, warnings);
   };
-  SceneBuilder builder(scene, sink, options, std::move(decode), std::move(place));
+  TextRecords text_records(source, file_id);
+  SceneOptions with_records = options;
+  with_records.text_records = &text_records;
+  SceneBuilder builder(scene, sink, with_records, std::move(decode), std::move(place));
   SceneResult result;
   result.outcome = wpgkit::RunInput(modules, source, file_id, builder);
   if (scene.drawing) {
     const RecordCensus census = TakeCensus(source, file_id);
+    builder.FramePostScript(census.postscript_boxes);
     if (census.postscript > 0) {
       scene.warnings.push_back(Says(census.postscript, "an embedded PostScript object is not drawn",
                                     "embedded PostScript objects are not drawn"));

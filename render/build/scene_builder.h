@@ -14,6 +14,7 @@
 
 #include "charset.h"
 #include "figures.h"
+#include "record_scan.h"
 #include "scene.h"
 #include "scene_sink.h"
 #include "vs/vs_payloads.h"
@@ -38,6 +39,9 @@ struct SceneOptions {
   Limits limits;
   std::optional<uint32_t> background;  // page colour in place of the drawing's background
   bool embedded = false;               // a drawing another one embeds, drawn into its page
+  // What the records say of the text runs, read as they come; none for a builder that is
+  // given no input of its own.
+  TextRecords* text_records = nullptr;
 };
 
 // The SO routines of the converter. The top-level stream gives the page and its items, which
@@ -57,6 +61,9 @@ class SceneBuilder : public wpgkit::Routines {
   bool StopsAtSectionEnd() const override { return true; }
   // Ends the scene: counts what could not be mapped, and says what the output leaves out.
   void Finish();
+  // Marks where the drawing places what it cannot show: a thin dashed frame over each
+  // placement of embedded PostScript, drawn over the drawing once it has ended.
+  void FramePostScript(const std::vector<RecordBox>& boxes);
 
   // The routines, each with the own arguments of its number; bound through the kit's binder
   // and callable directly.
@@ -123,6 +130,9 @@ class SceneBuilder : public wpgkit::Routines {
   void PlaceImage(const VwEmbedPlace& place, ImageItem& image) const;
   Shape BoxShape(ShapeKind kind, const int32_t* v) const;
   void StartTextLine();
+  // Takes the run's text from the record's bytes where they are UTF-8 that the filter's
+  // WordPerfect reading of them lost characters of.
+  void ReadAsUtf8();
   TextSpan& Span();
   void SetTextColour(uint32_t colour);
   void ApplyTransform(const VwTransform& t);
@@ -166,6 +176,9 @@ class SceneBuilder : public wpgkit::Routines {
   uint32_t text_colour_ = 0;
   uint32_t charset_ = VW_CHARSET_INITIAL;
   Point2 text_position_;
+  const TextRecord* text_record_ = nullptr;  // what the records say of the run at text_position_
+  uint64_t run_characters_ = 0;              // the characters the filter has sent for the run
+  uint64_t utf8_runs_ = 0;                   // runs read from their bytes as UTF-8
   bool in_text_ = false;
   TextRun run_;
   TextSpan attributes_;  // the attributes the next span starts with
@@ -182,9 +195,6 @@ SceneResult RunScene(const wpgkit::ModuleSet& modules, wpgkit::Source& source, u
 // The same, with every item kept in the scene.
 SceneResult BuildScene(const wpgkit::ModuleSet& modules, wpgkit::Source& source, uint16_t file_id,
                        Scene& scene, Limits limits = {});
-
-// The font family a face code asks for: its family nibble picks serif, sans-serif or monospace.
-std::string FamilyOfFaceCode(int32_t face_code);
 
 }  // namespace wpgconv
 

@@ -116,39 +116,40 @@ std::optional<ConvertResult> CheckOutcome(const wpgkit::InputOutcome& outcome, c
 
 namespace {
 
-// The writer of one output format: a sink for a drawing's items as they come, and the page of a
-// bitmap stream once its pixels are in.
+// The writer of one output format: a sink for a drawing's items as they come, held back at the
+// default resolution while the drawing may be one bitmap, and the page of a bitmap stream once
+// its pixels are in.
 class FormatWriter {
  public:
   FormatWriter(const ConvertOptions& options, wpgkit::Output& out,
                std::vector<std::string>& warnings)
       : format_(options.format), render_(options.render), out_(out) {
-    SvgOptions svg;
-    svg.transparent = options.render.transparent;
     if (format_ == OutputFormat::kSvg) {
-      // The page's stretch, known once its size is, from the header or the bitmap.
-      svg.stretch = [render = options.render](const Scene& scene) {
-        return StretchOf(scene, render);
-      };
-      svg_ = std::make_unique<SvgWriter>(out, svg);
+      svg_ = std::make_unique<SvgWriter>(out, options.render);
     } else {
       raster_ =
           NewRasterSink(format_ == OutputFormat::kPng ? RasterFormat::kPng : RasterFormat::kPdf,
                         options.render, out, warnings, error_);
     }
+    if (ShowsPixelPages(render_) && writer() != nullptr) {
+      hold_ = std::make_unique<PixelPageHold>(*writer(), format_ == OutputFormat::kPng
+                                                             ? PixelPages::kCovering
+                                                             : PixelPages::kSizedInPixels);
+    }
   }
   // Why the writer of the format cannot be had, or empty.
   const std::string& error() const { return error_; }
-  SceneSink& sink() { return svg_ ? static_cast<SceneSink&>(*svg_) : *raster_; }
+  SceneSink& sink() { return hold_ ? static_cast<SceneSink&>(*hold_) : *writer(); }
 
   // Ends a drawing, or writes a bitmap stream's page.
   bool Finish(const Scene& scene, std::string& error) {
+    if (hold_) hold_->Release();
     if (svg_) {
       if (!svg_->failure().empty()) {
         error = svg_->failure();
         return false;
       }
-      if (!scene.drawing) svg_->BitmapPage(scene);
+      if (!scene.drawing) svg_->BitmapPage(scene, scene.own_bitmap);
       svg_->Finish();
       return true;
     }
@@ -160,17 +161,20 @@ class FormatWriter {
       out_.Write(png.data(), png.size());
       return true;
     }
-    if (!scene.drawing) raster_->BitmapPage(scene);
+    if (!scene.drawing) raster_->BitmapPage(scene, scene.own_bitmap);
     return raster_->Finish(error);
   }
 
  private:
+  PageWriter* writer() { return svg_ ? static_cast<PageWriter*>(svg_.get()) : raster_.get(); }
+
   OutputFormat format_;
   RenderOptions render_;
   wpgkit::Output& out_;
   std::string error_;
   std::unique_ptr<SvgWriter> svg_;
   std::unique_ptr<RasterSink> raster_;
+  std::unique_ptr<PixelPageHold> hold_;  // in front of the writer, at the default resolution
 };
 
 }  // namespace

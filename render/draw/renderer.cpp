@@ -120,8 +120,8 @@ void Renderer::SourceForFill(const Fill& f, const Bounds& bounds) {
 }
 
 double Renderer::Hairline() const {
-  if (!pixels_) return kThinLine;
-  double dx = 1, dy = 0;
+  // A device pixel of a PNG; in a PDF, whose device units are points, a pixel at 96 per inch.
+  double dx = pixels_ ? 1 : kPointsPerInch / kUnitsPerInch * kUnitsPerPixel, dy = 0;
   cairo_device_to_user_distance(cr_, &dx, &dy);
   return std::hypot(dx, dy);
 }
@@ -354,8 +354,7 @@ void Renderer::Page(bool transparent) {
   cairo_paint(cr_);
 }
 
-void Renderer::OwnBitmap() {
-  const Bitmap& b = scene_.own_bitmap;
+void Renderer::PageBitmap(const Bitmap& b) {
   ImageItem whole;
   whole.width = b.width;
   whole.height = b.height;

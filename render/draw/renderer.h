@@ -34,7 +34,8 @@ class Renderer {
 
   void Page(bool transparent);
   int missing_glyphs() const { return missing_glyphs_; }
-  void OwnBitmap();
+  // A bitmap that is the whole page, one unit per pixel.
+  void PageBitmap(const Bitmap& bitmap);
   void DrawShape(const Shape& s) { DrawShape(s, s.filled ? FillOf(scene_, s.style) : Fill{}); }
   // The shape with the fill its brush asked for when it came.
   void DrawShape(const Shape& s, const Fill& fill);
@@ -45,8 +46,8 @@ class Renderer {
   void SourceForFill(const Fill& fill, const Bounds& bounds);
   // The repeating source of an 8 x 8 pattern fill.
   cairo_pattern_t* PatternSource(const Fill& fill);
-  // The thinnest visible line in the current units: a pixel of a PNG, a pixel at 96 per inch
-  // in a PDF, as in SVG.
+  // The thinnest visible line in the current units: a device pixel of a PNG; in a PDF, as in
+  // SVG, a pixel at 96 per inch of the page at the size it is shown at.
   double Hairline() const;
   void Stroke(const Style& style);
   bool ShapePath(const Shape& s);

@@ -14,29 +14,7 @@
 
 namespace wpgconv {
 
-namespace {
-
-// A bitmap covers the page when its placement reaches the page's edges within this fraction
-// of the page's size.
-constexpr double kCoverSlack = 0.01;
-
-// The pixel size of the one bitmap that makes up a drawing: a drawing whose only item is a
-// bitmap covering its page, unturned.
-std::optional<std::pair<uint32_t, uint32_t>> OnlyBitmapPixels(const Scene& scene,
-                                                              const ImageItem& image,
-                                                              const Bitmap& b) {
-  if (!b.usable() || !image.transform.identity() || !image.orientation.identity()) {
-    return std::nullopt;
-  }
-  const double slack_x = scene.width * kCoverSlack, slack_y = scene.height * kCoverSlack;
-  const bool covers = image.top_left.x <= slack_x && image.top_left.y <= slack_y &&
-                      image.top_left.x + image.width >= scene.width - slack_x &&
-                      image.top_left.y + image.height >= scene.height - slack_y;
-  if (!covers) return std::nullopt;
-  return std::pair{b.width, b.height};
-}
-
-}  // namespace
+namespace {}  // namespace
 
 struct CairoSink::Page {
   // A PDF page's slices come before the context that draws into the slice being drawn.
@@ -50,37 +28,26 @@ struct CairoSink::Page {
   cairo_surface_t* target() const { return pdf ? pdf->surface() : surface.get(); }
 };
 
-// The first item of a PNG whose size may be the pixels of its only bitmap, kept back until a
-// second item or the end of the drawing says whether it is that bitmap.
-struct CairoSink::Held {
-  Item item;
-  Bitmap bitmap;
-};
-
 CairoSink::CairoSink(RasterFormat format, const RenderOptions& options, wpgkit::Output& out,
                      std::vector<std::string>& warnings)
     : format_(format), options_(options), out_(out), warnings_(warnings) {}
 
 CairoSink::~CairoSink() = default;
 
-bool CairoSink::Open(const Scene& scene, std::optional<std::pair<uint32_t, uint32_t>> pixels) {
-  // A drawing's page is its header's size in drawing units; a bitmap's page is its pixels,
-  // one unit each.
-  const bool drawing = scene.drawing;
-  const double units_w = drawing ? scene.width : scene.own_bitmap.width;
-  const double units_h = drawing ? scene.height : scene.own_bitmap.height;
+bool CairoSink::Open(const Scene& scene, const Bitmap* page_bitmap) {
+  // A drawing's page is its header's size in drawing units, at the resolution asked for (in a
+  // PDF, in points); a bitmap's page is its pixels, one unit each (in a PDF, a point each).
+  const bool drawing = page_bitmap == nullptr;
+  const double units_w = drawing ? scene.width : page_bitmap->width;
+  const double units_h = drawing ? scene.height : page_bitmap->height;
   const double page_w = std::max(units_w, 1.0), page_h = std::max(units_h, 1.0);
-  double base_x = drawing ? options_.Dpi() / kUnitsPerInch : 1.0, base_y = base_x;
-  PageStretch stretch = StretchOf(scene, options_);
-  if (format_ == RasterFormat::kPdf) {
-    base_x = base_y = drawing ? kPointsPerInch / kUnitsPerInch : 1.0;
-  } else if (pixels) {
-    // A drawing that is one bitmap is shown at the bitmap's own pixels, stretched from them.
-    base_x = pixels->first / page_w;
-    base_y = pixels->second / page_h;
-    stretch = StretchFrom(pixels->first, pixels->second, options_);
-  }
-  double scale_x = base_x * stretch.x, scale_y = base_y * stretch.y;
+  const double base = !drawing                        ? 1.0
+                      : format_ == RasterFormat::kPdf ? kPointsPerInch / kUnitsPerInch
+                                                      : options_.Dpi() / kUnitsPerInch;
+  const PageStretch stretch = drawing
+                                  ? StretchOf(scene, options_)
+                                  : StretchFrom(page_bitmap->width, page_bitmap->height, options_);
+  double scale_x = base * stretch.x, scale_y = base * stretch.y;
   bool reduced = false;
   if (format_ == RasterFormat::kPng) {
     const double total = std::ceil(page_w * scale_x) * std::ceil(page_h * scale_y);
@@ -158,51 +125,11 @@ void CairoSink::Recorded(uint64_t bytes) {
 }
 
 void CairoSink::BeginPage(const Scene& scene) {
-  if (page_ != nullptr || held_scene_ != nullptr) return;
-  // A PNG at its default resolution waits for its first item: a drawing that is one bitmap
-  // covering its page is shown at the bitmap's pixels.
-  if (format_ == RasterFormat::kPng && options_.dpi <= 0) {
-    held_scene_ = &scene;
-    return;
-  }
-  Open(scene, std::nullopt);
-}
-
-bool CairoSink::Hold(Item item, const Bitmap* bitmap) {
-  if (held_ == nullptr) {
-    held_ = std::make_unique<Held>(Held{std::move(item), bitmap ? *bitmap : Bitmap{}});
-    return true;
-  }
-  // A second item: the page is the drawing's, and the first item is drawn before this one.
-  const Scene& scene = *held_scene_;
-  held_scene_ = nullptr;
-  const std::unique_ptr<Held> first = std::move(held_);
-  if (Open(scene, std::nullopt)) Draw(first->item, first->bitmap);
-  return false;
-}
-
-void CairoSink::ReleaseHeld() {
-  if (held_scene_ == nullptr) return;
-  const Scene& scene = *held_scene_;
-  held_scene_ = nullptr;
-  const std::unique_ptr<Held> first = std::move(held_);
-  std::optional<std::pair<uint32_t, uint32_t>> pixels;
-  if (first) {
-    if (const auto* image = std::get_if<ImageItem>(&first->item)) {
-      pixels = OnlyBitmapPixels(scene, *image, first->bitmap);
-    }
-  }
-  if (Open(scene, pixels) && first) Draw(first->item, first->bitmap);
-}
-
-void CairoSink::Draw(const Item& item, const Bitmap& bitmap) {
-  if (const auto* s = std::get_if<Shape>(&item)) OnShape(*s);
-  if (const auto* t = std::get_if<TextRun>(&item)) OnText(*t);
-  if (const auto* i = std::get_if<ImageItem>(&item)) OnImage(*i, bitmap);
+  if (page_ == nullptr) Open(scene, nullptr);
 }
 
 void CairoSink::OnShape(const Shape& shape) {
-  if ((held_scene_ != nullptr && Hold(shape, nullptr)) || page_ == nullptr) return;
+  if (page_ == nullptr) return;
   if (page_->renderer) {
     page_->renderer->DrawShape(shape);
     Recorded(RecordedBytes(shape));
@@ -212,7 +139,7 @@ void CairoSink::OnShape(const Shape& shape) {
 }
 
 void CairoSink::OnText(const TextRun& run) {
-  if ((held_scene_ != nullptr && Hold(run, nullptr)) || page_ == nullptr) return;
+  if (page_ == nullptr) return;
   if (page_->renderer) {
     page_->renderer->DrawText(run);
     Recorded(RecordedBytes(run));
@@ -222,7 +149,7 @@ void CairoSink::OnText(const TextRun& run) {
 }
 
 void CairoSink::OnImage(const ImageItem& image, const Bitmap& bitmap) {
-  if ((held_scene_ != nullptr && Hold(image, &bitmap)) || page_ == nullptr) return;
+  if (page_ == nullptr) return;
   if (page_->renderer) {
     page_->renderer->DrawImage(bitmap, image);
     Recorded(RecordedBytes(bitmap));
@@ -231,12 +158,11 @@ void CairoSink::OnImage(const ImageItem& image, const Bitmap& bitmap) {
   page_->bands->AddImage(image, bitmap);
 }
 
-void CairoSink::BitmapPage(const Scene& scene) {
-  if (page_ == nullptr && Open(scene, std::nullopt)) page_->renderer->OwnBitmap();
+void CairoSink::BitmapPage(const Scene& scene, const Bitmap& bitmap) {
+  if (page_ == nullptr && Open(scene, &bitmap)) page_->renderer->PageBitmap(bitmap);
 }
 
 bool CairoSink::Finish(std::string& error) {
-  ReleaseHeld();
   if (page_ == nullptr) {
     error = error_.empty() ? "nothing was drawn" : error_;
     return false;
@@ -285,11 +211,8 @@ bool RenderCairo(const Scene& scene, RasterFormat format, const RenderOptions& o
   out.clear();
   wpgkit::MemoryOutput output(out);
   CairoSink sink(format, options, output, warnings);
-  if (scene.drawing) {
-    Replay(scene, sink);
-  } else {
-    sink.BitmapPage(scene);
-  }
+  ReplayPage(scene, sink, options,
+             format == RasterFormat::kPng ? PixelPages::kCovering : PixelPages::kSizedInPixels);
   return sink.Finish(error);
 }
 

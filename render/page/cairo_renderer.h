@@ -1,8 +1,6 @@
 // The cairo page writer: a page surface that each item is drawn into as it comes, by one
-// renderer or by bands side by side for a PNG, through slices for a PDF. The first item of a PNG
-// at its default resolution is held back until it is known whether it is the drawing's only
-// bitmap, whose pixels then size the page. The PNG is written when the page is finished; a PDF
-// goes to the output as its slices end.
+// renderer or by bands side by side for a PNG, through slices for a PDF. The PNG is written
+// when the page is finished; a PDF goes to the output as its slices end.
 #ifndef WPGCONV_CAIRO_RENDERER_H
 #define WPGCONV_CAIRO_RENDERER_H
 
@@ -34,24 +32,18 @@ class CairoSink : public RasterSink {
   void OnShape(const Shape& shape) override;
   void OnText(const TextRun& run) override;
   void OnImage(const ImageItem& image, const Bitmap& bitmap) override;
-  void BitmapPage(const Scene& scene) override;
+  void BitmapPage(const Scene& scene, const Bitmap& bitmap) override;
   bool Finish(std::string& error) override;
 
  private:
   struct Page;
-  struct Held;
-  // The page's surface; `pixels`, the size of a drawing that is one bitmap.
-  bool Open(const Scene& scene, std::optional<std::pair<uint32_t, uint32_t>> pixels);
+  // The page's surface: the drawing's, or that of the bitmap that is the page.
+  bool Open(const Scene& scene, const Bitmap* page_bitmap);
   void OpenContext(Page& page);
   // Lets go of the page's context and renderer, counting what the renderer could not draw.
   void DropContext(Page& page);
   // Counts what cairo holds of the item just drawn, and ends the PDF slice when it is full.
   void Recorded(uint64_t bytes);
-  // Keeps the first item back while the page waits for it; true when `item` is kept.
-  bool Hold(Item item, const Bitmap* bitmap);
-  // Opens the waiting page, sized by the one item kept, and draws it.
-  void ReleaseHeld();
-  void Draw(const Item& item, const Bitmap& bitmap);
 
   RasterFormat format_;
   RenderOptions options_;
@@ -61,8 +53,6 @@ class CairoSink : public RasterSink {
   // comes before the page, which uses it.
   TextSetterSlot text_;
   std::unique_ptr<Page> page_;
-  const Scene* held_scene_ = nullptr;  // the page waiting for its first items
-  std::unique_ptr<Held> held_;
   int missing_glyphs_ = 0;
   std::string error_;  // the failure of opening the page
 };

@@ -17,10 +17,8 @@ namespace wpgconv {
 
 enum class RasterFormat { kPng, kPdf };
 
-class RasterSink : public SceneSink {
+class RasterSink : public PageWriter {
  public:
-  // A bitmap stream's page: the bitmap, one unit per pixel.
-  virtual void BitmapPage(const Scene& scene) = 0;
   // Ends the page: writes the PNG or finishes the PDF. False, with `error`, on a failure.
   virtual bool Finish(std::string& error) = 0;
 };

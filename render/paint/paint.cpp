@@ -126,6 +126,13 @@ Fill PageFill(const Scene& scene) {
   return f;
 }
 
+double HairlineWidth(const Affine& t, double step) {
+  // The shape's units of a step along x: the inverse of the transform's linear part.
+  const double det = t.determinant();
+  if (!(std::abs(det) > 1e-12) || !std::isfinite(det)) return step;
+  return step * std::hypot(t.b, t.d) / std::abs(det);
+}
+
 std::vector<double> DashPattern(const VwPen& pen) {
   const double unit = std::max<double>(std::abs(double(pen.width_x)), kThinLine);
   auto scaled = [unit](const auto& lengths) {

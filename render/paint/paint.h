@@ -21,7 +21,8 @@ inline constexpr double kPatternPixel = kPatternCell / 8;
 inline constexpr double kUnitsPerInch = 1200;
 // A pixel of the page at the size it is shown at, 96 per inch, in drawing units.
 inline constexpr double kUnitsPerPixel = kUnitsPerInch / 96;
-// The thinnest visible line, for a pen width of 0: a pixel of the page.
+// The thinnest visible line, for a pen width of 0: a pixel of the page, 96 per inch of it at
+// the size it is shown at, whatever the zoom (see HairlineWidth).
 inline constexpr double kThinLine = kUnitsPerPixel;
 // How far a mitred corner may reach, in line widths, before it is bevelled; the same in every
 // output. Drawing programs that write WPG draw with 10 (cairo's own), so that arrowheads and
@@ -88,6 +89,11 @@ inline bool PatternBit(const PatternCell& p, int row, int column) {
 inline bool PenVisible(const VwPen& pen) {
   return pen.style != VW_PEN_NONE;
 }
+// The width, in the units of a shape under `transform`, of a line `step` page units wide across
+// the page's x axis: how wide the thinnest line is drawn in a shape's own units when a pixel of
+// the output is `step` page units.
+double HairlineWidth(const Affine& transform, double step);
+
 // Dash and gap lengths in drawing units for a pen style; empty for a solid line.
 std::vector<double> DashPattern(const VwPen& pen);
 // The dash and gap lengths a style strokes with: its own, or its pen style's.

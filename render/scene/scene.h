@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -127,6 +128,9 @@ struct Shape {
   bool filled = false;    // painted with the brush
   bool stroked = true;    // outlined with the pen
   bool even_odd = false;  // filled by the even-odd rule rather than the non-zero winding rule
+  // What the shape stands for, said beside it where the output can say it (an SVG comment):
+  // the frame of something the output leaves out. Empty for the drawing's own shapes.
+  std::string_view note;
 };
 
 // A stretch of text with one set of character attributes.
@@ -146,12 +150,23 @@ struct TextLine {
   std::vector<TextSpan> spans;
 };
 
+// Where a run stands about its position: each line along its baseline, and the whole run
+// across it (the top of its first line's cell, the top of its capitals or of its small
+// letters, its first baseline, the bottom of its last line's cell).
+enum class TextAlign : uint8_t { kLeft, kCentre, kRight };
+enum class TextAnchor : uint8_t { kTop, kCapitals, kSmallLetters, kBaseline, kBottom };
+
 struct TextRun {
-  Point2 position;    // page coordinates of the first line's baseline start
+  Point2 position;    // page coordinates of the point the run is aligned to
   double height = 0;  // cell height of the run's font, drawing units
   double angle = 0;   // degrees, counter-clockwise as the drawing sees it
   int weight = 400;
   std::string family;  // serif, sans-serif or monospace
+  // The width of the run's cells over their height, as its records give them; 0 where they
+  // do not.
+  double cell_ratio = 0;
+  TextAlign align = TextAlign::kLeft;
+  TextAnchor anchor = TextAnchor::kBaseline;
   std::vector<TextLine> lines;
   Affine transform;
 };

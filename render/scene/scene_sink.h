@@ -21,6 +21,15 @@ class SceneSink {
   virtual void OnImage(const ImageItem& image, const Bitmap& bitmap) = 0;
 };
 
+// A writer of one page: a drawing's page and items as they come, or a page that is one bitmap
+// at its own pixels.
+class PageWriter : public SceneSink {
+ public:
+  // The page of a bitmap stream (its scene's own bitmap), or of a drawing that is one bitmap
+  // covering its page: the bitmap, one unit per pixel, in place of the drawing's page.
+  virtual void BitmapPage(const Scene& scene, const Bitmap& bitmap) = 0;
+};
+
 // Keeps every item in the scene (and each image's bitmap in scene.bitmaps), for the writers'
 // scene-based entry points.
 class CollectingSink : public SceneSink {

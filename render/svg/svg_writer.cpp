@@ -148,7 +148,7 @@ constexpr size_t kRememberedFills = 4096;
 
 }  // namespace
 
-SvgWriter::SvgWriter(wpgkit::Output& out, const SvgOptions& options)
+SvgWriter::SvgWriter(wpgkit::Output& out, const RenderOptions& options)
     : out_(out), options_(options) {}
 SvgWriter::~SvgWriter() = default;
 
@@ -230,13 +230,14 @@ std::string SvgWriter::FillAttribute(const Fill& f, const Bounds& bounds) {
   return "url(#" + it->second + ")";
 }
 
-std::string SvgWriter::StrokeAttributes(const Style& style) {
+std::string SvgWriter::StrokeAttributes(const Style& style, const Affine& transform) {
   const VwPen& pen = style.pen;
   if (!PenVisible(pen)) return " stroke=\"none\"";
   std::string a = " stroke=\"" + Colour(pen.colour & VW_COLOUR_MASK) + "\"";
   if (style.pen_opacity != 255) a += " stroke-opacity=\"" + Opacity(style.pen_opacity) + "\"";
   // Width 0 is the thinnest line: a pixel of the page at the size it is shown at.
-  const double width = pen.width_x == 0 ? kThinLine : std::abs(double(pen.width_x));
+  const double width = pen.width_x == 0 ? HairlineWidth(transform, kThinLine / stretch_.x)
+                                        : std::abs(double(pen.width_x));
   a += " stroke-width=\"" + Num(width) + "\"";
   a += kCapAttributes[static_cast<size_t>(style.cap)];
   a += kJoinAttributes[static_cast<size_t>(style.join)];
@@ -259,11 +260,21 @@ std::string SvgWriter::PaintAttributes(const Shape& s) {
     }
     if (s.even_odd) fill += "\" fill-rule=\"evenodd";
   }
-  const std::string stroke = s.stroked ? StrokeAttributes(s.style) : " stroke=\"none\"";
+  const std::string stroke =
+      s.stroked ? StrokeAttributes(s.style, s.transform) : " stroke=\"none\"";
   return " fill=\"" + fill + "\"" + stroke + TransformAttribute(s.transform);
 }
 
 void SvgWriter::WriteShape(const Shape& s) {
+  if (!s.note.empty()) {
+    // The frame of what the output leaves out, which a viewer names when it is pointed at.
+    body_ += "<g><title>" + Escape(std::string(s.note)) + "</title>\n";
+    Shape frame = s;
+    frame.note = {};
+    WriteShape(frame);
+    body_ += "</g>\n";
+    return;
+  }
   const std::string paint = PaintAttributes(s);
   const double cx = (s.box_min.x + s.box_max.x) / 2, cy = (s.box_min.y + s.box_max.y) / 2;
   const double rx = (s.box_max.x - s.box_min.x) / 2, ry = (s.box_max.y - s.box_min.y) / 2;
@@ -449,7 +460,7 @@ void SvgWriter::Header(const std::string& size_attributes, double width, double 
 
 void SvgWriter::BeginPage(const Scene& scene) {
   scene_ = &scene;
-  if (options_.stretch) stretch_ = options_.stretch(scene);
+  stretch_ = StretchOf(scene, options_);
   const double width = scene.width, height = scene.height;
   Header("width=\"" + Num(width / 1200 * stretch_.x) + "in\" height=\"" +
              Num(height / 1200 * stretch_.y) + "in\"",
@@ -476,10 +487,9 @@ void SvgWriter::OnImage(const ImageItem& image, const Bitmap& bitmap) {
   FlushBody();
 }
 
-void SvgWriter::BitmapPage(const Scene& scene) {
+void SvgWriter::BitmapPage(const Scene& scene, const Bitmap& b) {
   scene_ = &scene;
-  if (options_.stretch) stretch_ = options_.stretch(scene);
-  const Bitmap& b = scene.own_bitmap;
+  stretch_ = StretchFrom(b.width, b.height, options_);
   const double width = b.width, height = b.height;
   Header("width=\"" + Num(width * stretch_.x) + "\" height=\"" + Num(height * stretch_.y) + "\"",
          width, height);
@@ -495,15 +505,11 @@ void SvgWriter::Finish() {
   out_.Write("</svg>\n");
 }
 
-std::string WriteSvg(const Scene& scene, const SvgOptions& options) {
+std::string WriteSvg(const Scene& scene, const RenderOptions& options) {
   std::vector<uint8_t> bytes;
   wpgkit::MemoryOutput out(bytes);
   SvgWriter writer(out, options);
-  if (scene.drawing) {
-    Replay(scene, writer);
-  } else {
-    writer.BitmapPage(scene);
-  }
+  ReplayPage(scene, writer, options, PixelPages::kSizedInPixels);
   writer.Finish();
   return std::string(bytes.begin(), bytes.end());
 }

@@ -1,14 +1,15 @@
 // Writes a drawing as SVG while its items come: one element per shape, text as spans placed
 // where the text layout puts them, each fill's definition in a <defs> of its own where it is
-// first used, bitmaps as embedded PNG images in their place.
+// first used, bitmaps as embedded PNG images in their place, and the frame of what it leaves
+// out with a title that says what.
 #ifndef WPGCONV_SVG_WRITER_H
 #define WPGCONV_SVG_WRITER_H
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "page.h"
 #include "paint.h"
 #include "scene.h"
 #include "scene_sink.h"
@@ -17,15 +18,11 @@
 
 namespace wpgconv {
 
-struct SvgOptions {
-  bool transparent = false;  // no page background
-  // The page's stretch, asked once its size is known; none for its own size.
-  std::function<PageStretch(const Scene& scene)> stretch;
-};
-
-class SvgWriter : public SceneSink {
+// The page's size is the drawing's stretched by the options' zoom, width or height, and the
+// page is transparent when they say so; their resolution is a PNG's.
+class SvgWriter : public PageWriter {
  public:
-  SvgWriter(wpgkit::Output& out, const SvgOptions& options);
+  SvgWriter(wpgkit::Output& out, const RenderOptions& options);
   ~SvgWriter() override;
 
   // A drawing's page: the header and the background.
@@ -33,8 +30,8 @@ class SvgWriter : public SceneSink {
   void OnShape(const Shape& shape) override;
   void OnText(const TextRun& run) override;
   void OnImage(const ImageItem& image, const Bitmap& bitmap) override;
-  // A bitmap stream's page: the header and the bitmap.
-  void BitmapPage(const Scene& scene);
+  // A page that is one bitmap: the header and the bitmap.
+  void BitmapPage(const Scene& scene, const Bitmap& bitmap) override;
   // The end of the document.
   void Finish();
   // Why text could not be set or a bitmap encoded, or empty.
@@ -45,7 +42,7 @@ class SvgWriter : public SceneSink {
  private:
   void Header(const std::string& size_attributes, double width, double height);
   std::string FillAttribute(const Fill& f, const Bounds& bounds);
-  std::string StrokeAttributes(const Style& style);
+  std::string StrokeAttributes(const Style& style, const Affine& transform);
   std::string PaintAttributes(const Shape& s);
   void WriteShape(const Shape& s);
   void WriteText(const TextRun& run);
@@ -55,7 +52,7 @@ class SvgWriter : public SceneSink {
   void FlushBody();
 
   wpgkit::Output& out_;
-  SvgOptions options_;
+  RenderOptions options_;
   PageStretch stretch_;
   const Scene* scene_ = nullptr;
   std::string body_;
@@ -66,7 +63,7 @@ class SvgWriter : public SceneSink {
 };
 
 // The SVG of a collected scene.
-std::string WriteSvg(const Scene& scene, const SvgOptions& options);
+std::string WriteSvg(const Scene& scene, const RenderOptions& options);
 
 }  // namespace wpgconv
 

@@ -12,17 +12,30 @@ namespace {
 constexpr std::string_view kRegions[] = {"ja", "ko", "zh-TW"};
 
 // CJK fonts in TrueType outlines: a PDF embeds the glyphs it uses, read one by one, where
-// fonts of compact outlines have their whole table read for each face.
+// fonts of compact outlines have their whole table read for each face. The classic faces are
+// Times Roman, Helvetica and Courier, whose advances of kAverageText, in thousandths of an em,
+// sum to 12193, 13004 and 16200 (27 x 600).
 struct GenericFamily {
   std::string_view generic;
   const char* latin;  // Latin, Greek, Cyrillic; DejaVu Sans follows it for what it lacks
   std::array<const char*, std::size(kRegions)> cjk;  // by region
+  double classic_advance;
 };
 constexpr GenericFamily kGenericFamilies[] = {
-    {"serif", "DejaVu Serif", {"IPAMincho", "NanumMyeongjo", "AR PL UMing TW"}},
-    {"sans-serif", "DejaVu Sans", {"IPAGothic", "NanumGothic", "WenQuanYi Zen Hei"}},
-    {"monospace", "DejaVu Sans Mono", {"IPAGothic", "NanumGothicCoding", "WenQuanYi Zen Hei Mono"}},
+    {"serif",
+     "DejaVu Serif",
+     {"IPAMincho", "NanumMyeongjo", "AR PL UMing TW"},
+     12193 / (27 * 1000.0)},
+    {"sans-serif",
+     "DejaVu Sans",
+     {"IPAGothic", "NanumGothic", "WenQuanYi Zen Hei"},
+     13004 / (27 * 1000.0)},
+    {"monospace",
+     "DejaVu Sans Mono",
+     {"IPAGothic", "NanumGothicCoding", "WenQuanYi Zen Hei Mono"},
+     16200 / (27 * 1000.0)},
 };
+static_assert(kAverageText.size() == 27);
 
 std::string Joined(const std::vector<std::string>& families) {
   std::string out;
@@ -66,11 +79,26 @@ const FamilyLists& AllFamilyLists() {
 
 }  // namespace
 
-const FontFamilyList& FontFamilies(std::string_view generic, std::string_view lang) {
-  size_t family = 0, region = 0;
+namespace {
+
+// The generic family by its name; serif for a name it does not know.
+size_t FamilyIndex(std::string_view generic) {
+  size_t family = 0;
   for (size_t f = 0; f < std::size(kGenericFamilies); ++f) {
     if (kGenericFamilies[f].generic == generic) family = f;
   }
+  return family;
+}
+
+}  // namespace
+
+double ClassicAdvance(std::string_view generic) {
+  return kGenericFamilies[FamilyIndex(generic)].classic_advance;
+}
+
+const FontFamilyList& FontFamilies(std::string_view generic, std::string_view lang) {
+  const size_t family = FamilyIndex(generic);
+  size_t region = 0;
   for (size_t r = 0; r < std::size(kRegions); ++r) {
     if (kRegions[r] == lang) region = r;
   }

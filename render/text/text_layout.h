@@ -2,14 +2,20 @@
 // falls back through for characters the first one lacks), font sizes from the runs' cell
 // heights, where each line's baseline lies and where each span starts, and the bars of the
 // underlines. The cairo renderer draws what this lays out and the SVG writer puts each line's
-// first span at the same point in the same fonts, the others following it, so PNG, PDF and
-// SVG agree. The setter itself is made by the text part, loaded when the first run comes.
+// first span at the same point in the same fonts, the others following it (or each at its
+// point, where they are shaped), so PNG, PDF and SVG agree. The setter itself is made by the
+// text part, loaded when the first run comes.
 //
-// A run's cell height is the height of a line of its font, ascent plus descent: the font size
-// (em) of a span is its cell height divided by the ascent plus descent of its first font at
-// one em. Lines of one size follow each other one cell height apart; a line's baseline lies the
-// previous line's descent plus its own ascent below the previous baseline, each the largest of
-// its spans' first fonts (or, for an empty line, from the size in force where it began).
+// A run's cell height is the height of a line of its font: lines of one size follow each other
+// one cell height apart, the cell divided into ascent and descent as the span's first font
+// divides them, and a line's baseline lies the previous line's descent plus its own ascent
+// below the previous baseline, each the largest of its spans' (or, for an empty line, from the
+// size in force where it began). The glyphs of a cell are set at an em of kEmOfCell of its
+// height, scaled by the shape of the cell (its width over its height against kUsualCellRatio:
+// the em follows the width) and by what gives the face the average advance of the classic face
+// of its family, so that the text ends where the programs that wrote it ended it.
+// Each line is aligned left, centred or right about the run's position, and the run stands
+// above or below it by its vertical alignment.
 #ifndef WPGCONV_TEXT_LAYOUT_H
 #define WPGCONV_TEXT_LAYOUT_H
 
@@ -28,6 +34,14 @@ typedef struct _cairo cairo_t;
 
 namespace wpgconv {
 
+// The em of a cell's glyphs as a fraction of the cell's height: what Dia sets its labels at, by
+// the marks its font-size drawing puts at their ends (in Arial, Times New Roman and Courier
+// New alike) and by the bounds it keeps of them.
+inline constexpr double kEmOfCell = 0.73;
+// The width of a cell of the usual shape over its height, what Dia writes for every label: the
+// glyphs of a cell wider or narrower than this are set at a larger or smaller em.
+inline constexpr double kUsualCellRatio = 0.6;
+
 // Sub- and superscripts are set at this fraction of the size in force, their baseline moved
 // down or up by these fractions of the em of the size in force.
 inline constexpr double kScriptScale = 0.65;
@@ -44,6 +58,10 @@ struct FontFamilyList {
 };
 // The same list for the same family and language, made once.
 const FontFamilyList& FontFamilies(std::string_view generic, std::string_view lang);
+// The average advance, per em, of the small letters and the space (kAverageText) in the face
+// that the drawing programs of WPG's time set the generic family in.
+double ClassicAdvance(std::string_view generic);
+inline constexpr std::string_view kAverageText = "abcdefghijklmnopqrstuvwxyz ";
 
 // A span as laid out, in run coordinates: the origin is the run's position, x runs along its
 // first baseline and y downwards; the run's rotation and transform come on top.

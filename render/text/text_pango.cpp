@@ -21,6 +21,8 @@ namespace {
 // keeps the fonts Pango has to find to one set per face and language, however many sizes a
 // drawing uses. A line of the longest run (32767 bytes) stays within Pango's 32-bit positions.
 constexpr double kLayoutEm = 32;
+// The scale a cell's width gives a run's em is kept within these bounds.
+constexpr double kLeastWidthScale = 1.0 / 16, kMostWidthScale = 16;
 
 using ContextPtr = Handle<PangoContext, g_object_unref>;
 using LayoutPtr = Handle<PangoLayout, g_object_unref>;
@@ -36,6 +38,9 @@ struct FaceMetrics {
   double cell = 1.15;                // ascent + descent
   double underline_position = -0.1;  // top of the underline above the baseline
   double underline_thickness = 0.05;
+  double capitals = 0.73;       // the top of an H above the baseline
+  double small_letters = 0.53;  // the top of an x
+  double advance = 0.5;         // the average advance of kAverageText
 };
 
 // The font of a span: its families, weight and slant.
@@ -55,12 +60,14 @@ DescriptionPtr Description(const Face& face, double size) {
   return d;
 }
 
-// A span's font and where it sits, in drawing units before the run's scale.
+// A span's font and where it sits, in drawing units.
 struct SpanFont {
   Face face;
   FaceMetrics metrics;
-  double em = 0;
-  double rise = 0;  // baseline shift upwards
+  double em = 0;       // of its glyphs
+  double ascent = 0;   // of its line above the baseline, its rise included
+  double descent = 0;  // below it
+  double rise = 0;     // baseline shift upwards
 };
 
 double FromPango(int value, double scale) {
@@ -102,16 +109,17 @@ class PangoTextSetter : public TextSetter {
   }
 
   const FaceMetrics& Metrics(const Face& face);
-  SpanFont FontOf(const TextRun& run, const TextSpan& span);
+  // A span's font, its em `scale` times kEmOfCell of its size.
+  SpanFont FontOf(const TextRun& run, const TextSpan& span, double scale);
   static Face RunFace(const TextRun& run) {
     return {&FontFamilies(run.family, ""), run.weight >= 600, false};
   }
-  // The em of the size in force where a line began, in the run's own face.
-  double LineEm(const TextRun& run, const TextLine& line) {
-    return line.size / Metrics(RunFace(run)).cell;
-  }
+  // What kEmOfCell of a run's sizes is multiplied by for the em of its glyphs: the shape of
+  // its cells, their width over their height against kUsualCellRatio, and what gives its face
+  // the average advance of the classic face of its family.
+  double EmScale(const TextRun& run);
 
-  // Lays out a run, drawing each line into `cr` as it goes when `cr` is given.
+  // Lays out a run and, when `cr` is given, draws it once every line has its place.
   PlacedRun Lay(const TextRun& run, cairo_t* cr);
   // One span's text in its font at kLayoutEm.
   LayoutPtr SpanLayout(const TextSpan& span, const SpanFont& font);
@@ -134,16 +142,42 @@ const FaceMetrics& PangoTextSetter::Metrics(const Face& face) {
   it->second.underline_position = pango_font_metrics_get_underline_position(m.get()) / em;
   const int thickness = pango_font_metrics_get_underline_thickness(m.get());
   if (thickness > 0) it->second.underline_thickness = thickness / em;
+  // The tops of a capital and of a small letter, and the average advance, as laid out.
+  const LayoutPtr layout(pango_layout_new(context.get()));
+  pango_layout_set_font_description(layout.get(), d.get());
+  auto top_of = [&](const char* letter) {
+    pango_layout_set_text(layout.get(), letter, -1);
+    PangoRectangle ink;
+    pango_layout_get_extents(layout.get(), &ink, nullptr);
+    return (pango_layout_get_baseline(layout.get()) - ink.y) / em;
+  };
+  it->second.capitals = top_of("H");
+  it->second.small_letters = top_of("x");
+  pango_layout_set_text(layout.get(), kAverageText.data(), static_cast<int>(kAverageText.size()));
+  PangoRectangle logical;
+  pango_layout_get_extents(layout.get(), nullptr, &logical);
+  if (logical.width > 0) it->second.advance = logical.width / em / double(kAverageText.size());
   return it->second;
 }
 
-SpanFont PangoTextSetter::FontOf(const TextRun& run, const TextSpan& span) {
+double PangoTextSetter::EmScale(const TextRun& run) {
+  const double shape = run.cell_ratio > 0 ? run.cell_ratio / kUsualCellRatio : 1;
+  const Face regular{&FontFamilies(run.family, ""), false, false};
+  const double fit = ClassicAdvance(run.family) / Metrics(regular).advance;
+  return (std::isfinite(shape) ? std::clamp(shape, kLeastWidthScale, kMostWidthScale) : 1) * fit;
+}
+
+SpanFont PangoTextSetter::FontOf(const TextRun& run, const TextSpan& span, double scale) {
   SpanFont f;
   f.face = {&FontFamilies(run.family, span.lang), span.bold || run.weight >= 600, span.italic};
   f.metrics = Metrics(f.face);
-  const double em = span.size / f.metrics.cell;
-  f.em = span.subscript || span.superscript ? em * kScriptScale : em;
+  const double size = span.subscript || span.superscript ? span.size * kScriptScale : span.size;
+  const double em = span.size * kEmOfCell * scale;  // of the size in force
+  f.em = size * kEmOfCell * scale;
   f.rise = span.superscript ? em * kSuperscriptRise : span.subscript ? -em * kSubscriptDrop : 0;
+  const double line = size / f.metrics.cell;
+  f.ascent = f.metrics.ascent * line + f.rise;
+  f.descent = (f.metrics.cell - f.metrics.ascent) * line - f.rise;
   return f;
 }
 
@@ -180,9 +214,7 @@ struct SetSpan {
   const TextSpan* span;
   SpanFont font;
   LayoutPtr layout;
-  double width = 0;    // advance, when it is shaped
-  double ascent = 0;   // above the line's baseline, its rise included
-  double descent = 0;  // below it
+  double width = 0;  // advance, when it is shaped
 };
 
 // FreeType renders no font above 65535 pixels an em, and cairo then fails the whole page (and
@@ -227,52 +259,108 @@ bool HasDoubleUnderline(const TextLine& line) {
 
 }  // namespace
 
+namespace {
+
+// Where a line of `width` starts about the run's position.
+double LineStart(TextAlign align, double width) {
+  switch (align) {
+    case TextAlign::kCentre:
+      return -width / 2;
+    case TextAlign::kRight:
+      return -width;
+    case TextAlign::kLeft:
+      break;
+  }
+  return 0;
+}
+
+// What the vertical alignment needs of the lines once they are placed: the first line's
+// ascent, the first span's face and em (or the run's, for an empty first line), and where
+// the last line's cell ends below the first baseline.
+struct RunExtent {
+  double first_ascent = 0;
+  FaceMetrics first_face;
+  double first_em = 0;
+  double last_bottom = 0;
+};
+
+// How far every baseline moves down so that the run's position is where its anchor says.
+double AnchorShift(TextAnchor anchor, const RunExtent& e) {
+  switch (anchor) {
+    case TextAnchor::kTop:
+      return e.first_ascent;
+    case TextAnchor::kCapitals:
+      return e.first_face.capitals * e.first_em;
+    case TextAnchor::kSmallLetters:
+      return e.first_face.small_letters * e.first_em;
+    case TextAnchor::kBottom:
+      return -e.last_bottom;
+    case TextAnchor::kBaseline:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace
+
 PlacedRun PangoTextSetter::Lay(const TextRun& run, cairo_t* cr) {
   PlacedRun placed;
+  const double scale = EmScale(run);
+  const FaceMetrics run_face = Metrics(RunFace(run));
+  RunExtent extent{0, run_face, 0, 0};
   double baseline = 0, previous_descent = 0;
+  // Every span of the run, kept until the run is placed, then drawn when `cr` is given.
   std::vector<SetSpan> set;
   for (size_t i = 0; i < run.lines.size(); ++i) {
-    set.clear();
-    // Spans are shaped to be drawn, or to know where the bars of a double underline go (a
-    // single one is a decoration of the text where it is not drawn here); placed only, the
-    // spans of a line follow each other by their own advances.
-    const bool shape = cr != nullptr || HasDoubleUnderline(run.lines[i]);
-    double ascent = 0, descent = 0;
-    for (const TextSpan& span : run.lines[i].spans) {
+    const TextLine& line = run.lines[i];
+    // Spans are shaped to be drawn, to know where the bars of a double underline go (a single
+    // one is a decoration of the text where it is not drawn here), or to align their line;
+    // placed only, the spans of a left-aligned line follow each other by their own advances.
+    const bool shape = cr != nullptr || HasDoubleUnderline(line) || run.align != TextAlign::kLeft;
+    const size_t first = set.size();
+    double ascent = 0, descent = 0, width = 0;
+    for (const TextSpan& span : line.spans) {
       if (span.utf8.empty() || !(span.size > 0) || !std::isfinite(span.size)) continue;
-      SetSpan s{&span, FontOf(run, span), nullptr};
-      const FaceMetrics& m = s.font.metrics;
-      s.ascent = m.ascent * s.font.em + s.font.rise;
-      s.descent = (m.cell - m.ascent) * s.font.em - s.font.rise;
+      SetSpan s{&span, FontOf(run, span, scale), nullptr};
       if (shape) {
         s.layout = SpanLayout(span, s.font);
         placed.missing_glyphs += pango_layout_get_unknown_glyphs_count(s.layout.get());
-        PangoLayoutLine* line = pango_layout_get_line_readonly(s.layout.get(), 0);
-        s.width = FromPango(Advance(line), kLayoutEm / s.font.em);
+        PangoLayoutLine* shaped = pango_layout_get_line_readonly(s.layout.get(), 0);
+        s.width = FromPango(Advance(shaped), kLayoutEm / s.font.em);
       }
-      ascent = std::max(ascent, s.ascent);
-      descent = std::max(descent, s.descent);
+      ascent = std::max(ascent, s.font.ascent);
+      descent = std::max(descent, s.font.descent);
+      width += s.width;
       set.push_back(std::move(s));
     }
-    if (set.empty()) {
+    if (set.size() == first) {
       // An empty line is as high as the size in force where it began.
-      const FaceMetrics& m = Metrics(RunFace(run));
-      const double em = LineEm(run, run.lines[i]);
-      ascent = m.ascent * em;
-      descent = (m.cell - m.ascent) * em;
+      const double unit = line.size / run_face.cell;
+      ascent = run_face.ascent * unit;
+      descent = (run_face.cell - run_face.ascent) * unit;
     }
     if (i > 0) baseline += previous_descent + ascent;
     previous_descent = descent;
+    if (i == 0) {
+      extent.first_ascent = ascent;
+      extent.first_em = line.size * kEmOfCell * scale;
+      if (set.size() > first) {
+        extent.first_face = set[first].font.metrics;
+        extent.first_em = set[first].font.em;
+      }
+    }
+    extent.last_bottom = baseline + descent;
 
-    double x = 0;
-    for (const SetSpan& s : set) {
+    double x = LineStart(run.align, width);
+    for (size_t k = first; k < set.size(); ++k) {
+      const SetSpan& s = set[k];
       PlacedSpan p;
       p.span = s.span;
       p.families = s.font.face.families;
       p.em = s.font.em;
       p.bold = s.font.face.bold;
       p.shaped = shape;
-      p.x_known = shape || &s == &set.front();
+      p.x_known = shape || k == first;
       p.x = x;
       p.y = baseline - s.font.rise;
       p.width = s.width;
@@ -285,24 +373,28 @@ PlacedRun PangoTextSetter::Lay(const TextRun& run, cairo_t* cr) {
               {p.x, top + bar * 2 * thickness, p.width, thickness, s.span->colour});
         }
       }
-      if (cr != nullptr) {
-        cairo_save(cr);
-        cairo_translate(cr, p.x, p.y);
-        cairo_scale(cr, s.font.em / kLayoutEm, s.font.em / kLayoutEm);
-        cairo_move_to(cr, 0, 0);
-        SetColour(cr, s.span->colour);
-        ShowLine(cr, pango_layout_get_line_readonly(s.layout.get(), 0));
-        cairo_restore(cr);
-      }
       placed.spans.push_back(std::move(p));
     }
   }
-  if (cr != nullptr) {
-    for (const TextBar& bar : placed.bars) {
-      SetColour(cr, bar.colour);
-      cairo_rectangle(cr, bar.x, bar.y, bar.width, bar.height);
-      cairo_fill(cr);
-    }
+  const double shift = AnchorShift(run.anchor, extent);
+  for (PlacedSpan& p : placed.spans) p.y += shift;
+  for (TextBar& bar : placed.bars) bar.y += shift;
+  if (cr == nullptr) return placed;
+  for (size_t k = 0; k < set.size(); ++k) {
+    const SetSpan& s = set[k];
+    const PlacedSpan& p = placed.spans[k];
+    cairo_save(cr);
+    cairo_translate(cr, p.x, p.y);
+    cairo_scale(cr, s.font.em / kLayoutEm, s.font.em / kLayoutEm);
+    cairo_move_to(cr, 0, 0);
+    SetColour(cr, s.span->colour);
+    ShowLine(cr, pango_layout_get_line_readonly(s.layout.get(), 0));
+    cairo_restore(cr);
+  }
+  for (const TextBar& bar : placed.bars) {
+    SetColour(cr, bar.colour);
+    cairo_rectangle(cr, bar.x, bar.y, bar.width, bar.height);
+    cairo_fill(cr);
   }
   return placed;
 }
