@@ -35,18 +35,21 @@ struct Converted {
   std::string text() const { return {bytes.begin(), bytes.end()}; }
 };
 
-Converted Convert(std::span<const uint8_t> input, OutputFormat format = OutputFormat::kSvg) {
+Converted Convert(std::span<const uint8_t> input, OutputFormat format = OutputFormat::kSvg,
+                  const wpgconv::RenderOptions& render = {}) {
   ResetPalettes();
   wpgkit::MemorySource source(input);
   wpgconv::ConvertOptions options;
   options.format = format;
+  options.render = render;
   Converted c;
   c.result = wpgconv::ConvertSource(BothModules(), source, "drawing", options, c.bytes);
   EXPECT_EQ(c.result.exit_code, wpgconv::kExitOk) << c.result.message;
   return c;
 }
-Converted Convert(const Wpg2Builder& b, OutputFormat format = OutputFormat::kSvg) {
-  return Convert(b.bytes(), format);
+Converted Convert(const Wpg2Builder& b, OutputFormat format = OutputFormat::kSvg,
+                  const wpgconv::RenderOptions& render = {}) {
+  return Convert(b.bytes(), format, render);
 }
 
 // A drawing of two inches square at 1200 units per inch, its origin at the lower left corner:
@@ -290,6 +293,24 @@ TEST_F(Wpg2Drawings, PenAndBrushDetails) {
             std::string::npos);
   const PngImage png(Convert(b, OutputFormat::kPng).bytes);
   EXPECT_EQ(png.At(96, 96), 0x4040FFu);
+}
+
+// A pen of width 0 is a pixel of the output whatever the drawing's units and the zoom: at
+// 600 units per inch and zoom 4, an SVG stroke of 12.5 / 4 page units and one pixel of ink
+// across a column of the PNG.
+TEST_F(Wpg2Drawings, AHairlineIsAPixelAtEveryZoom) {
+  const Point line[] = {{0, 600}, {1200, 600}};
+  Wpg2Builder b;
+  b.Prefix().Start({0, 0, 1200, 1200}, 0, 600).PenSize(0, 0).Polyline({kFrame}, line).End();
+  wpgconv::RenderOptions zoomed;
+  zoomed.zoom = 4;
+  EXPECT_NE(Convert(b, OutputFormat::kSvg, zoomed).text().find("stroke-width=\"3.125\""),
+            std::string::npos);
+  const PngImage png(Convert(b, OutputFormat::kPng, zoomed).bytes);
+  ASSERT_EQ(png.width(), 768);  // two inches at 96 pixels per inch, four times
+  double ink = 0;
+  for (int y = 0; y < png.height(); ++y) ink += 1 - (png.At(100, y) & 0xFF) / 255.0;
+  EXPECT_NEAR(ink, 1, 0.2);
 }
 
 TEST_F(Wpg2Drawings, GradientsSpreadTheirColoursFromTheReference) {
