@@ -267,10 +267,10 @@ TEST_F(Wpg2Drawings, PenAndBrushDetails) {
        " stroke-linecap=\"square\"\\S"},
       {"a join left to the segments, bevelled", [](Wpg2Builder& b) { b.LineJoin(0); },
        " stroke-linejoin=\"bevel\""},
-      // Built-in styles in 3600ths of an inch, defined ones in drawing units (600 per inch
-      // here, two page units each).
+      // Built-in styles in 1200ths of an inch, a page unit each whatever the drawing's units;
+      // defined ones in drawing units (600 per inch here, two page units each).
       {"a built-in dash style", [](Wpg2Builder& b) { b.PenStyle(3); },
-       " stroke-dasharray=\"24.3333333 24.3333333\""},
+       " stroke-dasharray=\"73 73\""},
       {"a defined dash style",
        [&](Wpg2Builder& b) { b.PenStyleDefinition(20, defined).PenStyle(20); },
        " stroke-dasharray=\"240 120\""},
