@@ -427,6 +427,9 @@ void FigureBuilder::EndFigure() {
   if (shape_.filled) {
     rounded_gradients_ += brush_.kind == VW_BRUSH_KIND_GRADIENT && !IsRound(gradient_colours_.kind);
   }
+  // Points are kept to a hundredth of a unit, a 120,000th of an inch, finer than any output
+  // shows; the SVG writes such numbers in few digits, and fast.
+  for (Point2& p : shape_.points) p = {std::round(p.x * 100) / 100, std::round(p.y * 100) / 100};
   shape_.style = style_;
   events_.figure(std::move(shape_));
   shape_ = Shape{};

@@ -145,6 +145,7 @@ class FormatWriter {
   bool Finish(const Scene& scene, std::string& error) {
     if (hold_) hold_->Release();
     if (svg_) {
+      svg_->WaitForImages();
       if (!svg_->failure().empty()) {
         error = svg_->failure();
         return false;

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <numbers>
+#include <system_error>
+#include <thread>
 
 #include "bitmap.h"
 #include "paint.h"
@@ -13,18 +16,45 @@ namespace wpgconv {
 
 namespace {
 
-// Appends a number as printf's %.9g writes it: nine significant digits, no trailing zeros.
+// Appends `hundredths` / 100 with the fraction's trailing zeros left out: -12.5 for -1250.
+void AppendHundredths(std::string& out, int64_t hundredths) {
+  char buffer[32];
+  char* at = buffer;
+  if (hundredths < 0) *at++ = '-';
+  const uint64_t magnitude =
+      hundredths < 0 ? 0 - static_cast<uint64_t>(hundredths) : static_cast<uint64_t>(hundredths);
+  at = std::to_chars(at, buffer + sizeof buffer, magnitude / 100).ptr;
+  const auto fraction = static_cast<unsigned>(magnitude % 100);
+  *at++ = '.';
+  *at++ = static_cast<char>('0' + fraction / 10);
+  if (fraction % 10 != 0) *at++ = static_cast<char>('0' + fraction % 10);
+  out.append(buffer, at);
+}
+
+}  // namespace
+
 void AppendNum(std::string& out, double v) {
   if (!std::isfinite(v)) v = 0;
   if (std::abs(v) < 1e-9) v = 0;
   char buffer[32];
   // Whole numbers below 10^9, most coordinates, are their digits.
   const bool whole = std::abs(v) < 1e9 && std::trunc(v) == v;
+  if (!whole && std::abs(v) < 1e7) {
+    // A number that is the nearest double to a decimal of two places below 10^7 (the points of
+    // WPG 2 figures) has that decimal as its nine significant digits: written from integers.
+    const int64_t hundredths = std::llround(v * 100);
+    if (static_cast<double>(hundredths) / 100 == v) {
+      AppendHundredths(out, hundredths);
+      return;
+    }
+  }
   const auto [end, ec] =
       whole ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(v))
             : std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 9);
   out.append(buffer, ec == std::errc() ? end : buffer);
 }
+
+namespace {
 
 std::string Num(double v) {
   std::string out;
@@ -146,6 +176,16 @@ constexpr uint64_t kMaxRepeatedPixels = uint64_t{1} << 24;
 // new fills keeps no more than this; a fill used again after that is defined again.
 constexpr size_t kRememberedFills = 4096;
 
+// Bitmaps encoded at once: one a core, up to 16, while their copies hold at most 16 MiB; a
+// larger bitmap is encoded where it comes, without a copy. What comes after them is kept up to
+// 8 MiB before the writer waits for the first.
+constexpr size_t kMostPendingBytes = size_t{16} << 20;
+constexpr size_t kMostPendingText = size_t{8} << 20;
+size_t MostPendingImages() {
+  static const size_t most = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 16);
+  return most;
+}
+
 }  // namespace
 
 SvgWriter::SvgWriter(wpgkit::Output& out, const RenderOptions& options)
@@ -225,7 +265,7 @@ std::string SvgWriter::FillAttribute(const Fill& f, const Bounds& bounds) {
     std::string text = def;
     text.replace(text.find('@'), 1, it->second);
     // Written where it is first used: the element that uses it follows.
-    out_.Write("<defs>\n" + text + "\n</defs>\n");
+    Emit("<defs>\n" + text + "\n</defs>\n");
   }
   return "url(#" + it->second + ")";
 }
@@ -408,14 +448,19 @@ void SvgWriter::WriteText(const TextRun& run) {
   body_ += t + "</g>\n";
 }
 
-std::string SvgWriter::ImageData(const Bitmap& b, uint32_t repeat_x, uint32_t repeat_y) {
+SvgWriter::Encoded SvgWriter::EncodeImage(const Bitmap& b, uint32_t repeat_x, uint32_t repeat_y) {
+  Encoded e;
   std::vector<uint8_t> png;
-  std::string error;
-  if (!EncodePng(b, png, error, repeat_x, repeat_y)) {
-    if (image_error_.empty()) image_error_ = error;
-    return "";
+  if (EncodePng(b, png, e.error, repeat_x, repeat_y)) {
+    e.data = "data:image/png;base64," + Base64(png);
   }
-  return "data:image/png;base64," + Base64(png);
+  return e;
+}
+
+std::string SvgWriter::ImageData(const Bitmap& b, uint32_t repeat_x, uint32_t repeat_y) {
+  Encoded e = EncodeImage(b, repeat_x, repeat_y);
+  if (e.data.empty() && image_error_.empty()) image_error_ = e.error;
+  return std::move(e.data);
 }
 
 void SvgWriter::WriteImage(const ImageItem& image, const Bitmap& b) {
@@ -435,21 +480,80 @@ void SvgWriter::WriteImage(const ImageItem& image, const Bitmap& b) {
     repeat_x = std::max(1u, repeat_x / 2);
     repeat_y = std::max(1u, repeat_y / 2);
   }
+  std::string element = "<image x=\"" + Num(image.top_left.x) + "\" y=\"" + Num(image.top_left.y) +
+                        "\" width=\"" + Num(image.width) + "\" height=\"" + Num(image.height) +
+                        "\" preserveAspectRatio=\"none\"" + kPixelated +
+                        TransformAttribute(image.Placement()) + " xlink:href=\"";
+  const size_t bytes = b.rows.size() + b.palette.size() * sizeof(uint32_t);
+  if (MostPendingImages() > 1 && bytes <= kMostPendingBytes) {
+    std::future<Encoded> data;
+    try {
+      data = std::async(std::launch::async, [copy = b, repeat_x, repeat_y] {
+        return EncodeImage(copy, repeat_x, repeat_y);
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: the bitmap is encoded here.
+    }
+    if (data.valid()) {
+      FlushBody();
+      pending_.push_back({std::move(element), std::move(data), bytes, {}});
+      pending_bytes_ += bytes;
+      WritePending(false);
+      return;
+    }
+  }
   const std::string data = ImageData(b, repeat_x, repeat_y);
   if (data.empty()) return;
-  body_ += "<image x=\"" + Num(image.top_left.x) + "\" y=\"" + Num(image.top_left.y) +
-           "\" width=\"" + Num(image.width) + "\" height=\"" + Num(image.height) +
-           "\" preserveAspectRatio=\"none\"" + kPixelated + TransformAttribute(image.Placement()) +
-           " xlink:href=\"" + data + "\"/>\n";
+  body_ += element + data + "\"/>\n";
+}
+
+void SvgWriter::Emit(std::string_view text) {
+  if (text.empty()) return;
+  if (pending_.empty()) {
+    out_.Write(text);
+    return;
+  }
+  pending_.back().after += text;
+  pending_text_ += text.size();
+  WritePending(false);
+}
+
+void SvgWriter::WritePending(bool all) {
+  while (!pending_.empty()) {
+    PendingImage& first = pending_.front();
+    const bool crowded = pending_.size() > MostPendingImages() ||
+                         pending_bytes_ > kMostPendingBytes || pending_text_ > kMostPendingText;
+    if (!all && !crowded &&
+        first.data.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      return;
+    }
+    const Encoded e = first.data.get();
+    if (!e.data.empty()) {
+      out_.Write(first.element);
+      out_.Write(e.data);
+      out_.Write("\"/>\n");
+    } else if (image_error_.empty()) {
+      image_error_ = e.error;
+    }
+    out_.Write(first.after);
+    pending_bytes_ -= first.bytes;
+    pending_text_ -= first.after.size();
+    pending_.pop_front();
+  }
+}
+
+void SvgWriter::WaitForImages() {
+  FlushBody();
+  WritePending(true);
 }
 
 void SvgWriter::FlushBody() {
-  out_.Write(body_);
+  Emit(body_);
   body_.clear();
 }
 
 void SvgWriter::Header(const std::string& size_attributes, double width, double height) {
-  out_.Write(
+  Emit(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" "
       "xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" " +
@@ -502,7 +606,8 @@ void SvgWriter::BitmapPage(const Scene& scene, const Bitmap& b) {
 }
 
 void SvgWriter::Finish() {
-  out_.Write("</svg>\n");
+  WaitForImages();
+  Emit("</svg>\n");
 }
 
 std::string WriteSvg(const Scene& scene, const RenderOptions& options) {
