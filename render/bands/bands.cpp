@@ -133,8 +133,8 @@ bool BandSafe(const Fill& fill, const Affine& t, double scale_x, double scale_y)
       return true;
     case FillKind::kPattern:
       return t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 &&
-             std::abs(scale_x * kPatternCell / 8 - 1) < 1e-9 &&
-             std::abs(scale_y * kPatternCell / 8 - 1) < 1e-9;
+             std::abs(scale_x * kPatternPixel - 1) < 1e-9 &&
+             std::abs(scale_y * kPatternPixel - 1) < 1e-9;
     default:
       return false;
   }

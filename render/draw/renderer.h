@@ -55,9 +55,9 @@ class Renderer {
 
  private:
   void Paint(const Shape& s, const Fill& fill, bool stroke);
-  // The shape's path for a fill or for a stroke with `pen`, cut to the rows shown; false when
-  // nothing of it is to be drawn.
-  bool PathFor(const Shape& s, CutFor use, const VwPen& pen);
+  // The shape's path for a fill or for a stroke with its style, cut to the rows shown; false
+  // when nothing of it is to be drawn.
+  bool PathFor(const Shape& s, CutFor use);
   // Sets up the run's transform, position and angle around `draw`.
   template <class Draw>
   void InRunSpace(const TextRun& run, Draw draw);
@@ -67,7 +67,7 @@ class Renderer {
   // The thinnest visible line in the current units: a device pixel of a PNG; in a PDF, as in
   // SVG, a pixel at 96 per inch of the page at the size it is shown at.
   double Hairline() const;
-  void Stroke(const VwPen& pen);
+  void Stroke(const Style& style);
   bool ShapePath(const Shape& s);
   void CircleArcPath(const CircleArc& arc, const VwPen& pen);
   void EllipsePath(double cx, double cy, double rx, double ry, double from, double to);
@@ -81,8 +81,9 @@ class Renderer {
   int missing_glyphs_ = 0;
   // The last pattern fill's source, kept for the next: shapes in a row mostly share a brush.
   struct CachedPattern {
-    Pattern8 bits;
+    PatternCell bits;
     uint32_t colour = 0, back = 0;
+    uint8_t opacity = 255, back_opacity = 255;
     PatternPtr pattern;
   };
   CachedPattern last_pattern_;
