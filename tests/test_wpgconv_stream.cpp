@@ -23,6 +23,7 @@
 #include "showcase.h"
 #include "svg_writer.h"
 #include "wpgkit/builder.h"
+#include "wpgkit/wpg2_builder.h"
 
 namespace wpgtest {
 namespace {
@@ -132,17 +133,27 @@ std::vector<uint8_t> EveryRecordKind() {
 }
 
 // Fills and bitmaps that cairo samples, many more than the bands keep layers for, overlapping
-// across the bands' edges and each other, under outlines and solid shapes.
+// across the bands' edges and each other, under outlines and solid shapes; and some that cairo
+// does not sample: gradients of one colour, and bitmaps shown a pixel a page pixel (12.5 units)
+// at offsets between pixels, their edges partly covering the pixels there.
 std::vector<uint8_t> ManySampledFills() {
   const uint8_t rows[] = {0x02, 0x01, 0x00, 0x02, 0x00, 0x01};  // literals: 01 00, 00 01
+  // 40 rows of 20 pixels of colour 1 and 20 of colour 9, each a run.
+  std::vector<uint8_t> halves;
+  for (int row = 0; row < 40; ++row) halves.insert(halves.end(), {0x94, 0x01, 0x94, 0x09});
   wpgkit::WpgBuilder b;
   b.FileHeader().Start(4800, 3600).LineAttributes(1, 3, 25);
   for (int i = 0; i < 24; ++i) {
     const auto x = static_cast<int16_t>(150 * i), y = static_cast<int16_t>(140 * (i % 9));
+    const bool one_colour = i % 6 == 4;
     wpgkit::Bytes gradient;  // record 36: a linear or radial gradient at an angle
     gradient.u16(0x0078).u8(i % 2 == 0 ? 1 : 4).u8(0).u16(0).u16(static_cast<uint32_t>(15 * i));
     gradient.u16(20000).u16(40000).u16(2).u8(200).u8(30).u8(i * 10).u8(0);
-    gradient.u8(10).u8(90).u8(250).u8(0).u16(0);
+    if (one_colour) {
+      gradient.u8(200).u8(30).u8(i * 10).u8(0).u16(0);
+    } else {
+      gradient.u8(10).u8(90).u8(250).u8(0).u16(0);
+    }
     b.Record(36, gradient);
     if (i % 3 == 0) {
       b.Ellipse(static_cast<uint16_t>(600 + x), static_cast<uint16_t>(1200 + y), 900, 1100);
@@ -152,7 +163,58 @@ std::vector<uint8_t> ManySampledFills() {
       b.Path(8, shape);
     }
     if (i % 4 == 1) b.Bitmap20(x, y, static_cast<int16_t>(x + 1300), 3000, 2, 2, 8, rows);
+    if (i % 4 == 3) {
+      const auto left = static_cast<int16_t>(x + 3 * i), top = static_cast<int16_t>(y + 5 * i);
+      b.Bitmap20(left, top, static_cast<int16_t>(left + 500), static_cast<int16_t>(top + 500), 40,
+                 40, 8, halves);
+    }
     if (i % 5 == 2) b.FillAttributes(1, 9).Rectangle(x, 1700, 700, 300);
+  }
+  return b.End().Take();
+}
+
+// Fills and bitmaps that cairo composites without sampling, though a layer would round them
+// otherwise, over gradients: stars filled with gradients of one colour (linear, and of two
+// ends that meet), and bitmaps shown a pixel a page pixel (12.5 units) at offsets between
+// pixels, whose edges cover the pixels there in part.
+std::vector<uint8_t> UnsampledFillsOverGradients() {
+  using wpgkit::Point;
+  constexpr uint16_t kFilled = wpgkit::kWpg2FlagFill | wpgkit::kWpg2FlagClose;
+  wpgkit::Wpg2Builder b;
+  b.Prefix().Start({0, 0, 4800, 3600});
+  const uint16_t one[] = {1};
+  for (int i = 0; i < 4; ++i) {
+    const uint32_t across[] = {0x2040F0u + 0x300000u * uint32_t(i), 0xF0C020};
+    b.BrushGradient(40 * i, 0, 0, 0).BrushGradientColours(1, across, one);
+    b.Rectangle({kFilled}, {1200.0 * i, 0, 1200.0 * i + 1500, 3600});
+  }
+  std::vector<uint8_t> pixels;  // 40 x 40, 24-bit colour of every red and many greens
+  for (int row = 0; row < 40; ++row) {
+    for (int col = 0; col < 40; ++col) {
+      pixels.insert(pixels.end(), {uint8_t(row * 40 + col), uint8_t(col * 6), uint8_t(row * 6)});
+    }
+  }
+  for (int i = 0; i < 24; ++i) {
+    const auto x = static_cast<int16_t>(190 * i + 7), y = static_cast<int16_t>(130 * (i % 11) + 3);
+    const uint32_t colour = 0x1060A0u * uint32_t(i + 1) & 0xFFFFFF;
+    const uint32_t same[] = {colour, colour};
+    // A linear gradient of one colour, or one whose extent, and so its two ends, is a point.
+    if (i % 2 == 0) {
+      b.BrushGradient(15 * i, 0, 0, 0).BrushGradientColours(1, same, one);
+    } else {
+      const uint32_t two[] = {colour, 0xFFFFFF};
+      b.BrushGradient(0, 0, 0, 0x80, {double(x), double(y), double(x), double(y)})
+          .BrushGradientColours(1, two, one);
+    }
+    const Point star[] = {{x, y},
+                          {static_cast<int16_t>(x + 1900), static_cast<int16_t>(y + 700)},
+                          {static_cast<int16_t>(x + 300), static_cast<int16_t>(y + 1900)},
+                          {static_cast<int16_t>(x + 900), static_cast<int16_t>(y - 500)},
+                          {static_cast<int16_t>(x + 1500), static_cast<int16_t>(y + 1800)}};
+    b.Polyline({kFilled}, star);
+    if (i % 3 == 1) {
+      b.Bitmap({}, {double(x), double(y), x + 500.0, y + 500.0}).BitmapData(40, 40, 8, 0, pixels);
+    }
   }
   return b.End().Take();
 }
@@ -164,6 +226,7 @@ TEST_F(Streaming, StreamedOutputIsTheCollectedScenesOutput) {
   ExpectStreamedAsCollected(EveryRecordKind(), "every record kind");
   ExpectStreamedAsCollected(ManySampledFills(), "many sampled fills");
   ExpectStreamedAsCollected(wpgconv::Wpg2ShowcaseDrawing(), "WPG 2 showcase");
+  ExpectStreamedAsCollected(UnsampledFillsOverGradients(), "unsampled fills over gradients");
 }
 
 TEST_F(Streaming, CorpusStreamedAsCollected) {

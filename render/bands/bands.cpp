@@ -123,10 +123,28 @@ Rows ImageRows(const ImageItem& image, double scale_y) {
   return BoxRows(image.Placement(), a, {a.x + image.width, a.y + image.height}, scale_y);
 }
 
+// Whether cairo paints a gradient in one colour: a linear one whose stops are all of one
+// colour and opacity, or whose two ends meet. cairo then composites that colour as it would a
+// solid fill, in one step, and through a layer it would round otherwise.
+bool OneColourGradient(const Fill& fill, const Bounds& bounds) {
+  if (fill.kind != FillKind::kLinearGradient) return false;
+  const GradientGeometry g = GradientOver(fill, bounds);
+  if (std::abs(g.from.x - g.to.x) < std::numeric_limits<double>::epsilon() &&
+      std::abs(g.from.y - g.to.y) < std::numeric_limits<double>::epsilon()) {
+    return true;
+  }
+  return std::all_of(g.stops.begin(), g.stops.end(), [&](const ColourStop& s) {
+    return (s.colour & VW_COLOUR_MASK) == (g.stops[0].colour & VW_COLOUR_MASK) &&
+           s.opacity == g.stops[0].opacity;
+  });
+}
+
 // Whether a fill paints the same pixels whatever part of it a band composites: a solid colour,
-// or a pattern cell shown at one pixel a cell pixel, unscaled and unturned. cairo samples any
-// other source through a transform it fixes at the centre of the area it composites.
-bool BandSafe(const Fill& fill, const Affine& t, double scale_x, double scale_y) {
+// a gradient cairo paints in one colour, or a pattern cell shown at one pixel a cell pixel,
+// unscaled and unturned. cairo samples any other source through a transform it fixes at the
+// centre of the area it composites. `bounds` is the extent the fill covers.
+bool BandSafe(const Fill& fill, const Affine& t, const Bounds& bounds, double scale_x,
+              double scale_y) {
   switch (fill.kind) {
     case FillKind::kNone:
     case FillKind::kSolid:
@@ -136,7 +154,7 @@ bool BandSafe(const Fill& fill, const Affine& t, double scale_x, double scale_y)
              std::abs(scale_x * kPatternPixel - 1) < 1e-9 &&
              std::abs(scale_y * kPatternPixel - 1) < 1e-9;
     default:
-      return false;
+      return OneColourGradient(fill, bounds);
   }
 }
 
@@ -238,13 +256,14 @@ struct LaidRun {
 };
 
 // An item waiting for the bands, with all a band needs to draw it away from the scene, which
-// goes on changing: a shape with the fill its brush asked for, a laid out run, or a layer (an
-// image, a fill that is not band safe) composited under the shape's outline; and the rows it
-// can reach.
+// goes on changing: a shape with the fill its brush asked for, a laid out run, an image with
+// its sampled pixels, or a layer (an image, a fill that is not band safe) composited under the
+// shape's outline; and the rows it can reach.
 struct QueuedItem {
-  std::variant<std::monostate, Shape, TextRun> item;
+  std::variant<std::monostate, Shape, TextRun, ImageItem> item;
   Fill fill;
   std::shared_ptr<LaidRun> text;
+  std::shared_ptr<const SampledImage> sampled;
   Layer* layer = nullptr;
   Rows rows;
 };
@@ -263,9 +282,16 @@ class Bands::Scheduler {
         scale_y_(scale_y),
         width_(cairo_image_surface_get_width(page)),
         height_(cairo_image_surface_get_height(page)) {
+    // A context of the page's matrix for what is worked out before the bands draw it.
+    probe_surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
+    probe_cr_.reset(cairo_create(probe_surface_.get()));
+    PrepareContext(probe_cr_.get(), scale_x, scale_y);
+    probe_ =
+        std::make_unique<Renderer>(scene, probe_cr_.get(), true, whole_warnings_, limits, text);
     // A background that cairo samples (a gradient) is painted on the whole page at once.
     const bool background_in_bands =
-        transparent || BandSafe(PageFill(scene), Affine{}, scale_x, scale_y);
+        transparent || BandSafe(PageFill(scene), Affine{}, {{0, 0}, {scene.width, scene.height}},
+                                scale_x, scale_y);
     if (!background_in_bands) {
       const Context cr(cairo_create(page));
       PrepareContext(cr.get(), scale_x, scale_y);
@@ -301,7 +327,7 @@ class Bands::Scheduler {
     q.item = shape;
     if (shape.filled) q.fill = FillOf(scene_, shape.style);
     q.rows = ShapeRows(shape, scale_x_, scale_y_);
-    if (!BandSafe(q.fill, shape.transform, scale_x_, scale_y_)) {
+    if (!BandSafe(q.fill, shape.transform, FillBounds(shape), scale_x_, scale_y_)) {
       // The outline is drawn in the bands as any other: cairo composites a solid colour in one
       // step onto the page, in two through a layer.
       DrawLayer(q, [&](Renderer& r) { r.FillShape(shape, q.fill); });
@@ -325,8 +351,15 @@ class Bands::Scheduler {
   void AddImage(const ImageItem& image, const Bitmap& bitmap) {
     QueuedItem q;
     q.rows = ImageRows(image, scale_y_);
-    DrawLayer(q, [&](Renderer& r) { r.DrawImage(bitmap, image); });
-    if (q.layer != nullptr) Add(std::move(q));
+    // A bitmap cairo copies to the page without sampling it again is drawn in the bands from
+    // pixels sampled once; any other through a layer.
+    if ((q.sampled = probe_->SampleAtPixels(bitmap, image))) {
+      q.item = image;
+    } else {
+      DrawLayer(q, [&](Renderer& r) { r.DrawImage(bitmap, image); });
+      if (q.layer == nullptr) return;
+    }
+    Add(std::move(q));
   }
 
   // Draws what is left, waits for every band, and hands over what they warned about, each
@@ -503,6 +536,7 @@ class Bands::Scheduler {
       Composited(*layer);
     }
     if (const auto* s = std::get_if<Shape>(&q.item)) renderer.DrawShape(*s, q.fill);
+    if (const auto* i = std::get_if<ImageItem>(&q.item)) renderer.DrawSampled(*i, *q.sampled);
     if (const auto* t = std::get_if<TextRun>(&q.item)) {
       LaidRun& run = *q.text;
       if (run.laid_out.load(std::memory_order_acquire) && !Reaches(run.rows, band)) return;
@@ -531,6 +565,9 @@ class Bands::Scheduler {
   double scale_x_, scale_y_;
   int width_, height_;
   std::vector<std::string> whole_warnings_;
+  Surface probe_surface_;
+  Context probe_cr_;
+  std::unique_ptr<Renderer> probe_;
   cairo_status_t failure_ = CAIRO_STATUS_SUCCESS;
   int missing_glyphs_ = 0;  // counted in text turns
   std::mutex mutex_;

@@ -369,11 +369,13 @@ void Renderer::Composite(cairo_surface_t* layer, int top, int bottom) {
   cairo_restore(cr_);
 }
 
-void Renderer::DrawImage(const Bitmap& b, const ImageItem& image) {
+ImageSize Renderer::PlaceImage(const ImageItem& image, uint32_t bitmap_width,
+                               uint32_t bitmap_height) {
   const double width = image.width, height = image.height;
   const Affine placement = image.Placement();
-  if (!b.usable() || width <= 0 || height <= 0 || !placement.usable()) return;
-  cairo_save(cr_);
+  if (bitmap_width == 0 || bitmap_height == 0 || width <= 0 || height <= 0 || !placement.usable()) {
+    return {};
+  }
   const cairo_matrix_t m = Matrix(placement);
   cairo_transform(cr_, &m);
   cairo_translate(cr_, image.top_left.x, image.top_left.y);
@@ -384,18 +386,22 @@ void Renderer::DrawImage(const Bitmap& b, const ImageItem& image) {
     const double shown = std::hypot(dx, dy) * (pixels_ ? 1 : kPdfImageDpi / kPointsPerInch);
     return static_cast<uint32_t>(std::clamp(std::ceil(shown - 1e-6), 1.0, double(pixels)));
   };
-  uint32_t tw = target(width, 0, b.width), th = target(0, height, b.height);
+  uint32_t tw = target(width, 0, bitmap_width), th = target(0, height, bitmap_height);
   while (uint64_t{tw} * th > limits_.max_pixels && tw > 1 && th > 1) {
     tw = std::max(1u, tw / 2);
     th = std::max(1u, th / 2);
   }
+  cairo_scale(cr_, width / tw, height / th);
+  return {tw, th};
+}
+
+Surface Renderer::Sample(const Bitmap& b, ImageSize size) {
   const bool alpha = b.has_alpha();
   Surface sampled(cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24,
-                                             int(tw), int(th)));
+                                             int(size.width), int(size.height)));
   if (cairo_surface_status(sampled.get()) != CAIRO_STATUS_SUCCESS) {
     warnings_.push_back("skipped a bitmap that could not be sampled");
-    cairo_restore(cr_);
-    return;
+    return {};
   }
   cairo_surface_flush(sampled.get());
   auto* data = cairo_image_surface_get_data(sampled.get());
@@ -405,6 +411,7 @@ void Renderer::DrawImage(const Bitmap& b, const ImageItem& image) {
   auto edge = [](uint32_t i, uint32_t n, uint32_t pixels) {
     return static_cast<uint32_t>(uint64_t{i} * pixels / n);
   };
+  const uint32_t tw = size.width, th = size.height;
   for (uint32_t y = 0; y < th; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
     const uint32_t y0 = edge(y, th, b.height), y1 = std::max(y0 + 1, edge(y + 1, th, b.height));
@@ -415,11 +422,59 @@ void Renderer::DrawImage(const Bitmap& b, const ImageItem& image) {
     }
   }
   cairo_surface_mark_dirty(sampled.get());
-  cairo_scale(cr_, width / tw, height / th);
-  cairo_set_source_surface(cr_, sampled.get(), 0, 0);
+  return sampled;
+}
+
+void Renderer::ShowSampled(cairo_surface_t* sampled) {
+  cairo_set_source_surface(cr_, sampled, 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
-  cairo_rectangle(cr_, 0, 0, tw, th);
+  cairo_rectangle(cr_, 0, 0, cairo_image_surface_get_width(sampled),
+                  cairo_image_surface_get_height(sampled));
   cairo_fill(cr_);
+}
+
+void Renderer::DrawImage(const Bitmap& b, const ImageItem& image) {
+  if (!b.usable()) return;
+  cairo_save(cr_);
+  const ImageSize size = PlaceImage(image, b.width, b.height);
+  if (!size.empty()) {
+    if (const Surface sampled = Sample(b, size)) ShowSampled(sampled.get());
+  }
+  cairo_restore(cr_);
+}
+
+std::shared_ptr<const SampledImage> Renderer::SampleAtPixels(const Bitmap& b,
+                                                             const ImageItem& image) {
+  if (!b.usable()) return nullptr;
+  cairo_save(cr_);
+  const ImageSize size = PlaceImage(image, b.width, b.height);
+  // A device pixel a sampled pixel, neither turned nor stretched: what the page's matrix maps
+  // to a sampled pixel is one pixel along each axis.
+  double xx = 1, yx = 0, xy = 0, yy = 1;
+  cairo_device_to_user_distance(cr_, &xx, &yx);
+  cairo_device_to_user_distance(cr_, &xy, &yy);
+  cairo_restore(cr_);
+  if (size.empty() || xx != 1 || yx != 0 || xy != 0 || yy != 1) return nullptr;
+  auto sampled = std::make_shared<SampledImage>();
+  sampled->surface = Sample(b, size);
+  if (!sampled->surface) return nullptr;
+  sampled->bitmap_width = b.width;
+  sampled->bitmap_height = b.height;
+  return sampled;
+}
+
+void Renderer::DrawSampled(const ImageItem& image, const SampledImage& sampled) {
+  cairo_surface_t* pixels = sampled.surface.get();
+  cairo_save(cr_);
+  const ImageSize size = PlaceImage(image, sampled.bitmap_width, sampled.bitmap_height);
+  if (!size.empty()) {
+    // A surface of its own over the pixels, as for a layer's rows.
+    Surface own(cairo_image_surface_create_for_data(
+        cairo_image_surface_get_data(pixels), cairo_image_surface_get_format(pixels),
+        cairo_image_surface_get_width(pixels), cairo_image_surface_get_height(pixels),
+        cairo_image_surface_get_stride(pixels)));
+    ShowSampled(own.get());
+  }
   cairo_restore(cr_);
 }
 

@@ -4,6 +4,7 @@
 #define WPGCONV_RENDERER_H
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,19 @@
 namespace wpgconv {
 
 inline constexpr double kPointsPerInch = 72;
+
+// The pixels a bitmap is sampled at to be shown.
+struct ImageSize {
+  uint32_t width = 0, height = 0;
+  bool empty() const { return width == 0 || height == 0; }
+};
+
+// A bitmap sampled once for every context that shows it, with the size of the bitmap it came
+// from. Its pixels are only read.
+struct SampledImage {
+  Surface surface;
+  uint32_t bitmap_width = 0, bitmap_height = 0;
+};
 
 // Draws the items of a scene into a cairo context.
 class Renderer {
@@ -50,6 +64,12 @@ class Renderer {
   // A run the page's text setter has laid out: the spans that reach the context's clip.
   void DrawText(const TextRun& run, const LaidText& laid);
   void DrawImage(const Bitmap& bitmap, const ImageItem& image);
+  // The bitmap sampled as the context would show it, when it would be shown a sampled pixel a
+  // device pixel, moved but neither turned nor stretched: then cairo copies the pixels
+  // without sampling them again, the same wherever it is clipped. nullptr otherwise.
+  std::shared_ptr<const SampledImage> SampleAtPixels(const Bitmap& bitmap, const ImageItem& image);
+  // Shows an image sampled by SampleAtPixels under the same matrix.
+  void DrawSampled(const ImageItem& image, const SampledImage& sampled);
   // The rows `top` to `bottom` of `layer`, a surface of the target's size, over the target.
   void Composite(cairo_surface_t* layer, int top, int bottom);
 
@@ -62,6 +82,14 @@ class Renderer {
   template <class Draw>
   void InRunSpace(const TextRun& run, Draw draw);
   void SourceForFill(const Fill& fill, const Bounds& bounds);
+  // Sets the matrix that shows the image's sampled pixels over (0, 0) to their size, which it
+  // returns; empty when nothing is to be shown.
+  ImageSize PlaceImage(const ImageItem& image, uint32_t bitmap_width, uint32_t bitmap_height);
+  // The bitmap's pixels at the size, each the mean of those it covers; nullptr, with a warning,
+  // when no surface could be had.
+  Surface Sample(const Bitmap& bitmap, ImageSize size);
+  // Fills the sampled pixels' rectangle with them under the current matrix.
+  void ShowSampled(cairo_surface_t* sampled);
   // The repeating source of an 8 x 8 pattern fill.
   cairo_pattern_t* PatternSource(const Fill& fill);
   // The thinnest visible line in the current units: a device pixel of a PNG; in a PDF, as in
