@@ -1,5 +1,6 @@
 // A PNG page drawn in bands: a band hands cairo only the part of a large path that can reach its
-// rows, and those rows come out as the whole path gives them.
+// rows, and those rows come out as the whole path gives them, for polylines, polygons, curves
+// and paths of sub-paths filled by either rule and stroked with caps, joins and dashes.
 #include <cairo.h>
 
 #include <cmath>
@@ -31,28 +32,30 @@ class Shapes {
   Shape Next() {
     Shape s;
     constexpr ShapeKind kKinds[] = {ShapeKind::kPolyline, ShapeKind::kPolygon, ShapeKind::kBezier,
-                                    ShapeKind::kClosedBezier};
-    s.kind = kKinds[Below(4)];
-    const bool curves = s.kind == ShapeKind::kBezier || s.kind == ShapeKind::kClosedBezier;
-    const size_t count = curves ? 1 + 3 * (1 + Below(30)) : 3 + Below(118);
-    const bool square = Below(6) == 0;  // only across and down
-    Point2 at{Real(-500, 3500), Real(-500, 4500)};
-    for (size_t i = 0; i < count; ++i) {
-      s.points.push_back(at);
-      const double step = Real(-600, 600);
-      if (square) {
-        (i % 2 ? at.x : at.y) += step;
-      } else {
-        at = {at.x + step, at.y + Real(-600, 600)};
-      }
+                                    ShapeKind::kClosedBezier, ShapeKind::kPath};
+    s.kind = kKinds[Below(5)];
+    if (s.kind == ShapeKind::kPath) {
+      Path(s);
+    } else {
+      const bool curves = s.kind == ShapeKind::kBezier || s.kind == ShapeKind::kClosedBezier;
+      const size_t count = curves ? 1 + 3 * (1 + Below(30)) : 3 + Below(118);
+      Walk(s.points, count, Below(6) == 0);
     }
-    s.filled = s.kind == ShapeKind::kPolygon || s.kind == ShapeKind::kClosedBezier;
+    s.filled = s.kind == ShapeKind::kPolygon || s.kind == ShapeKind::kClosedBezier ||
+               (s.kind == ShapeKind::kPath && Below(4) != 0);
     const uint32_t pen = Below(8);
     s.style.pen.style = pen < 5   ? int32_t{VW_PEN_SOLID}
                         : pen < 7 ? int32_t(VW_PEN_DASHED + Below(4))
                                   : int32_t{VW_PEN_NONE};
     s.style.pen.width_x = s.style.pen.width_y = static_cast<int32_t>(Below(3) == 0 ? 0 : Below(60));
     s.style.pen.colour = Below(0x1000000);
+    if (s.kind == ShapeKind::kPath) {
+      s.even_odd = Below(2) == 0;
+      s.style.cap = static_cast<wpgconv::LineCap>(Below(3));
+      s.style.join = static_cast<wpgconv::LineJoin>(Below(3));
+      if (Below(4) == 0) s.style.dashes = {Real(20, 300), Real(20, 300)};
+      if (Below(4) == 0) s.style.pen_opacity = static_cast<uint8_t>(Below(255));
+    }
     if (Below(3) == 0) {
       const double turn = Real(0, 6.28), stretch = Real(0.5, 2);
       s.transform = {stretch * std::cos(turn), std::sin(turn),  -std::sin(turn),
@@ -64,6 +67,60 @@ class Shapes {
 
  private:
   double Real(double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng_); }
+
+  // `count` points of a random walk, only across and down when `square`.
+  void Walk(std::vector<Point2>& points, size_t count, bool square) {
+    Point2 at{Real(-500, 3500), Real(-500, 4500)};
+    for (size_t i = 0; i < count; ++i) {
+      points.push_back(at);
+      const double step = Real(-600, 600);
+      if (square) {
+        (i % 2 ? at.x : at.y) += step;
+      } else {
+        at = {at.x + step, at.y + Real(-600, 600)};
+      }
+    }
+  }
+
+  // One to three sub-paths as clip art draws them: points on a grid of whole units, many of
+  // them in a line with the one before or the same, which cairo joins or drops; lines and
+  // curves; most closed, some ending where they began.
+  void Path(Shape& s) {
+    using wpgconv::PathVerb;
+    for (uint32_t sub = 1 + Below(3); sub > 0; --sub) {
+      Point2 at{std::round(Real(-500, 3500)), std::round(Real(-500, 4500))};
+      const Point2 start = at;
+      s.verbs.push_back(PathVerb::kMove);
+      s.points.push_back(at);
+      for (uint32_t i = 4 + Below(80); i > 0; --i) {
+        const uint32_t kind = Below(10);
+        if (kind < 2) {
+          s.verbs.push_back(PathVerb::kCubic);
+          for (int k = 0; k < 3; ++k) {
+            at = {at.x + std::round(Real(-300, 300)), at.y + std::round(Real(-300, 300))};
+            s.points.push_back(at);
+          }
+          continue;
+        }
+        // Straight on, back the way it came, nowhere, or anywhere.
+        const Point2 last = s.points.size() > 1 ? s.points[s.points.size() - 2] : at;
+        const Point2 step = kind < 5   ? Point2{at.x - last.x, at.y - last.y}
+                            : kind < 6 ? Point2{last.x - at.x, last.y - at.y}
+                            : kind < 7
+                                ? Point2{0, 0}
+                                : Point2{std::round(Real(-400, 400)), std::round(Real(-400, 400))};
+        at = {at.x + step.x, at.y + step.y};
+        s.verbs.push_back(PathVerb::kLine);
+        s.points.push_back(at);
+      }
+      if (Below(3) == 0) {
+        s.verbs.push_back(PathVerb::kLine);
+        s.points.push_back(start);
+      }
+      if (Below(4) != 0) s.verbs.push_back(PathVerb::kClose);
+    }
+  }
+
   std::mt19937 rng_;
 };
 
@@ -100,12 +157,56 @@ class Bands : public HostTest {};
 TEST_F(Bands, PathsCutToABandsRowsDrawWhatTheWholePathsDraw) {
   constexpr wpgconv::RowWindow kRows[] = {{0, 48}, {96, 144}, {133, 187}, {272, 320}};
   Shapes shapes(25);
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < 80; ++round) {
     std::vector<Shape> drawing;
     for (int i = 0; i < 6; ++i) drawing.push_back(shapes.Next());
     for (const wpgconv::RowWindow rows : kRows) {
       EXPECT_TRUE(Drawn(drawing, rows, true) == Drawn(drawing, rows, false))
           << "round " << round << ", rows " << rows.top << " to " << rows.bottom;
+    }
+  }
+}
+
+// Closed paths that start at the tip of a spike, the two edges from it nearly on one line, and
+// reach far below the rows that hold the tip; some run on along the line of an edge before
+// turning, in points cairo joins into one segment, and cross out of the rows so.
+std::vector<Shape> Spikes(uint32_t seed) {
+  std::mt19937 rng(seed);
+  const auto real = [&](double a, double b) {
+    return std::uniform_real_distribution<double>(a, b)(rng);
+  };
+  std::vector<Shape> spikes;
+  for (int i = 0; i < 30; ++i) {
+    Shape s;
+    s.kind = ShapeKind::kPath;
+    s.filled = true;
+    s.even_odd = i % 2 == 0;
+    // Points on a grid of 25 units, 512 256ths of a pixel: cairo's device points lie on a line
+    // as the page's do.
+    const auto grid = [](double v) { return 25 * std::round(v / 25); };
+    const Point2 tip{grid(real(200, 2800)), grid(real(1250, 1750))};
+    const double turn = real(0.3, 2.8), apart = real(0.001, 0.05);
+    const Point2 a{tip.x + grid(900 * std::cos(turn)), tip.y + grid(900 * std::sin(turn))};
+    const Point2 b{tip.x + grid(2000 * std::cos(turn + apart)),
+                   tip.y + grid(2000 * std::sin(turn + apart))};
+    // On along the line from the tip to `a`, then far down and back up to `b`.
+    const Point2 on{2 * a.x - tip.x, 2 * a.y - tip.y};
+    s.points = {tip, a, on, {on.x, 4500}, {b.x - 300, 4200}, b, tip};
+    using wpgconv::PathVerb;
+    s.verbs = {PathVerb::kMove, PathVerb::kLine, PathVerb::kLine, PathVerb::kLine,
+               PathVerb::kLine, PathVerb::kLine, PathVerb::kLine, PathVerb::kClose};
+    spikes.push_back(s);
+  }
+  return spikes;
+}
+
+TEST_F(Bands, FillsCutToTheRowsKeepTheWholePathsEdgesInTheirOrder) {
+  constexpr wpgconv::RowWindow kRows[] = {{96, 144}, {100, 150}, {133, 187}};
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    const std::vector<Shape> drawing = Spikes(seed);
+    for (const wpgconv::RowWindow rows : kRows) {
+      EXPECT_TRUE(Drawn(drawing, rows, true) == Drawn(drawing, rows, false))
+          << "seed " << seed << ", rows " << rows.top << " to " << rows.bottom;
     }
   }
 }

@@ -225,31 +225,9 @@ bool Renderer::ShapePath(const Shape& s) {
       }
       if (s.kind == ShapeKind::kClosedBezier) cairo_close_path(cr_);
       return true;
-    case ShapeKind::kPath: {
-      size_t at = 0;
-      for (const PathVerb verb : s.verbs) {
-        const size_t take = PointsOf(verb);
-        if (at + take > s.points.size()) break;
-        const Point2* p = s.points.data() + at;
-        switch (verb) {
-          case PathVerb::kMove:
-            cairo_move_to(cr_, p[0].x, p[0].y);
-            break;
-          case PathVerb::kLine:
-            cairo_line_to(cr_, p[0].x, p[0].y);
-            break;
-          case PathVerb::kCubic:
-            cairo_curve_to(cr_, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
-            break;
-          case PathVerb::kClose:
-            cairo_close_path(cr_);
-            break;
-        }
-        at += take;
-      }
-      if (s.even_odd) cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+    case ShapeKind::kPath:
+      AddPathVerbs(cr_, s, 0, s.verbs.size(), 0);
       return true;
-    }
     case ShapeKind::kCircleArc: {
       const auto arc = CircleThrough(s.points[0], s.points[1], s.points[2]);
       if (!arc) {
@@ -270,6 +248,7 @@ void Renderer::Paint(const Shape& s, const Fill& fill, bool stroke) {
   cairo_save(cr_);
   const cairo_matrix_t m = Matrix(s.transform);
   cairo_transform(cr_, &m);
+  if (s.even_odd) cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
   cairo_new_path(cr_);
   if (rows_) {
     if (fill.kind != FillKind::kNone && PathFor(s, CutFor::kFill)) {
@@ -290,8 +269,11 @@ void Renderer::Paint(const Shape& s, const Fill& fill, bool stroke) {
 
 bool Renderer::PathFor(const Shape& s, CutFor use) {
   cairo_new_path(cr_);
-  // A dashed line is drawn whole: its dashes run on from the start of the path.
-  if (use == CutFor::kStroke && !DashPattern(s.style).empty()) return ShapePath(s);
+  // A dashed line is drawn whole, as its dashes run on from the start of the path, but for the
+  // sub-paths of a path, each of which starts them again.
+  if (use == CutFor::kStroke && s.kind != ShapeKind::kPath && !DashPattern(s.style).empty()) {
+    return ShapePath(s);
+  }
   const VwPen& pen = s.style.pen;
   double margin = 2;
   if (use == CutFor::kStroke) {

@@ -116,7 +116,7 @@ class Renderer {
   };
   CachedPattern last_pattern_;
   std::optional<RowWindow> rows_;
-  std::vector<uint8_t> cut_;  // scratch of the row cut
+  CutScratch cut_;
 };
 
 // Sets up a context to draw in page units at the page's scale, as every output draws.

@@ -7,88 +7,101 @@ namespace wpgconv {
 
 namespace {
 
-// A segment moving at least this far across and down, in device pixels, is one cairo cannot
-// take for part of a rectilinear path, which it would draw another way.
-constexpr double kClearlyDiagonal = 0.05;
-
-// The segments of an outline: lines between its points, or cubic pieces of four points, and for
-// a closed outline the line from its last point back to its first.
-class Outline {
- public:
-  Outline(const Shape& s, const cairo_matrix_t& device)
-      : p_(s.points),
-        device_(device),
-        curves_(s.kind == ShapeKind::kBezier || s.kind == ShapeKind::kClosedBezier),
-        closed_(s.kind == ShapeKind::kPolygon || s.kind == ShapeKind::kClosedBezier) {
-    const size_t n = p_.size();
-    curve_count_ = curves_ ? (n - 1) / 3 : 0;
-    pieces_ = curves_ ? curve_count_ + (closed_ ? 1 : 0) : (closed_ ? n : n - 1);
-  }
-
-  size_t count() const { return pieces_; }
-  bool closed() const { return closed_; }
-
-  // The points segment `i` runs through: its start, then its control points and end.
-  size_t PointCount(size_t i) const { return IsCurve(i) ? 4 : 2; }
-  Point2 PointOf(size_t i, size_t k) const {
-    if (IsCurve(i)) return p_[3 * i + k];
-    if (curves_) return k == 0 ? p_[3 * curve_count_] : p_[0];  // the closing line
-    return p_[(i + k) % p_.size()];
-  }
-  Point2 Start(size_t i) const { return PointOf(i, 0); }
-
-  // The device rows segment `i` spans, through its points (a curve keeps within them).
-  std::pair<double, double> Rows(size_t i) const {
-    double lo = INFINITY, hi = -INFINITY;
-    for (size_t k = 0; k < PointCount(i); ++k) {
-      const double y = DeviceY(PointOf(i, k));
-      lo = std::min(lo, y);
-      hi = std::max(hi, y);
-    }
-    return {lo, hi};
-  }
-
-  // Whether segment `i` makes a path that holds it no rectilinear one to cairo: a line that
-  // moves both across and down, or a curve that moves at all.
-  bool Diagonal(size_t i) const {
-    const Point2 a = Start(i);
-    for (size_t k = 1; k < PointCount(i); ++k) {
-      const Point2 b = PointOf(i, k);
-      const double dx = std::abs(device_.xx * (b.x - a.x) + device_.xy * (b.y - a.y));
-      const double dy = std::abs(device_.yx * (b.x - a.x) + device_.yy * (b.y - a.y));
-      if (IsCurve(i) ? std::max(dx, dy) >= kClearlyDiagonal
-                     : dx >= kClearlyDiagonal && dy >= kClearlyDiagonal) {
-        return true;
-      }
-    }
-    return false;
-  }
-
-  // Adds segment `i` to the path, from the current point at its start.
-  void Emit(cairo_t* cr, size_t i) const {
-    if (!IsCurve(i)) {
-      const Point2 e = PointOf(i, 1);
-      cairo_line_to(cr, e.x, e.y);
-      return;
-    }
-    const Point2 c1 = PointOf(i, 1), c2 = PointOf(i, 2), e = PointOf(i, 3);
-    cairo_curve_to(cr, c1.x, c1.y, c2.x, c2.y, e.x, e.y);
-  }
-
- private:
-  bool IsCurve(size_t i) const { return i < curve_count_; }
-  double DeviceY(Point2 p) const { return device_.yx * p.x + device_.yy * p.y + device_.y0; }
-
-  const std::vector<Point2>& p_;
-  cairo_matrix_t device_;
-  bool curves_, closed_;
-  size_t curve_count_ = 0;
-  size_t pieces_ = 0;
-};
+using Fixed = CutScratch::Fixed;
+using Segment = CutScratch::Segment;
+using Subpath = CutScratch::Subpath;
 
 constexpr uint8_t kReaches = 1;  // the segment can reach the rows
 constexpr uint8_t kKept = 2;     // it goes into the cut path
 
+// Device coordinates beyond this many pixels are not cut: cairo's 24.8 fixed point ends not
+// far beyond.
+constexpr double kFarthest = 1 << 22;
+
+// cairo's fixed-point value of a device coordinate: the nearest 256th of a pixel, a tie to the
+// even one.
+int32_t FixedOf(double v) {
+  return static_cast<int32_t>(std::nearbyint(v * 256));
+}
+
+// Builds the segments of a path as cairo builds them from the calls that draw it: a line to
+// where the path already is goes nowhere (but after a move, where it is a dot until something
+// follows), and a close adds the line back to the start. A fill closes every sub-path with a
+// line of its own. (cairo also makes one segment of lines that run on one way, which changes
+// none of the points it draws.)
+class SegmentBuilder {
+ public:
+  SegmentBuilder(bool fill, CutScratch& c) : fill_(fill), c_(c) {}
+
+  void Move(uint32_t point, uint32_t verb) {
+    End();
+    c_.subpaths.push_back({uint32_t(c_.segments.size()), 0, verb, 0, point, false, false});
+    last_ = Op::kMove;
+    current_ = start_ = point;
+  }
+  bool open() const { return last_ != Op::kNone; }
+  void Line(uint32_t point) {
+    const Fixed to = c_.fixed[point];
+    if (last_ != Op::kMove && to == c_.fixed[current_]) return;
+    if (last_ == Op::kLine && c_.fixed[c_.segments.back().start] == c_.fixed[current_]) {
+      c_.segments.back().end = current_ = point;  // a dot after the move gives way to the line
+      return;
+    }
+    Add({current_, point, false});
+    last_ = Op::kLine;
+  }
+  // A curve to `point`, its control points the two before it.
+  void Curve(uint32_t point) {
+    const Fixed to = c_.fixed[point];
+    if (to == c_.fixed[current_] && to == c_.fixed[point - 1] && to == c_.fixed[point - 2]) {
+      Line(point);
+      return;
+    }
+    if (last_ == Op::kLine && c_.fixed[c_.segments.back().start] == c_.fixed[current_]) {
+      c_.segments.pop_back();  // a dot after the move gives way
+      --c_.subpaths.back().segments;
+    }
+    Add({current_, point, true});
+    last_ = Op::kCurve;
+  }
+  void Close() {
+    Line(start_);
+    c_.subpaths.back().closed = true;
+    last_ = Op::kNone;
+  }
+  void Verbs(uint32_t end) { c_.subpaths.back().verbs = end - c_.subpaths.back().first_verb; }
+
+  // Ends the last sub-path.
+  void End() {
+    if (c_.subpaths.empty()) return;
+    Subpath& sp = c_.subpaths.back();
+    if (fill_ && !sp.closed && sp.segments > 0) {
+      if (c_.fixed[current_] != c_.fixed[start_]) Add({current_, start_, false});
+      sp.closed = true;
+    }
+    sp.atomic = sp.segments <= 1;
+    for (uint32_t i = 0; i < sp.segments; ++i) {
+      const Segment& g = c_.segments[sp.first_segment + i];
+      sp.atomic = sp.atomic || (!g.curve && c_.fixed[g.start] == c_.fixed[g.end]);
+    }
+    last_ = Op::kNone;
+  }
+
+ private:
+  enum class Op { kNone, kMove, kLine, kCurve };
+  void Add(Segment g) {
+    c_.segments.push_back(g);
+    ++c_.subpaths.back().segments;
+    current_ = g.end;
+  }
+
+  bool fill_;
+  CutScratch& c_;
+  Op last_ = Op::kNone;
+  uint32_t current_ = 0, start_ = 0;
+};
+
+// The kinds of shape whose outline is cut, and the least points that make a cut worth while.
 bool CutKind(const Shape& s, CutFor use) {
   switch (s.kind) {
     case ShapeKind::kPolygon:
@@ -97,47 +110,100 @@ bool CutKind(const Shape& s, CutFor use) {
     case ShapeKind::kPolyline:
     case ShapeKind::kBezier:
       return use == CutFor::kStroke && s.points.size() >= (s.kind == ShapeKind::kPolyline ? 3 : 7);
+    case ShapeKind::kPath:
+      return s.points.size() >= 3;
     default:
       return false;
   }
 }
 
-}  // namespace
-
-RowCut CutToRows(cairo_t* cr, const Shape& s, RowWindow rows, double margin, CutFor use,
-                 std::vector<uint8_t>& keep) {
-  if (!CutKind(s, use)) return RowCut::kWhole;
-  cairo_matrix_t device;
-  cairo_get_matrix(cr, &device);
-  const Outline outline(s, device);
-  const size_t n = outline.count();
-  keep.assign(n, 0);
-  for (size_t i = 0; i < n; ++i) {
-    const auto [lo, hi] = outline.Rows(i);
-    // A segment whose rows cannot be told (not finite) is kept.
-    if (!(hi < rows.top - margin || lo > rows.bottom + margin)) keep[i] = kReaches | kKept;
+// The segments of the shape, as the renderer draws it; false when a path has a segment that
+// does not follow a move or a point cairo cannot place.
+bool BuildSegments(cairo_t* cr, const Shape& s, CutFor use, CutScratch& c) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  c.fixed.resize(s.points.size());
+  for (size_t i = 0; i < s.points.size(); ++i) {
+    double x = s.points[i].x, y = s.points[i].y;
+    cairo_matrix_transform_point(&m, &x, &y);
+    if (!(std::abs(x) < kFarthest && std::abs(y) < kFarthest)) return false;
+    c.fixed[i] = {FixedOf(x), FixedOf(y)};
   }
-  // A stroke keeps the neighbours of what reaches the rows, for the joins between them.
-  if (use == CutFor::kStroke) {
-    for (size_t i = 0; i < n; ++i) {
-      if (!(keep[i] & kReaches)) continue;
-      if (i > 0 || outline.closed()) keep[(i + n - 1) % n] |= kKept;
-      if (i + 1 < n || outline.closed()) keep[(i + 1) % n] |= kKept;
+  c.segments.clear();
+  c.subpaths.clear();
+  SegmentBuilder b(use == CutFor::kFill, c);
+  const auto n = uint32_t(s.points.size());
+  switch (s.kind) {
+    case ShapeKind::kPolyline:
+    case ShapeKind::kPolygon:
+      b.Move(0, 0);
+      for (uint32_t i = 1; i < n; ++i) b.Line(i);
+      if (s.kind == ShapeKind::kPolygon) b.Close();
+      break;
+    case ShapeKind::kBezier:
+    case ShapeKind::kClosedBezier:
+      b.Move(0, 0);
+      for (uint32_t i = 1; i + 2 < n; i += 3) b.Curve(i + 2);
+      if (s.kind == ShapeKind::kClosedBezier) b.Close();
+      break;
+    default: {
+      uint32_t at = 0;
+      for (uint32_t v = 0; v < s.verbs.size(); ++v) {
+        const PathVerb verb = s.verbs[v];
+        const auto take = uint32_t(PointsOf(verb));
+        if (at + take > n) break;
+        if (verb == PathVerb::kMove) {
+          b.Move(at, v);
+        } else if (!b.open()) {
+          return false;  // cairo would start a sub-path of its own here
+        } else if (verb == PathVerb::kLine) {
+          b.Line(at);
+        } else if (verb == PathVerb::kCubic) {
+          b.Curve(at + 2);
+        } else {
+          b.Close();
+        }
+        b.Verbs(v + 1);
+        at += take;
+      }
+      break;
     }
   }
-  size_t kept = 0;
-  bool diagonal = false;
-  for (size_t i = 0; i < n; ++i) {
-    if (!(keep[i] & kKept)) continue;
-    ++kept;
-    diagonal = diagonal || outline.Diagonal(i);
-  }
-  if (kept == 0) return RowCut::kNothing;
-  if (kept == n || !diagonal) return RowCut::kWhole;
+  b.End();
+  return true;
+}
 
-  // From the first segment after one that is left out, round to it.
+// The device rows a segment spans, through its points (a curve keeps within them).
+std::pair<double, double> RowsOf(const CutScratch& c, const Segment& g) {
+  int32_t lo = std::min(c.fixed[g.start].y, c.fixed[g.end].y);
+  int32_t hi = std::max(c.fixed[g.start].y, c.fixed[g.end].y);
+  if (g.curve) {
+    for (const uint32_t k : {g.end - 2, g.end - 1}) {
+      lo = std::min(lo, c.fixed[k].y);
+      hi = std::max(hi, c.fixed[k].y);
+    }
+  }
+  return {lo / 256.0, hi / 256.0};
+}
+
+// Whether a segment makes a path that holds it no rectilinear one to cairo: a line that moves
+// both across and down, or a curve.
+bool Diagonal(const CutScratch& c, const Segment& g) {
+  const Fixed a = c.fixed[g.start], b = c.fixed[g.end];
+  return g.curve || (a.x != b.x && a.y != b.y);
+}
+
+// Adds the kept segments of a sub-path some of whose segments are left out. A fill's segments
+// go in the order of the whole path's: cairo's scan converter takes edges that start in the
+// same row in the order they come, and may sample the row otherwise when they come in another.
+// A stroke's kept stretches are sub-paths of their own, from the first after one that is left
+// out, so that one going through the start keeps its join there.
+void EmitCut(cairo_t* cr, const Shape& s, const Subpath& sp, const CutScratch& c, CutFor use) {
+  const size_t n = sp.segments;
+  const Segment* segments = c.segments.data() + sp.first_segment;
+  const uint8_t* keep = c.keep.data() + sp.first_segment;
   size_t first = 0;
-  if (outline.closed()) {
+  if (sp.closed && use == CutFor::kStroke) {
     while (keep[first] & kKept) ++first;
     first = (first + 1) % n;
   }
@@ -149,21 +215,119 @@ RowCut CutToRows(cairo_t* cr, const Shape& s, RowWindow rows, double margin, Cut
       open = false;
       continue;
     }
+    const Segment& g = segments[i];
     if (!open) {
-      const Point2 a = outline.Start(i);
       // A stroke starts a sub-path at each kept stretch; a fill goes on along a straight line
       // from where the last stretch left the rows, beyond them as both ends are.
-      if (use == CutFor::kStroke || !started) {
-        cairo_move_to(cr, a.x, a.y);
-      } else {
-        cairo_line_to(cr, a.x, a.y);
-      }
+      const Point2 a = s.points[g.start];
+      (use == CutFor::kStroke || !started ? cairo_move_to : cairo_line_to)(cr, a.x, a.y);
       open = started = true;
     }
-    outline.Emit(cr, i);
+    const Point2 e = s.points[g.end];
+    if (g.curve) {
+      const Point2 c1 = s.points[g.end - 2], c2 = s.points[g.end - 1];
+      cairo_curve_to(cr, c1.x, c1.y, c2.x, c2.y, e.x, e.y);
+    } else {
+      cairo_line_to(cr, e.x, e.y);
+    }
   }
   if (use == CutFor::kFill) cairo_close_path(cr);
+}
+
+}  // namespace
+
+RowCut CutToRows(cairo_t* cr, const Shape& s, RowWindow rows, double margin, CutFor use,
+                 CutScratch& c) {
+  if (!CutKind(s, use) || !BuildSegments(cr, s, use, c)) return RowCut::kWhole;
+  // A segment whose rows cannot be told (not finite) is kept.
+  const auto beyond = [&](double lo, double hi) {
+    return hi < rows.top - margin || lo > rows.bottom + margin;
+  };
+  c.keep.assign(c.segments.size(), 0);
+  bool reached = false, left_out = false, diagonal = false;
+  for (const Subpath& sp : c.subpaths) {
+    uint8_t* keep = c.keep.data() + sp.first_segment;
+    const size_t n = sp.segments;
+    bool reaches = false;
+    for (size_t i = 0; i < n; ++i) {
+      const auto [lo, hi] = RowsOf(c, c.segments[sp.first_segment + i]);
+      if (!beyond(lo, hi)) keep[i] = kReaches | kKept;
+      reaches = reaches || keep[i];
+    }
+    if (n == 0) {
+      const double y = c.fixed[sp.first_point].y / 256.0;
+      reaches = !beyond(y, y);
+    }
+    if (sp.atomic || (use == CutFor::kStroke && s.kind == ShapeKind::kPath)) {
+      // A dot, a lone segment and a sub-path of nothing are kept whole or left out, and so is
+      // every sub-path of a path to be stroked: cairo's stroker drops outline points that lie
+      // within its tolerance of the ones before, from the start of the sub-path on.
+      std::fill(keep, keep + n, reaches ? kReaches | kKept : 0);
+    } else if (use == CutFor::kStroke) {
+      // A stroke keeps the neighbours of what reaches the rows, for the joins between them.
+      for (size_t i = 0; i < n; ++i) {
+        if (!(keep[i] & kReaches)) continue;
+        if (i > 0 || sp.closed) keep[(i + n - 1) % n] |= kKept;
+        if (i + 1 < n || sp.closed) keep[(i + 1) % n] |= kKept;
+      }
+    }
+    (reaches ? reached : left_out) = true;
+    for (size_t i = 0; i < n; ++i) {
+      if (!(keep[i] & kKept)) {
+        left_out = true;
+        continue;
+      }
+      diagonal = diagonal || Diagonal(c, c.segments[sp.first_segment + i]);
+    }
+  }
+  if (!reached) return RowCut::kNothing;
+  if (!left_out || !diagonal) return RowCut::kWhole;
+
+  const auto whole = [&](const Subpath& sp) {
+    const uint8_t* keep = c.keep.data() + sp.first_segment;
+    return sp.segments == 0
+               ? !beyond(c.fixed[sp.first_point].y / 256.0, c.fixed[sp.first_point].y / 256.0)
+               : std::all_of(keep, keep + sp.segments, [](uint8_t k) { return k & kKept; });
+  };
+  const auto some = [&](const Subpath& sp) {
+    const uint8_t* keep = c.keep.data() + sp.first_segment;
+    return std::any_of(keep, keep + sp.segments, [](uint8_t k) { return k & kKept; });
+  };
+  for (const Subpath& sp : c.subpaths) {
+    if (whole(sp)) {
+      // A sub-path wholly near the rows goes in as it is (only a path has more than one).
+      AddPathVerbs(cr, s, sp.first_verb, sp.verbs, sp.first_point);
+    } else if (some(sp)) {
+      EmitCut(cr, s, sp, c, use);
+    }
+  }
   return RowCut::kCut;
+}
+
+void AddPathVerbs(cairo_t* cr, const Shape& s, size_t first_verb, size_t verbs,
+                  size_t first_point) {
+  size_t at = first_point;
+  for (size_t v = first_verb; v < first_verb + verbs && v < s.verbs.size(); ++v) {
+    const PathVerb verb = s.verbs[v];
+    const size_t take = PointsOf(verb);
+    if (at + take > s.points.size()) break;
+    const Point2* p = s.points.data() + at;
+    switch (verb) {
+      case PathVerb::kMove:
+        cairo_move_to(cr, p[0].x, p[0].y);
+        break;
+      case PathVerb::kLine:
+        cairo_line_to(cr, p[0].x, p[0].y);
+        break;
+      case PathVerb::kCubic:
+        cairo_curve_to(cr, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
+        break;
+      case PathVerb::kClose:
+        cairo_close_path(cr);
+        break;
+    }
+    at += take;
+  }
 }
 
 }  // namespace wpgconv
