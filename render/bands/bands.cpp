@@ -535,7 +535,10 @@ class Bands::Scheduler {
                          std::min(layer->bottom, band.bottom));
       Composited(*layer);
     }
-    if (const auto* s = std::get_if<Shape>(&q.item)) renderer.DrawShape(*s, q.fill);
+    if (const auto* s = std::get_if<Shape>(&q.item)) {
+      // A shape within the band's rows, pen and all, has nothing to cut.
+      renderer.DrawShape(*s, q.fill, q.rows.top >= band.top && q.rows.bottom <= band.bottom);
+    }
     if (const auto* i = std::get_if<ImageItem>(&q.item)) renderer.DrawSampled(*i, *q.sampled);
     if (const auto* t = std::get_if<TextRun>(&q.item)) {
       LaidRun& run = *q.text;

@@ -243,14 +243,14 @@ bool Renderer::ShapePath(const Shape& s) {
   return false;
 }
 
-void Renderer::Paint(const Shape& s, const Fill& fill, bool stroke) {
+void Renderer::Paint(const Shape& s, const Fill& fill, bool stroke, bool inside) {
   if (!s.transform.usable()) return;  // the scene says so in a warning
   cairo_save(cr_);
   const cairo_matrix_t m = Matrix(s.transform);
   cairo_transform(cr_, &m);
   if (s.even_odd) cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
   cairo_new_path(cr_);
-  if (rows_) {
+  if (rows_ && !inside) {
     if (fill.kind != FillKind::kNone && PathFor(s, CutFor::kFill)) {
       SourceForFill(fill, FillBounds(s));
       cairo_fill(cr_);

@@ -57,9 +57,12 @@ class Renderer {
   void PageBitmap(const Bitmap& bitmap);
   void DrawShape(const Shape& s) { DrawShape(s, s.filled ? FillOf(scene_, s.style) : Fill{}); }
   // The shape with the fill its brush asked for when it came.
-  void DrawShape(const Shape& s, const Fill& fill) { Paint(s, fill, s.stroked); }
+  // `inside`: the shape lies within the rows shown, and its path is not cut to them.
+  void DrawShape(const Shape& s, const Fill& fill, bool inside = false) {
+    Paint(s, fill, s.stroked, inside);
+  }
   // The shape's fill alone, without its outline.
-  void FillShape(const Shape& s, const Fill& fill) { Paint(s, fill, false); }
+  void FillShape(const Shape& s, const Fill& fill) { Paint(s, fill, false, false); }
   void DrawText(const TextRun& run);
   // A run the page's text setter has laid out: the spans that reach the context's clip.
   void DrawText(const TextRun& run, const LaidText& laid);
@@ -74,7 +77,7 @@ class Renderer {
   void Composite(cairo_surface_t* layer, int top, int bottom);
 
  private:
-  void Paint(const Shape& s, const Fill& fill, bool stroke);
+  void Paint(const Shape& s, const Fill& fill, bool stroke, bool inside);
   // The shape's path for a fill or for a stroke with its style, cut to the rows shown; false
   // when nothing of it is to be drawn.
   bool PathFor(const Shape& s, CutFor use);
