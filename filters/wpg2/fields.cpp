@@ -101,3 +101,38 @@ Wpg2Object Wpg2ReadObject(Wpg2Call& call) {
 void Wpg2SendMatrix(Wpg2Proc* proc, const Wpg2Object& object) {
   if (object.has_matrix) Wpg2SendAttrBlock(proc, VW_ATTR_OBJECT_MATRIX, object.matrix);
 }
+
+uint32_t Wpg2Span::Left() const {
+  const uint32_t at = WpgPosition(proc);
+  return at < end ? end - at : 0;
+}
+
+uint8_t Wpg2Span::Byte() {
+  return Left() >= 1 ? WpgReadByte(file, proc) : 0;
+}
+
+uint16_t Wpg2Span::Word() {
+  if (Left() < 2) {
+    Skip(Left());
+    return 0;
+  }
+  return WpgReadWord(file, proc);
+}
+
+uint32_t Wpg2Span::Dword() {
+  if (Left() < 4) {
+    Skip(Left());
+    return 0;
+  }
+  return WpgReadDword(file, proc);
+}
+
+void Wpg2Span::Skip(uint32_t n) {
+  const uint32_t left = Left();
+  if (n > 0 && left > 0) WpgSeek(file, int64_t{n < left ? n : left}, kWpgSeekRelative, proc);
+}
+
+Wpg2Span Wpg2Span::Take(uint32_t n) const {
+  const uint32_t left = Left();
+  return Wpg2Span{file, proc, WpgPosition(proc) + (n < left ? n : left)};
+}
