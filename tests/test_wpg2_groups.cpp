@@ -86,7 +86,7 @@ TEST_F(Wpg2Groups, LocalStateRestoresThePenAndBrush) {
 }
 
 TEST_F(Wpg2Groups, ChartsEnvelopesAndText) {
-  const uint16_t text[] = {'H', 'i'};
+  const wpgkit::Wp6Text text = wpgkit::Wp6Text().Text("Hi");
   struct Case {
     const char* name;
     std::function<void(Wpg2Builder&)> records;

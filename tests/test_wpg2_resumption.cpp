@@ -184,7 +184,7 @@ class DrawingGenerator {
         return;
       }
       default: {
-        const uint16_t text[] = {'a', 'b'};
+        const wpgkit::Wp6Text text = wpgkit::Wp6Text().Text("ab");
         b.TextLine({}, {0, 0}).TextData(text);
         return;
       }
