@@ -43,10 +43,10 @@ constexpr auto kSingles = BuildSingles();
 // The attribute numbers of the attribute on and off functions: 0 extra large to 17 reverse
 // video. Numbers past the table switch nothing.
 constexpr std::array<uint32_t, 18> kAttributes = {
-    VW_CHAR_EXTRA_LARGE, VW_CHAR_VERY_LARGE, VW_CHAR_LARGE,     VW_CHAR_SMALL,
+    VW_CHAR_EXTRA_LARGE, VW_CHAR_VERY_LARGE,  VW_CHAR_LARGE,     VW_CHAR_SMALL,
     VW_CHAR_FINE,        VW_CHAR_SUPERSCRIPT, VW_CHAR_SUBSCRIPT, VW_CHAR_OUTLINE,
-    VW_CHAR_ITALIC,      VW_CHAR_SHADOW,     VW_CHAR_REDLINE,   VW_CHAR_DOUBLE_UNDERLINE,
-    VW_CHAR_BOLD,        VW_CHAR_STRIKEOUT,  VW_CHAR_UNDERLINE, VW_CHAR_SMALL_CAPS,
+    VW_CHAR_ITALIC,      VW_CHAR_SHADOW,      VW_CHAR_REDLINE,   VW_CHAR_DOUBLE_UNDERLINE,
+    VW_CHAR_BOLD,        VW_CHAR_STRIKEOUT,   VW_CHAR_UNDERLINE, VW_CHAR_SMALL_CAPS,
     VW_CHAR_BLINK,       VW_CHAR_REVERSE};
 
 // The paragraph justifications as the file numbers them are those of VwTextJustification; a
@@ -117,6 +117,9 @@ class TextStream {
   void LineEnd(uint32_t kind);
   void Fixed(uint8_t code, uint32_t at, bool characters_only);
   void Variable(uint8_t code, uint32_t at, bool characters_only);
+  // The byte at `at`, at or after the reader's position, which stays where it is: from the
+  // buffer when it holds it, so that a function is checked without reading the input again.
+  uint8_t ByteAhead(uint32_t at);
   // Passes over the first byte of a function that is not whole.
   void NotWhole(uint32_t at) { WpgSeek(file_, int64_t{at} + 1, kWpgSeekAbsolute, proc_); }
 
@@ -225,8 +228,7 @@ void TextStream::Variable(uint8_t code, uint32_t at, bool characters_only) {
     NotWhole(at);
     return;
   }
-  WpgSeek(file_, int64_t(function_end) - 1, kWpgSeekAbsolute, proc_);
-  if (WpgReadByte(file_, proc_) != code) {
+  if (ByteAhead(static_cast<uint32_t>(function_end) - 1) != code) {
     NotWhole(at);
     return;
   }
@@ -235,14 +237,23 @@ void TextStream::Variable(uint8_t code, uint32_t at, bool characters_only) {
     if (f.group == code && f.first <= sub && sub <= f.last) function = &f;
   }
   if (function != nullptr && !characters_only) {
-    WpgSeek(file_, int64_t{at} + 4, kWpgSeekAbsolute, proc_);
     const uint32_t data_end = static_cast<uint32_t>(function_end) - kVariableTail;
     Wpg2Span header{file_, proc_, data_end};
     if (header.Byte() & kHasPrefixIds) header.Skip(2u * header.Byte());
     const uint16_t fixed_size = header.Word();
     (this->*function->handler)(Parts{header.Take(fixed_size), data_end}, sub);
-    WpgSeek(file_, int64_t(function_end), kWpgSeekAbsolute, proc_);
   }
+  WpgSeek(file_, int64_t(function_end), kWpgSeekAbsolute, proc_);
+}
+
+uint8_t TextStream::ByteAhead(uint32_t at) {
+  const uint32_t here = WpgPosition(proc_);
+  const std::span<const uint8_t> buffered = WpgBuffered(proc_);
+  if (at - here < buffered.size()) return buffered[at - here];
+  WpgSeek(file_, at, kWpgSeekAbsolute, proc_);
+  const uint8_t byte = WpgReadByte(file_, proc_);
+  WpgSeek(file_, here, kWpgSeekAbsolute, proc_);
+  return byte;
 }
 
 void TextStream::LineSpacing(const Parts& parts, uint8_t) {
@@ -331,7 +342,8 @@ void TextStream::RenditionCode(const Parts& parts, uint8_t sub) {
   const uint32_t length = parts.fixed.Left();
   if (length < r.least_bytes) return;
   const uint32_t body = WpgPosition(proc_);
-  Wpg2Call call{file_, proc_, Wpg2Header{wpg2_record::kClientClass, r.record_type, 0, length, body, body}};
+  Wpg2Call call{file_, proc_,
+                Wpg2Header{wpg2_record::kClientClass, r.record_type, 0, length, body, body}};
   Wpg2RestoreRenditionAtEnd(proc_);
   r.handler(call);
   if (r.brush) Wpg2SendTextColour(proc_, Wpg2BrushColour(proc_->resume.brush) & VW_COLOUR_MASK);

@@ -52,8 +52,6 @@ void SaveRendition(Wpg2Proc* proc) {
   proc->resume.saved_brush[d] = proc->resume.brush;
 }
 
-
-
 // Starts a text object: its matrix and begin item, and the level of its runs; one without
 // extensions ends at once.
 void BeginText(Wpg2Call& call, const Wpg2Object& o, VwTextObject text) {
