@@ -40,17 +40,26 @@ std::string LineEnd(uint32_t kind) {
 }
 const std::string kBreak = Line(SO_BREAK, {VW_BREAK_LINE, 0});
 const std::string kObjectBreak = Line(SO_BREAK, {VW_BREAK_OBJECT, 0});
-// The characters of plain bytes of the text stream, with the set named first.
+// The characters of plain bytes of the text stream, each set named where it changes: ASCII from
+// 33 on as characters of set 0, 1 to 32 as bytes of the text.
 Lines Plain(std::string_view bytes) {
-  Lines out = {Set(VW_CHARSET_WP6_TEXT)};
-  for (char c : bytes) out.push_back(Char(static_cast<uint8_t>(c)));
+  Lines out;
+  uint32_t set = 0;
+  for (char c : bytes) {
+    const uint8_t b = static_cast<uint8_t>(c);
+    const uint32_t wanted = b > 32 ? VW_CHARSET_WP6 : VW_CHARSET_WP6_TEXT;
+    if (wanted != set) out.push_back(Set(wanted));
+    set = wanted;
+    out.push_back(Char(b));
+  }
   return out;
 }
 
 // The lines of a text line's run between its begin (and the text colour after it) and its end.
 Lines RunOf(const Wp6Text& text) {
-  const Lines lines =
-      Wpg2DrawingLines([&](Wpg2Builder& b) { b.TextLine({}, {{0, 0}}).TextData(text); });
+  const Lines lines = Wpg2DrawingLines([&](Wpg2Builder& b) {
+    b.TextLine({}, {{0, 0}}).TextData(text);
+  });
   const auto begin = std::find(lines.begin(), lines.end(), Item(VW_ITEM_TEXT_BEGIN));
   const auto end = std::find(lines.begin(), lines.end(), Item(VW_ITEM_TEXT_END));
   EXPECT_TRUE(begin != lines.end() && end != lines.end());
@@ -110,24 +119,36 @@ TEST_F(Wpg2Text, TextObjectsSayWhereTheirTextGoes) {
   };
   const Case cases[] = {
       {"a text line left on the baseline",
-       [&](Wpg2Builder& b) { b.TextLine({}, {{100, 200}}).TextData(hi); },
+       [&](Wpg2Builder& b) {
+         b.TextLine({}, {{100, 200}}).TextData(hi);
+       },
        {line_object(0, VW_JUSTIFY_LEFT, VW_TEXT_BASELINE, 0), Item(VW_ITEM_TEXT_OBJECT_END)}},
       {"centred at the x-line, turned by 30 degrees, mirrored both ways",
-       [&](Wpg2Builder& b) { b.TextLine({}, {{100, 200}, 0xC000, 1, 2, 30}).TextData(hi); },
+       [&](Wpg2Builder& b) {
+         b.TextLine({}, {{100, 200}, 0xC000, 1, 2, 30}).TextData(hi);
+       },
        {line_object(VW_TEXT_MIRROR_ALONG | VW_TEXT_MIRROR_OVER, VW_JUSTIFY_CENTRE, VW_TEXT_X_LINE,
                     30 << 16),
         Item(VW_ITEM_TEXT_OBJECT_END)}},
       {"right at the bottom",
-       [&](Wpg2Builder& b) { b.TextLine({}, {{100, 200}, 0, 2, 4}).TextData(hi); },
+       [&](Wpg2Builder& b) {
+         b.TextLine({}, {{100, 200}, 0, 2, 4}).TextData(hi);
+       },
        {line_object(0, VW_JUSTIFY_RIGHT, VW_TEXT_BOTTOM, 0), Item(VW_ITEM_TEXT_OBJECT_END)}},
       {"alignments the file does not define are left and the baseline",
-       [&](Wpg2Builder& b) { b.TextLine({}, {{100, 200}, 0, 3, 5}).TextData(hi); },
+       [&](Wpg2Builder& b) {
+         b.TextLine({}, {{100, 200}, 0, 3, 5}).TextData(hi);
+       },
        {line_object(0, VW_JUSTIFY_LEFT, VW_TEXT_BASELINE, 0), Item(VW_ITEM_TEXT_OBJECT_END)}},
       {"a text block in its box, with its matrix before it",
-       [&](Wpg2Builder& b) { b.TextBlock(turned, {10, 20, 300, 400}).TextData(hi); },
+       [&](Wpg2Builder& b) {
+         b.TextBlock(turned, {10, 20, 300, 400}).TextData(hi);
+       },
        {"matrix", Item(VW_ITEM_TEXT_OBJECT_BEGIN, block), Item(VW_ITEM_TEXT_OBJECT_END)}},
       {"a text line without text data ends at once",
-       [&](Wpg2Builder& b) { b.TextLine({}, {{100, 200}}, 0); },
+       [&](Wpg2Builder& b) {
+         b.TextLine({}, {{100, 200}}, 0);
+       },
        {line_object(0, VW_JUSTIFY_LEFT, VW_TEXT_BASELINE, 0), Item(VW_ITEM_TEXT_OBJECT_END)}},
       {"a text line too short for its fields is not drawn, its text data passed over",
        [&](Wpg2Builder& b) { b.Record(0x1C, Bytes{}.u16(0).u16(0).u16(5), 1).TextData(hi); },
@@ -155,12 +176,21 @@ TEST_F(Wpg2Text, EachTextDataIsARun) {
     b.TextLine({}, {{0, 0}}, 2).TextData(Wp6Text().Text("a")).TextData(Wp6Text().Text("b"));
   });
   const auto begin = std::find(lines.begin(), lines.end(), Keep(lines, {"38 1108"}).at(0));
-  const Lines expected = {
-      Item(VW_ITEM_TEXT_BEGIN), Line(SO_TEXT_COLOUR, {0, 0x123456}), Set(VW_CHARSET_WP6_TEXT),
-      Char('a'),                Item(VW_ITEM_TEXT_END),              Line(SO_SPECIAL, {14}),
-      kObjectBreak,             Item(VW_ITEM_TEXT_BEGIN),            Line(SO_TEXT_COLOUR, {0, 0x123456}),
-      Set(VW_CHARSET_WP6_TEXT), Char('b'),                           Item(VW_ITEM_TEXT_END),
-      Line(SO_SPECIAL, {14}),   Item(VW_ITEM_TEXT_OBJECT_END),       kObjectBreak};
+  const Lines expected = {Item(VW_ITEM_TEXT_BEGIN),
+                          Line(SO_TEXT_COLOUR, {0, 0x123456}),
+                          Set(VW_CHARSET_WP6),
+                          Char('a'),
+                          Item(VW_ITEM_TEXT_END),
+                          Line(SO_SPECIAL, {14}),
+                          kObjectBreak,
+                          Item(VW_ITEM_TEXT_BEGIN),
+                          Line(SO_TEXT_COLOUR, {0, 0x123456}),
+                          Set(VW_CHARSET_WP6),
+                          Char('b'),
+                          Item(VW_ITEM_TEXT_END),
+                          Line(SO_SPECIAL, {14}),
+                          Item(VW_ITEM_TEXT_OBJECT_END),
+                          kObjectBreak};
   EXPECT_EQ(Lines(begin + 1, begin + 1 + static_cast<long>(expected.size())), expected);
 }
 
@@ -171,16 +201,22 @@ TEST_F(Wpg2Text, CharactersAndTheirSets) {
     Lines expected;
   };
   const Case cases[] = {
-      {"ASCII and the default accented letters are bytes of the text", Wp6Text().Text("A\x01~"),
-       Plain("A\x01~")},
-      {"bytes 0 and 127 stand for nothing", Wp6Text().Text(std::string_view("a\0\x7f" "b", 4)),
+      {"ASCII is set 0, the text's own characters bytes of the text",
+       Wp6Text().Text("A\x01~ "),
+       {Set(VW_CHARSET_WP6), Char('A'), Set(VW_CHARSET_WP6_TEXT), Char(1), Set(VW_CHARSET_WP6),
+        Char('~'), Set(VW_CHARSET_WP6_TEXT), Char(' ')}},
+      {"bytes 0 and 127 stand for nothing",
+       Wp6Text().Text(std::string_view("a\0\x7f"
+                                       "b",
+                                       4)),
        Plain("ab")},
       {"extended characters name their set, which stays in force",
-       Wp6Text().Extended(1, 23).Extended(1, 24).Text("a").Extended(8, 1),
-       {Set(VW_CHARSET_WP6 + 1), Char(23), Char(24), Set(VW_CHARSET_WP6_TEXT), Char('a'),
-        Set(VW_CHARSET_WP6 + 8), Char(1)}},
-      {"soft and hard spaces and hyphens are drawn; a soft hyphen inside a line is not",
-       Wp6Text().Text("\x80\x81\x82\x83\x84"), Plain("  --")},
+       Wp6Text().Extended(1, 23).Extended(1, 24).Text("a").Extended(8, 1).Extended(0, 'b'),
+       {Set(VW_CHARSET_WP6 + 1), Char(23), Char(24), Set(VW_CHARSET_WP6), Char('a'),
+        Set(VW_CHARSET_WP6 + 8), Char(1), Set(VW_CHARSET_WP6), Char('b')}},
+      {"soft and hard spaces and hyphens are set 0's; a soft hyphen inside a line is not drawn",
+       Wp6Text().Text("a\x80\x81\x82\x83\x84"),
+       {Set(VW_CHARSET_WP6), Char('a'), Char(' '), Char(' '), Char('-'), Char('-')}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -199,20 +235,24 @@ TEST_F(Wpg2Text, AttributesSwitchOnAndOff) {
   EXPECT_EQ(lines, (Lines{Switch(VW_CHAR_EXTRA_LARGE, true), Switch(VW_CHAR_BOLD, true),
                           Switch(VW_CHAR_BOLD, false), Switch(VW_CHAR_REVERSE, true)}));
   // Each of the six the WPG 1 protocol names keeps its number.
-  const std::pair<uint8_t, uint32_t> wpg1_names[] = {
-      {5, VW_CHAR_SUPERSCRIPT}, {6, VW_CHAR_SUBSCRIPT}, {8, VW_CHAR_ITALIC},
-      {11, VW_CHAR_DOUBLE_UNDERLINE}, {14, VW_CHAR_UNDERLINE}};
+  const std::pair<uint8_t, uint32_t> wpg1_names[] = {{5, VW_CHAR_SUPERSCRIPT},
+                                                     {6, VW_CHAR_SUBSCRIPT},
+                                                     {8, VW_CHAR_ITALIC},
+                                                     {11, VW_CHAR_DOUBLE_UNDERLINE},
+                                                     {14, VW_CHAR_UNDERLINE}};
   for (const auto& [wp, vw] : wpg1_names) {
     EXPECT_EQ(RunOf(Wp6Text().AttributeOn(wp)), Lines{Switch(vw, true)}) << int(wp);
   }
 }
 
 TEST_F(Wpg2Text, LineEndsAndAlignmentEnds) {
-  EXPECT_EQ(RunOf(Wp6Text().Text("a\xcf" "b\xcc" "c\xbc\xb9\x88\x89")),
-            (Lines{Set(VW_CHARSET_WP6_TEXT), Char('a'), LineEnd(VW_LINE_END_SOFT), kBreak,
-                   Char('b'), LineEnd(VW_LINE_END_HARD), kBreak, Char('c'),
-                   LineEnd(VW_LINE_END_SOFT), kBreak, LineEnd(VW_LINE_END_HARD), kBreak,
-                   Item(VW_ITEM_TEXT_ALIGN_END), Item(VW_ITEM_TEXT_ALIGN_END)}));
+  EXPECT_EQ(RunOf(Wp6Text().Text("a\xcf"
+                                 "b\xcc"
+                                 "c\xbc\xb9\x88\x89")),
+            (Lines{Set(VW_CHARSET_WP6), Char('a'), LineEnd(VW_LINE_END_SOFT), kBreak, Char('b'),
+                   LineEnd(VW_LINE_END_HARD), kBreak, Char('c'), LineEnd(VW_LINE_END_SOFT), kBreak,
+                   LineEnd(VW_LINE_END_HARD), kBreak, Item(VW_ITEM_TEXT_ALIGN_END),
+                   Item(VW_ITEM_TEXT_ALIGN_END)}));
 }
 
 TEST_F(Wpg2Text, TypefacesAndSizes) {
@@ -225,10 +265,13 @@ TEST_F(Wpg2Text, TypefacesAndSizes) {
   };
   const Case cases[] = {
       {"a face change names the face and sets its size",
-       Wp6Text().FontFace(600, "Helve-WP"), {face(Face("Helve-WP")), size(600, 600)}},
-      {"a face change of size 0 leaves the size", Wp6Text().FontFace(0, "Arial"),
+       Wp6Text().FontFace(600, "Helve-WP"),
+       {face(Face("Helve-WP")), size(600, 600)}},
+      {"a face change of size 0 leaves the size",
+       Wp6Text().FontFace(0, "Arial"),
        {face(Face("Arial"))}},
-      {"a size change with sizes across and up", Wp6Text().FontSize(300, 280, 320),
+      {"a size change with sizes across and up",
+       Wp6Text().FontSize(300, 280, 320),
        {size(280, 320)}},
       {"a size change without them", Wp6Text().FontSize(300), {size(300, 300)}},
       {"prefix ids before the non-deletable data are passed over",
@@ -296,23 +339,26 @@ TEST_F(Wpg2Text, ParagraphsTabsAndAdvances) {
        {Attr(VW_ATTR_TEXT_JUSTIFICATION, uint32_t{VW_JUSTIFY_FULL}),
         Attr(VW_ATTR_TEXT_JUSTIFICATION, uint32_t{VW_JUSTIFY_FULL_ALL_LINES}),
         Attr(VW_ATTR_TEXT_JUSTIFICATION, uint32_t{VW_JUSTIFY_LEFT})}},
-      {"line spacing in 16.16", Wp6Text().LineSpacing(1.5),
+      {"line spacing in 16.16",
+       Wp6Text().LineSpacing(1.5),
        {Attr(VW_ATTR_TEXT_LINE_SPACING, int32_t{0x18000})}},
-      {"underline modes", Wp6Text().UnderlineMode(false, false).UnderlineMode(true, true),
+      {"underline modes",
+       Wp6Text().UnderlineMode(false, false).UnderlineMode(true, true),
        {Line(SO_CHAR_ATTR, {VW_CHAR_ATTR_UNDERLINE_SPACES, 0, 0, 0}),
         Line(SO_CHAR_ATTR, {VW_CHAR_ATTR_UNDERLINE_TABS, 1, 0, 0})}},
       {"tabs: the type and flags of the subfunction, the position and characters",
        Wp6Text().Tab(0x11, 2400).Tab(0xD0, 3600, 0x2E).Tab(0x00, 0),
-       {tab(VW_TAB_LEFT, 1, 2400, 0), tab(VW_TAB_DECIMAL, 0, 3600, 0x2E), tab(VW_TAB_BACK, 0, 0, 0)}},
+       {tab(VW_TAB_LEFT, 1, 2400, 0), tab(VW_TAB_DECIMAL, 0, 3600, 0x2E),
+        tab(VW_TAB_BACK, 0, 0, 0)}},
       {"advances across and down, relative and absolute",
        Wp6Text().Advance(false, true, -120).Advance(true, false, 2400),
        {Item(VW_ITEM_TEXT_ADVANCE, VwTextAdvance{0, 1, -120}),
         Item(VW_ITEM_TEXT_ADVANCE, VwTextAdvance{1, 0, 2400})}},
       {"overstrike: its characters, other functions in it passed over",
-       Wp6Text().Overstrike(Bytes{}.text("e").raw(Wp6Text().AttributeOn(12).bytes()).u8(0xF0)
-                                .u8(7).u8(1).u8(0xF0)),
-       {Item(VW_ITEM_OVERSTRIKE_BEGIN), Set(VW_CHARSET_WP6_TEXT), Char('e'),
-        Set(VW_CHARSET_WP6 + 1), Char(7), Item(VW_ITEM_OVERSTRIKE_END)}},
+       Wp6Text().Overstrike(
+           Bytes{}.text("e").raw(Wp6Text().AttributeOn(12).bytes()).u8(0xF0).u8(7).u8(1).u8(0xF0)),
+       {Item(VW_ITEM_OVERSTRIKE_BEGIN), Set(VW_CHARSET_WP6), Char('e'), Set(VW_CHARSET_WP6 + 1),
+        Char(7), Item(VW_ITEM_OVERSTRIKE_END)}},
       {"functions that change nothing drawn, and fields too short, send nothing",
        Wp6Text()
            .Function(0xD4, 0x18, Bytes{}.u16(3))
@@ -340,10 +386,11 @@ TEST_F(Wpg2Text, FunctionsThatAreNotWholePassOverTheirFirstByte) {
   };
   const Case cases[] = {
       {"an extended character whose last byte is not its code", Bytes{0xF0, 'a', 1, 'b'},
-       Plain("a\x01" "b")},
+       Plain("a\x01"
+             "b")},
       {"an attribute code cut by the record's end", Bytes{'x', 0xF2, 12}, Plain("x\x0c")},
-      {"a variable function whose last byte is not its code",
-       Bytes{0xD4, 0x1B, 7, 0, 0, 0, 0, 'q'}, Plain("\x1b\x07q")},
+      {"a variable function whose last byte is not its code", Bytes{0xD4, 0x1B, 7, 0, 0, 0, 0, 'q'},
+       Plain("\x1b\x07q")},
       {"a variable function shorter than its framing", Bytes{0xD4, 0x1B, 3, 0, 'z'},
        Plain("\x1b\x03z")},
       {"a variable function longer than the record", Bytes{0xD3, 0x05, 0x40, 0, 'k'},
@@ -409,9 +456,7 @@ TEST_F(Wpg2Text, TextPathsFollowTheirShapes) {
   };
   for (const Flags& f : flags) {
     SCOPED_TRACE(f.file);
-    const Lines lines = Wpg2DrawingLines([&](Wpg2Builder& b) {
-      b.TextPath({}, f.file, 100, 0);
-    });
+    const Lines lines = Wpg2DrawingLines([&](Wpg2Builder& b) { b.TextPath({}, f.file, 100, 0); });
     EXPECT_EQ(Keep(lines, {"38 1110", "38 1111"}), (Lines{f.begin, Item(VW_ITEM_TEXT_PATH_END)}));
   }
   // The shapes are the path's sub-paths, with its pen among them; a group inside is passed
@@ -453,7 +498,8 @@ TEST_F(Wpg2Text, TheCorpusTextLine) {
   t.y = 155;
   t.horizontal = VW_JUSTIFY_CENTRE;
   t.vertical = VW_TEXT_BASELINE;
-  Lines expected = {Item(VW_ITEM_TEXT_OBJECT_BEGIN, t), Attr(VW_ATTR_TYPEFACE, Face("Helve-WP")),
+  Lines expected = {Item(VW_ITEM_TEXT_OBJECT_BEGIN, t),
+                    Attr(VW_ATTR_TYPEFACE, Face("Helve-WP")),
                     Attr(VW_ATTR_TEXT_SIZE, VwTextSize{600, 600}),
                     Attr(VW_ATTR_TEXT_SIZE, VwTextSize{300, 300}),
                     Attr(VW_ATTR_TYPEFACE, Face("Helve-WP")),

@@ -1,8 +1,9 @@
 // Text Data: one run of a text object, a WordPerfect 6 text stream (wp6_codes.h) decoded into
 // characters, character attributes, text attributes and the items of line ends, tabs, advances
-// and overstrikes. Functions that change nothing that is drawn are passed over by their length.
-// A function is taken whole only when it lies inside the record and its last byte repeats its
-// code; otherwise its first byte alone is passed over, and reading goes on after it.
+// and overstrikes. Such a text spaces its words with a function (0x80), not with byte 32, which
+// stands for a character of its own. Functions that change nothing that is drawn are passed over by
+// their length. A function is taken whole only when it lies inside the record and its last byte
+// repeats its code; otherwise its first byte alone is passed over, and reading goes on after it.
 #include <array>
 
 #include "reader.h"
@@ -17,7 +18,11 @@ using namespace wp6;
 
 constexpr uint8_t kSpaceByte = 0x20;
 constexpr uint8_t kHyphenByte = 0x2D;
-constexpr uint8_t kLastCharacter = 0x7E;  // 127 stands for no character
+// Bytes up to this stand for the text's own characters; from it on they are ASCII, up to 126
+// (127 stands for no character).
+constexpr uint8_t kFirstAscii = 0x21;
+constexpr uint8_t kLastCharacter = 0x7E;
+constexpr uint32_t kAsciiSet = VW_CHARSET_WP6 + 0;
 constexpr uint32_t kNoSet = 0xFFFFFFFF;
 
 // What a single-byte function does.
@@ -157,7 +162,11 @@ void TextStream::Read(bool characters_only) {
     const uint32_t at = WpgPosition(proc_);
     const uint8_t code = WpgReadByte(file_, proc_);
     if (code < kFirstSingleByteFunction) {
-      if (code != 0 && code <= kLastCharacter) Character(VW_CHARSET_WP6_TEXT, code);
+      if (code >= kFirstAscii && code <= kLastCharacter) {
+        Character(kAsciiSet, code);
+      } else if (code != 0 && code < kFirstAscii) {
+        Character(VW_CHARSET_WP6_TEXT, code);
+      }
     } else if (code < kFirstVariableFunction) {
       if (!characters_only) SingleByte(code);
     } else if (code < kFirstFixedFunction) {
@@ -181,10 +190,10 @@ void TextStream::SingleByte(uint8_t code) {
     case Single::kNothing:
       break;
     case Single::kSpace:
-      Character(VW_CHARSET_WP6_TEXT, kSpaceByte);
+      Character(kAsciiSet, kSpaceByte);
       break;
     case Single::kHyphen:
-      Character(VW_CHARSET_WP6_TEXT, kHyphenByte);
+      Character(kAsciiSet, kHyphenByte);
       break;
     case Single::kSoftEnd:
       LineEnd(VW_LINE_END_SOFT);

@@ -112,10 +112,10 @@ enum VwCharAttribute2 {
  * named stays in force until the next SO_CHAR_SET of the run, and the filter names one before
  * the first character of a run and at every change. Character codes of SO_CHAR are then a byte:
  * - VW_CHARSET_WP6 + s: the character byte c of the WordPerfect 6 word s * 256 + c (set s in the
- *   high byte), s from 0 to 255; the sets WordPerfect 6 defines are 0 (ASCII) to 14;
- * - VW_CHARSET_WP6_TEXT: a byte of the text stream itself, 1 to 127: 32 to 126 are ASCII, 1 to
- *   31 the accented Latin letters a WordPerfect 6 text stands those bytes for, 127 no
- *   character. */
+ *   high byte), s from 0 to 255; the sets WordPerfect 6 defines are 0 (ASCII) to 14. The text
+ *   stream's bytes 33 to 126, its spaces and its hyphens come as characters of set 0;
+ * - VW_CHARSET_WP6_TEXT: a byte of the text stream itself, 1 to 32, which a WordPerfect 6 text
+ *   stands for an accented Latin letter or (32) a sharp s. */
 #define VW_CHARSET_WP6 0x70600u
 #define VW_CHARSET_WP6_TEXT 0x70700u
 
