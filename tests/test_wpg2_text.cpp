@@ -67,6 +67,19 @@ Lines RunOf(const Wp6Text& text) {
   return Lines(begin + 2, end);
 }
 
+// Text streams and the lines of their runs.
+struct RunCase {
+  const char* name;
+  Wp6Text text;
+  Lines expected;
+};
+void ExpectRuns(std::span<const RunCase> cases) {
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RunOf(c.text), c.expected);
+  }
+}
+
 VwTypeface Face(std::string_view name, uint32_t weight = 400, uint32_t slant = VW_SLANT_UPRIGHT) {
   VwTypeface f{};
   f.weight = weight;
@@ -195,12 +208,7 @@ TEST_F(Wpg2Text, EachTextDataIsARun) {
 }
 
 TEST_F(Wpg2Text, CharactersAndTheirSets) {
-  struct Case {
-    const char* name;
-    Wp6Text text;
-    Lines expected;
-  };
-  const Case cases[] = {
+  const RunCase cases[] = {
       {"ASCII is set 0, the text's own characters bytes of the text",
        Wp6Text().Text("A\x01~ "),
        {Set(VW_CHARSET_WP6), Char('A'), Set(VW_CHARSET_WP6_TEXT), Char(1), Set(VW_CHARSET_WP6),
@@ -218,10 +226,7 @@ TEST_F(Wpg2Text, CharactersAndTheirSets) {
        Wp6Text().Text("a\x80\x81\x82\x83\x84"),
        {Set(VW_CHARSET_WP6), Char('a'), Char(' '), Char(' '), Char('-'), Char('-')}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(RunOf(c.text), c.expected);
-  }
+  ExpectRuns(cases);
 }
 
 TEST_F(Wpg2Text, AttributesSwitchOnAndOff) {
@@ -258,12 +263,7 @@ TEST_F(Wpg2Text, LineEndsAndAlignmentEnds) {
 TEST_F(Wpg2Text, TypefacesAndSizes) {
   const auto face = [](const VwTypeface& f) { return Attr(VW_ATTR_TYPEFACE, f); };
   const auto size = [](int32_t w, int32_t h) { return Attr(VW_ATTR_TEXT_SIZE, VwTextSize{w, h}); };
-  struct Case {
-    const char* name;
-    Wp6Text text;
-    Lines expected;
-  };
-  const Case cases[] = {
+  const RunCase cases[] = {
       {"a face change names the face and sets its size",
        Wp6Text().FontFace(600, "Helve-WP"),
        {face(Face("Helve-WP")), size(600, 600)}},
@@ -278,10 +278,7 @@ TEST_F(Wpg2Text, TypefacesAndSizes) {
        Wp6Text().Function(0xD4, 0x1B, Bytes{}.u16(450), {}, std::vector<uint16_t>{7, 8}),
        {size(450, 450)}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(RunOf(c.text), c.expected);
-  }
+  ExpectRuns(cases);
 }
 
 // Weight and slant from the words of the attribute description, or failing those of the name;
@@ -328,12 +325,7 @@ TEST_F(Wpg2Text, ParagraphsTabsAndAdvances) {
   const auto tab = [](uint32_t type, uint32_t flags, int32_t position, uint32_t align) {
     return Item(VW_ITEM_TEXT_TAB, VwTextTab{type, flags, position, align, 0, 0});
   };
-  struct Case {
-    const char* name;
-    Wp6Text text;
-    Lines expected;
-  };
-  const Case cases[] = {
+  const RunCase cases[] = {
       {"justifications, one the file does not define taken as left",
        Wp6Text().Justification(1).Justification(4).Justification(9),
        {Attr(VW_ATTR_TEXT_JUSTIFICATION, uint32_t{VW_JUSTIFY_FULL}),
@@ -370,10 +362,7 @@ TEST_F(Wpg2Text, ParagraphsTabsAndAdvances) {
            .Fixed(0xF1, Bytes{1, 2, 3}),
        {}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(RunOf(c.text), c.expected);
-  }
+  ExpectRuns(cases);
 }
 
 // What a function that is not whole becomes: its first byte is passed over and the bytes after
