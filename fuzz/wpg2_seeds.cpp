@@ -68,7 +68,7 @@ void EveryText(Wpg2Builder& b) {
   b.TextBlock({wpgkit::kWpg2FlagRotate, 0, 0, 15}, {100, 100, 2000, 1000}).TextData(t);
   b.TextPath({0}, 0x8000 | 0x0008 | 3, 32768, 4).PenForeColour(0xFF0000);
   b.Polyline({0}, path).Arc({0}, {500, 0}, {500, 500}, {500, 0}, {-500, 0});
-  b.TextLine({0}, {0, 0}).TextData(t);
+  b.TextLine({0}, {{0, 0}}).TextData(t);
 }
 
 // The records of a drawing, every kind, after its Start WPG record.

@@ -74,7 +74,7 @@ TEST_F(Wpg2Framing, TheNextRecordStartsWhereTheCurrentOneEnds) {
       {"a text record with its text data",
        [](Wpg2Builder& b) {
          const wpgkit::Wp6Text text = wpgkit::Wp6Text().Text("ab");
-         b.TextLine({}, {0, 0}).TextData(text);
+         b.TextLine({}, {{0, 0}}).TextData(text);
        }},
       {"an End WPG inside a group", [](Wpg2Builder& b) { b.Group({}, kPage, 1).End(); }},
   };

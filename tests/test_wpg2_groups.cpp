@@ -104,7 +104,7 @@ TEST_F(Wpg2Groups, ChartsEnvelopesAndText) {
        {Note(VW_DRAWN_UNDISTORTED, 59), GroupOf(59), "figure", "end"}},
       {"a text line with its text data",
        [&](Wpg2Builder& b) {
-         b.TextLine({}, {5, 5}).TextData(text);
+         b.TextLine({}, {{5, 5}}).TextData(text);
        },
        {}},
       {"a text block",
@@ -113,7 +113,7 @@ TEST_F(Wpg2Groups, ChartsEnvelopesAndText) {
       {"a text path: its shapes are its path, not figures",
        [&](Wpg2Builder& b) {
          b.Record(0x1E, Bytes{}.u16(0).u16(0).u16(0), 2).Polyline({kWpg2FlagFrame}, kLine);
-         b.TextLine({}, {5, 5}).TextData(text);
+         b.TextLine({}, {{5, 5}}).TextData(text);
        },
        {}},
       {"page-class records among the objects",

@@ -201,7 +201,7 @@ class DrawingGenerator {
             b.Polyline(AnyObject(), AnyPoints(20));
           }
         }
-        b.TextLine({}, {0, 0}).TextData(text);
+        b.TextLine({}, {{0, 0}}).TextData(text);
         return;
       }
     }
