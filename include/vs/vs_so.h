@@ -171,14 +171,14 @@ enum VwDrawItem2 {
    * pen and brush records a text holds change them from the next letter on (VW_ATTR_PEN,
    * VW_ATTR_PEN_DETAIL, VW_ATTR_BRUSH, VW_ATTR_BRUSH_DETAIL as for shapes, and SO_TEXT_COLOUR
    * with the fill's colour for hosts that colour text by it alone, also at the start of every
-   * run), and they are restored, and reported, when the object ends. Every text object starts
-   * from the default typeface and size (the VW_ATTR_TYPEFACE and VW_ATTR_TEXT_SIZE sent outside
-   * any text object, or the host's own when none was), left justification, single spacing and
-   * no character attribute on. Sizes are in 3600ths and advances and tab positions in 1200ths of
-   * an inch; the object's matrix transforms them with the text, as it does the drawing units of
-   * its geometry. The WPG 1 items of text placement and font (VW_ITEM_TEXT_POSITION,
-   * VW_ATTR_FONT) are not sent: the text object places the text, and VW_ATTR_TYPEFACE and
-   * VW_ATTR_TEXT_SIZE name its font. */
+   * run); what they changed is restored, and reported, when the object ends. Every text object
+   * starts from the default typeface and size (the VW_ATTR_TYPEFACE and VW_ATTR_TEXT_SIZE sent
+   * outside any text object, or the host's own when none was), left justification, single
+   * spacing and no character attribute on. Sizes are in 3600ths and advances and tab positions
+   * in 1200ths of an inch; the object's matrix transforms them with the text, as it does the
+   * drawing units of its geometry. The WPG 1 items of text placement and font
+   * (VW_ITEM_TEXT_POSITION, VW_ATTR_FONT) are not sent: the text object places the text, and
+   * VW_ATTR_TYPEFACE and VW_ATTR_TEXT_SIZE name its font. */
   VW_ITEM_TEXT_OBJECT_BEGIN = 1108, /* VwTextObject */
   VW_ITEM_TEXT_OBJECT_END = 1109,   /* no payload */
   /* A text path: VW_ITEM_TEXT_PATH_BEGIN, the path the text follows as sub-paths (the items of a
@@ -186,9 +186,9 @@ enum VwDrawItem2 {
    * through them in order) with pen attributes among them, the text object of the text (its
    * container: VW_TEXT_IN_PATH set, its geometry only for a host that cannot follow the path, its
    * matrix for the letters and not for the path), and VW_ITEM_TEXT_PATH_END. With
-   * VW_TEXT_PATH_DISPLAY each sub-path is also drawn with the pen in force when it comes. The
-   * pen and brush in force when the text path began are restored, and reported, when it ends.
-   * The text path's own matrix, sent just before its begin item, applies to all of it. */
+   * VW_TEXT_PATH_DISPLAY each sub-path is also drawn with the pen in force when it comes. What
+   * the pen and brush records inside a text path changed is restored, and reported, when it
+   * ends. The text path's own matrix, sent just before its begin item, applies to all of it. */
   VW_ITEM_TEXT_PATH_BEGIN = 1110, /* VwTextPath */
   VW_ITEM_TEXT_PATH_END = 1111,   /* no payload */
   /* Inside a run: the kind of the line break (SO_BREAK with VW_BREAK_LINE) that follows it; a
