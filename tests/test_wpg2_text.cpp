@@ -319,6 +319,13 @@ TEST_F(Wpg2Text, FontSettingsSetTheDefault) {
               (Lines{Attr(VW_ATTR_TYPEFACE, Face("Courier", 400, VW_SLANT_ITALIC)),
                      Attr(VW_ATTR_TEXT_SIZE, VwTextSize{480, 480})}));
   }
+  // A record that claims more than the input holds, its strings never ended, ends with the
+  // input.
+  Wpg2Builder cut;
+  Bytes body;
+  body.u16(0).u16(0).fill(22, 0).u16(0xFFFF).u16('A').u16('b');
+  cut.Start(kPage, 1).RecordWithLength(0x22, 0x7000, body);
+  EXPECT_EQ(Keep(Wpg2Lines(cut), {"39 1207"}), Lines{Attr(VW_ATTR_TYPEFACE, Face("Ab"))});
 }
 
 TEST_F(Wpg2Text, ParagraphsTabsAndAdvances) {

@@ -11,6 +11,12 @@ uint32_t HighByte(uint16_t channel) {
   return channel >> 8;
 }
 
+// A field the input ended inside reads as 0, as one the stretch ends inside.
+template <class Value>
+Value UnlessPastEnd(const Wpg2Proc* proc, Value v) {
+  return WpgPastEnd(proc) ? Value{0} : v;
+}
+
 }  // namespace
 
 int32_t Wpg2RoundFixed(int32_t v) {
@@ -102,13 +108,14 @@ void Wpg2SendMatrix(Wpg2Proc* proc, const Wpg2Object& object) {
   if (object.has_matrix) Wpg2SendAttrBlock(proc, VW_ATTR_OBJECT_MATRIX, object.matrix);
 }
 
+// Past the end of the input the reader stands still: nothing is left there.
 uint32_t Wpg2Span::Left() const {
   const uint32_t at = WpgPosition(proc);
-  return at < end ? end - at : 0;
+  return at < end && !WpgPastEnd(proc) ? end - at : 0;
 }
 
 uint8_t Wpg2Span::Byte() {
-  return Left() >= 1 ? WpgReadByte(file, proc) : 0;
+  return Left() >= 1 ? UnlessPastEnd(proc, WpgReadByte(file, proc)) : 0;
 }
 
 uint16_t Wpg2Span::Word() {
@@ -116,7 +123,7 @@ uint16_t Wpg2Span::Word() {
     Skip(Left());
     return 0;
   }
-  return WpgReadWord(file, proc);
+  return UnlessPastEnd(proc, WpgReadWord(file, proc));
 }
 
 uint32_t Wpg2Span::Dword() {
@@ -124,7 +131,7 @@ uint32_t Wpg2Span::Dword() {
     Skip(Left());
     return 0;
   }
-  return WpgReadDword(file, proc);
+  return UnlessPastEnd(proc, WpgReadDword(file, proc));
 }
 
 void Wpg2Span::Skip(uint32_t n) {

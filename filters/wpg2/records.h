@@ -65,9 +65,9 @@ VwGroup Wpg2ReadExtent(Wpg2Call& call);
 // for its fields.
 bool Wpg2Overran(const Wpg2Call& call);
 
-// A stretch of the input that ends at `end`, read field by field: a field that would reach past
-// the end reads as 0 and leaves the reader at the end, so that a reader of a function inside a
-// record never takes bytes of what follows it.
+// A stretch of the input that ends at `end`, or where the input ends, read field by field: a
+// field that would reach past the end reads as 0 and leaves the reader at the end, so that a
+// reader of a function inside a record never takes bytes of what follows it.
 struct Wpg2Span {
   WpgFile* file;
   Wpg2Proc* proc;
