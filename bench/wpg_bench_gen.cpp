@@ -3,6 +3,7 @@
 // NAME is one of the names below (all of them when none is given). --scale multiplies the
 // sizes, so that a quick run can use smaller files of the same kind. For each input it prints
 // its path and the bytes of decoded rows of the bitmaps it holds.
+//   tiny            a few shapes in under 200 bytes, no text
 //   small           a typical 5 KB drawing
 //   vector-40       40 MB of records in the mix of a typical drawing
 //   vector-400      the same at 400 MB
@@ -10,6 +11,8 @@
 //                   for peers whose output cannot carry the other characters
 //   bitmaps         an 8-bit picture and a 1-bit scanned page
 //   batch           a directory of 2000 small drawings, each from its own seed
+//   wpg2-40         a WPG 2 drawing of 40 MB in the record mix of clip art
+//   batch2          a directory of 2000 small WPG 2 drawings (16 KiB each), each from its seed
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -24,6 +27,7 @@
 namespace {
 
 constexpr uint64_t kVectorSeed = 0x5EED0040;
+constexpr uint64_t kWpg2Seed = 0x5EED2040;
 
 struct Output {
   const char* name;
@@ -35,6 +39,9 @@ uint64_t NoBitmaps(double) {
   return 0;
 }
 
+bool Tiny(const std::string& path, double, std::string& error) {
+  return wpgbench::WriteTinyDrawing(path, error);
+}
 bool Small(const std::string& path, double, std::string& error) {
   return wpgbench::WriteSmallDrawing(path, error);
 }
@@ -53,6 +60,12 @@ bool VectorPlain40(const std::string& path, double scale, std::string& error) {
 bool Batch(const std::string& path, double scale, std::string& error) {
   return wpgbench::WriteSmallDrawings(path, static_cast<uint32_t>(2000 * scale), error);
 }
+bool Wpg2Of40(const std::string& path, double scale, std::string& error) {
+  return wpgbench::WriteWpg2Drawing(path, static_cast<uint64_t>(40e6 * scale), kWpg2Seed, error);
+}
+bool Wpg2Batch(const std::string& path, double scale, std::string& error) {
+  return wpgbench::WriteSmallWpg2Drawings(path, static_cast<uint32_t>(2000 * scale), error);
+}
 bool Bitmaps(const std::string& path, double scale, std::string& error) {
   return wpgbench::WriteBitmapDrawing(path, scale, error);
 }
@@ -62,17 +75,21 @@ struct Named {
   bool directory;
 };
 
-constexpr Named kOutputs[] = {{{"small", Small, NoBitmaps}, false},
+constexpr Named kOutputs[] = {{{"tiny", Tiny, NoBitmaps}, false},
+                              {{"small", Small, NoBitmaps}, false},
                               {{"vector-40", Vector40, NoBitmaps}, false},
                               {{"vector-400", Vector400, NoBitmaps}, false},
                               {{"vector-plain-40", VectorPlain40, NoBitmaps}, false},
                               {{"bitmaps", Bitmaps, wpgbench::BitmapDrawingDecodedBytes}, false},
-                              {{"batch", Batch, NoBitmaps}, true}};
+                              {{"batch", Batch, NoBitmaps}, true},
+                              {{"wpg2-40", Wpg2Of40, NoBitmaps}, false},
+                              {{"batch2", Wpg2Batch, NoBitmaps}, true}};
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: wpg_bench_gen OUTDIR [--scale F] "
-               "[small|vector-40|vector-400|vector-plain-40|bitmaps|batch...]\n");
+  std::fprintf(
+      stderr,
+      "usage: wpg_bench_gen OUTDIR [--scale F] "
+      "[tiny|small|vector-40|vector-400|vector-plain-40|bitmaps|batch|wpg2-40|batch2...]\n");
   return 2;
 }
 

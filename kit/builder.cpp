@@ -144,9 +144,10 @@ WpgBuilder& WpgBuilder::Text(int16_t x, int16_t y, std::span<const uint8_t> stre
 }
 
 WpgBuilder& WpgBuilder::TextAttributes(int16_t width, int16_t height, uint16_t typeface,
-                                       uint8_t colour, int16_t rotation) {
+                                       uint8_t colour, int16_t rotation, TextAlignment alignment) {
   Bytes b;
-  b.i16(width).i16(height).fill(10, 0).u16(typeface).u8(0).u16(0).u8(colour).i16(rotation);
+  b.i16(width).i16(height).fill(10, 0).u16(typeface).u8(0);
+  b.u8(alignment.horizontal).u8(alignment.vertical).u8(colour).i16(rotation);
   return Record(13, b);
 }
 

@@ -1,6 +1,7 @@
 #include "wpgkit/driver.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace wpgkit {
@@ -60,6 +61,13 @@ uint16_t ChooseFileId(std::span<const uint8_t> first_bytes) {
   return VW_ID_WPG_RECORDS;
 }
 
+uint16_t InputFileId(Source& source, uint16_t given) {
+  if (given != 0) return given;
+  std::array<uint8_t, 4> first{};
+  const size_t n = source.Peek(0, first);
+  return ChooseFileId(std::span(first.data(), n));
+}
+
 ModuleChoice ChooseModule(std::span<const uint8_t> first_bytes) {
   static constexpr uint8_t kMagic[] = {0xFF, 0x57, 0x50, 0x43};
   static constexpr uint8_t kOle[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
@@ -82,6 +90,19 @@ uint16_t EmbedFileId(uint32_t info_file_id) {
 
 const char* ModuleFileName(ModuleKind module) {
   return module == ModuleKind::kWpg2 ? "libvs_wpg2.so" : "libvs_wpg.so";
+}
+
+ModuleKind ModuleOfId(uint16_t file_id) {
+  const bool wpg2 =
+      file_id == VW_ID_WPG2_FILE || file_id == VW_ID_WPG2_RECORDS || file_id == VW_ID_WPG2_BITMAP;
+  return wpg2 ? ModuleKind::kWpg2 : ModuleKind::kWpg1;
+}
+
+ModuleChoice ChooseInputModule(Source& source, uint16_t given) {
+  if (given != 0) return {ModuleOfId(given), given};
+  std::array<uint8_t, 16> first{};
+  const size_t n = source.Peek(0, first);
+  return ChooseModule(std::span(first.data(), n));
 }
 
 StreamOutcome RunStream(const Module& module, VwIo* io, uint16_t file_id, Routines& routines,
@@ -124,18 +145,53 @@ StreamOutcome RunStream(const Module& module, VwIo* io, uint16_t file_id, Routin
   return out;
 }
 
-InputOutcome RunInput(const Module& module, Source& source, uint16_t file_id, Routines& routines,
-                      int max_reads) {
+namespace {
+
+// Embedded drawings hold no deeper drawings than this.
+constexpr int kMostNestedDrawings = 2;
+
+// Runs the embedded ranges from the `first` the routines have received on, each with the module
+// of its file id; an embedded drawing's own ranges, whose positions count from its start, right
+// after it.
+void RunEmbeds(const ModuleSet& modules, Source& source, size_t first, int depth,
+               Routines& routines, int max_reads, InputOutcome& out) {
+  const std::vector<EmbedRange> embeds = routines.Embeds();
+  for (size_t i = first; i < embeds.size(); ++i) {
+    const EmbedRange& range = embeds[i];
+    routines.BeginEmbed(out.embeds.size(), range);
+    out.embeds.push_back(range);
+    const Module* module = modules.ForId(range.file_id);
+    if (module == nullptr) {
+      routines.Note("embed " + Number(range.offset) + " " + Number(range.length) + " " +
+                    Number(range.file_id) + ": no module");
+      out.embedded.emplace_back();
+      continue;
+    }
+    const size_t before = routines.Embeds().size();
+    out.embedded.push_back(RunEmbedded(*module, source, range, routines, max_reads));
+    if (IsDrawingId(range.file_id) && depth < kMostNestedDrawings) {
+      RangeSource inner(source, range.offset, range.length);
+      RunEmbeds(modules, inner, before, depth + 1, routines, max_reads, out);
+    }
+  }
+}
+
+}  // namespace
+
+InputOutcome RunInput(const ModuleSet& modules, Source& source, uint16_t file_id,
+                      Routines& routines, int max_reads) {
   InputOutcome out;
+  const Module* module = modules.ForId(file_id);
+  if (module == nullptr) {
+    routines.Note("open " + Number(file_id) + ": no module");
+    return out;
+  }
+  const size_t before = routines.Embeds().size();
   {
     std::unique_ptr<IoObject> io = source.Open(0, source.size());
-    out.top = RunStream(module, io->io(), file_id, routines, max_reads);
+    out.top = RunStream(*module, io->io(), file_id, routines, max_reads);
   }
-  out.embeds = routines.Embeds();
-  for (size_t i = 0; i < out.embeds.size(); ++i) {
-    routines.BeginEmbed(i, out.embeds[i]);
-    out.embedded.push_back(RunEmbedded(module, source, out.embeds[i], routines, max_reads));
-  }
+  RunEmbeds(modules, source, before, 1, routines, max_reads, out);
   return out;
 }
 

@@ -34,10 +34,6 @@ bool Module::complete() const {
          set_so_rtn && close;
 }
 
-LoadedModule::~LoadedModule() {
-  if (handle_ != nullptr) dlclose(handle_);
-}
-
 bool LoadedModule::Load(const std::string& path, std::string& error) {
   handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle_ == nullptr) {
@@ -45,13 +41,13 @@ bool LoadedModule::Load(const std::string& path, std::string& error) {
     error = why != nullptr ? why : "cannot load " + path;
     return false;
   }
-  const VwGetRtnsFn get_rtns = GetRtnsAt(dlsym(handle_, "VwGetRtns"));
-  if (get_rtns == nullptr) {
+  get_rtns_ = GetRtnsAt(dlsym(handle_, "VwGetRtns"));
+  if (get_rtns_ == nullptr) {
     error = path + " has no VwGetRtns";
     return false;
   }
   auto* palette = static_cast<uint8_t*>(dlsym(handle_, "WpgConst"));
-  module_ = Module::FromRoutineTable(get_rtns, palette);
+  module_ = Module::FromRoutineTable(get_rtns_, palette);
   // `version` points to one zero byte followed by the version text.
   if (auto* text = static_cast<const char* const*>(dlsym(handle_, "version"))) {
     if (*text != nullptr) version_text_ = *text + 1;

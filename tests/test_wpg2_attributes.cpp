@@ -84,7 +84,7 @@ TEST_F(Wpg2Attributes, ColoursKeepTheirTransparency) {
   });
 }
 
-// The built-in styles' dash arrays in 3600ths of an inch, a Pen Style Definition's in drawing
+// The built-in styles' dash arrays in 1200ths of an inch, a Pen Style Definition's in drawing
 // units; a defined style number no longer sends its built-in array.
 TEST_F(Wpg2Attributes, PenStylesAndTheirDashes) {
   const auto styled = [](uint32_t style) {
@@ -104,11 +104,13 @@ TEST_F(Wpg2Attributes, PenStylesAndTheirDashes) {
   ExpectCases({
       {"solid", [](Wpg2Builder& b) { b.PenStyle(0); }, Concat({styled(0)})},
       {"style 1", [](Wpg2Builder& b) { b.PenStyle(1); },
-       Concat({dashes(1, 3600, {218, 73}), styled(1)})},
+       Concat({dashes(1, 1200, {218, 73}), styled(1)})},
       {"style 7", [](Wpg2Builder& b) { b.PenStyle(7); },
-       Concat({dashes(7, 3600, {18, 55, 18, 55, 18, 127}), styled(7)})},
+       Concat({dashes(7, 1200, {18, 55, 18, 55, 18, 127}), styled(7)})},
+      {"style 9: long dash, dot, dot", [](Wpg2Builder& b) { b.PenStyle(9); },
+       Concat({dashes(9, 1200, {145, 36, 18, 36, 18, 36}), styled(9)})},
       {"style 15", [](Wpg2Builder& b) { b.PenStyle(15); },
-       Concat({dashes(15, 3600, {273, 36, 273, 36, 55, 36, 55, 36}), styled(15)})},
+       Concat({dashes(15, 1200, {273, 36, 273, 36, 55, 36, 55, 36}), styled(15)})},
       {"a style number beyond the table, not defined", [](Wpg2Builder& b) { b.PenStyle(40); },
        Concat({styled(40)})},
       {"a built-in number defined anew",

@@ -1,8 +1,11 @@
 // Drawings built with the project's builder and converted through the module as a user
 // converts a file: the drawing ends at its end record, closed outlines (record 31) and arcs
 // with a brush are filled, the page's last row and column are painted, bitmaps are turned as
-// their record says, a drawing that is one bitmap keeps its pixels, and what the output
-// leaves out is said once per kind.
+// their record says, a drawing that is one bitmap keeps its pixels, hairlines are a pixel at
+// every zoom in every output, and what the output leaves out is said once per kind and framed
+// where it stands.
+#include <cstdlib>
+#include <fstream>
 #include <regex>
 
 #include "convert.h"
@@ -200,8 +203,8 @@ TEST_F(Drawings, ADrawingThatIsOneBitmapKeepsItsPixels) {
   EXPECT_EQ(own.height(), 480);
   EXPECT_EQ(own.At(319, 240), kBlack);
   EXPECT_EQ(own.At(320, 240), kWhite);
-  // A width stretches from the bitmap's pixels; an explicit resolution wins; SVG and PDF
-  // keep the page's size.
+  // A width stretches from the bitmap's pixels; an explicit resolution wins; SVG and PDF keep
+  // a page of a size of its own.
   wpgconv::RenderOptions width;
   width.width = 320;
   const PngImage half = Convert(input, OutputFormat::kPng, width).png();
@@ -223,6 +226,99 @@ TEST_F(Drawings, ADrawingThatIsOneBitmapKeepsItsPixels) {
   const std::vector<uint8_t> corner =
       Inch().Bitmap20(0, 0, 600, 600, 640, 480, 1, pixels).End().Take();
   EXPECT_EQ(Convert(corner, OutputFormat::kPng).png().width(), 96);
+  // A header that gives the page in the bitmap's pixels, or gives none, makes the bitmap the
+  // page in SVG and PDF too (one unit a pixel, as a bitmap of its own is written).
+  for (uint16_t header : {640, 0}) {
+    const std::vector<uint8_t> own_page = WpgBuilder{}
+                                              .FileHeader()
+                                              .Start(header, header == 0 ? 0 : 480)
+                                              .Bitmap11(640, 480, 1, pixels)
+                                              .End()
+                                              .Take();
+    const PngImage png = Convert(own_page, OutputFormat::kPng).png();
+    EXPECT_EQ(png.width(), 640) << header;
+    EXPECT_EQ(png.At(319, 240), kBlack) << header;
+    EXPECT_EQ(png.At(320, 240), kWhite) << header;
+    EXPECT_NE(Convert(own_page, OutputFormat::kSvg).text().find("width=\"640\" height=\"480\""),
+              std::string::npos)
+        << header;
+    EXPECT_NE(Convert(own_page, OutputFormat::kPdf).text().find("/MediaBox [ 0 0 640 480 ]"),
+              std::string::npos)
+        << header;
+  }
+}
+
+class Files : public ScratchDirTest {
+ protected:
+  void Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    std::ofstream(Path(name), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  // Runs a tool on files of the scratch directory; false when it fails or is missing.
+  bool Run(const std::string& command) const {
+    return std::system(("cd '" + dir_ + "' && " + command + " >/dev/null 2>&1").c_str()) == 0;
+  }
+};
+
+// How many pixels of ink a column of an image holds, its partly covered pixels in part.
+double InkInColumn(const PngImage& image, int x) {
+  double ink = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    const uint32_t c = image.At(x, y);
+    const double covered = image.Alpha(x, y) / 255.0;
+    ink +=
+        covered * (1 - ((c & 0xFF) + (c >> 8 & 0xFF) + (c >> 16 & 0xFF)) / (3 * 255.0 * covered));
+  }
+  return ink;
+}
+
+// A line of pen width 0 is the thinnest line: one pixel wide at every zoom, in the PNG, and in
+// the SVG and the PDF as librsvg and poppler draw them at the PNG's size.
+TEST_F(Files, HairlinesAreAPixelAtEveryZoomInEveryOutput) {
+  const std::vector<uint8_t> input =
+      Inch().LineAttributes(kLineSolid, kBlackIndex, 0).Line(0, 600, 1200, 600).End().Take();
+  const bool rsvg = Run("rsvg-convert --version"), poppler = Run("pdftoppm -v");
+  for (double zoom : {1.0, 4.0}) {
+    SCOPED_TRACE(testing::Message() << "zoom " << zoom);
+    wpgconv::RenderOptions render;
+    render.zoom = zoom;
+    const PngImage png = Convert(input, OutputFormat::kPng, render).png();
+    const int column = png.width() / 3;
+    EXPECT_NEAR(InkInColumn(png, column), 1, 0.2);
+    Write("line.svg", Convert(input, OutputFormat::kSvg, render).bytes);
+    if (rsvg && Run("rsvg-convert line.svg -o svg.png")) {
+      EXPECT_NEAR(InkInColumn(PngImage::FromFile(Path("svg.png")), column), 1, 0.2);
+    }
+    Write("line.pdf", Convert(input, OutputFormat::kPdf, render).bytes);
+    if (poppler && Run("pdftoppm -png -r 96 -singlefile line.pdf pdf")) {
+      EXPECT_NEAR(InkInColumn(PngImage::FromFile(Path("pdf.png")), column), 1, 0.2);
+    }
+  }
+  if (!rsvg || !poppler) std::printf("rsvg-convert or pdftoppm is missing: not all compared\n");
+}
+
+// An embedded PostScript object that gives its placement (record 27: a word and a double word,
+// then its corners) leaves a thin dashed frame there, named in the SVG, beside the warning.
+TEST_F(Drawings, EmbeddedPostScriptLeavesAFrameWhereItStands) {
+  Bytes postscript;
+  postscript.u16(0).u32(0).i16(300).i16(300).i16(900).i16(900).text("%!PS showpage");
+  const std::vector<uint8_t> input =
+      Inch().Rectangle(1000, 1000, 100, 100).Record(27, postscript).End().Take();
+  const Converted png = Convert(input, OutputFormat::kPng);
+  EXPECT_EQ(png.result.warnings,
+            (std::vector<std::string>{"an embedded PostScript object is not drawn"}));
+  // The frame runs from pixel 24 to 72 each way, dashed, in grey; inside it the page is white.
+  const PngImage image = png.png();
+  int grey = 0;
+  for (int y = 24; y <= 72; ++y) grey += image.At(24, y) != kWhite;
+  EXPECT_GT(grey, 10);
+  EXPECT_LT(grey, 45);
+  EXPECT_EQ(image.At(48, 48), kWhite);
+  const std::string svg = Convert(input, OutputFormat::kSvg).text();
+  EXPECT_NE(svg.find("<g><title>embedded PostScript, not drawn</title>\n<rect x=\"300\" "
+                     "y=\"300\" width=\"600\" height=\"600\" fill=\"none\""),
+            std::string::npos)
+      << svg;
 }
 
 TEST_F(Drawings, WhatIsLeftOutIsSaidOncePerKind) {

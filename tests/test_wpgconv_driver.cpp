@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "instance.h"
-#include "scene.h"
+#include "scene_builder.h"
 #include "trace.h"
 #include "vs/vs_so.h"
 #include "wpgkit/binder.h"

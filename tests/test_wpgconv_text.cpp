@@ -9,13 +9,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "cairo_renderer.h"
 #include "charset.h"
 #include "instance.h"
-#include "scene.h"
+#include "record_scan.h"
+#include "scene_builder.h"
 #include "showcase.h"
 #include "svg_writer.h"
 #include "text_layout.h"
@@ -87,15 +89,28 @@ struct RunPlace {
   int16_t x = 100, y = 2100, rotation = 0;
 };
 
-// A drawing of 4 x 2 inches with one run in typeface 6480 (monospace, weight 400) or another.
-std::vector<uint8_t> RunDrawing(const Stream& text, int16_t cell, uint16_t typeface = 6480,
-                                RunPlace at = {}) {
+// A run's cell as record 13 gives it: its height and width, its typeface (6480 is Dia's Times)
+// and its alignment.
+struct Cell {
+  int16_t height = 240;
+  int16_t width = 0;
+  uint16_t typeface = 6480;
+  wpgkit::TextAlignment alignment = {};
+};
+
+// A drawing of 4 x 2 inches with one run.
+std::vector<uint8_t> CellDrawing(const Stream& text, const Cell& cell, RunPlace at = {}) {
   WpgBuilder w;
   w.FileHeader().Start(4800, 2400);
-  w.TextAttributes(0, cell, typeface, 0, at.rotation);
+  w.TextAttributes(cell.width, cell.height, cell.typeface, 0, at.rotation, cell.alignment);
   w.Text(at.x, at.y, text.bytes().span());
   w.End();
   return w.Take();
+}
+
+std::vector<uint8_t> RunDrawing(const Stream& text, int16_t cell, uint16_t typeface = 6480,
+                                RunPlace at = {}) {
+  return CellDrawing(text, {cell, 0, typeface}, at);
 }
 
 Scene SceneOf(const std::vector<uint8_t>& input) {
@@ -327,7 +342,9 @@ TEST(CharacterSets, EveryMappedCharacterHasAGlyphWithInk) {
     for (uint32_t code = 0; code < 256; ++code)
       samples.push_back({VW_CHARSET_WORDPERFECT + set, code});
   }
-  wpgconv::TextSetter setter;
+  std::string error;
+  const std::unique_ptr<wpgconv::TextSetter> setter = wpgconv::NewTextSetter(error);
+  ASSERT_NE(setter, nullptr) << error;
   int mapped = 0;
   for (const char* family : {"serif", "sans-serif", "monospace"}) {
     for (const Sample& s : samples) {
@@ -344,7 +361,7 @@ TEST(CharacterSets, EveryMappedCharacterHasAGlyphWithInk) {
       cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 160, 96);
       cairo_t* cr = cairo_create(surface);
       cairo_translate(cr, 48, 64);
-      const wpgconv::PlacedRun placed = setter.Draw(cr, run);
+      const wpgconv::PlacedRun placed = setter->Draw(cr, run);
       cairo_destroy(cr);
       cairo_surface_flush(surface);
       int ink = 0;
@@ -360,11 +377,11 @@ TEST(CharacterSets, EveryMappedCharacterHasAGlyphWithInk) {
 }
 
 // The cell height is one line of the font: lines of one size are one cell apart, and the
-// letters that reach highest and lowest fill most of a cell without leaving it.
+// letters that reach highest and lowest fill more than half a cell without leaving it.
 TEST_F(Text, CellHeightIsOneLineOfTheFont) {
   const int16_t cell = 240;  // 30 pixels at 150 dots per inch
   const double pixels = cell * 150.0 / 1200;
-  for (uint16_t typeface : {6480, 3408, 0}) {  // monospace, sans-serif bold, serif bold
+  for (uint16_t typeface : {6480, 3408, 0}) {  // serif, sans-serif bold, sans-serif
     Stream lines;
     lines.Text("H").LineBreak().Text("H");
     const Scene two = SceneOf(RunDrawing(lines, cell, typeface));
@@ -376,7 +393,7 @@ TEST_F(Text, CellHeightIsOneLineOfTheFont) {
     tall.Char(1, 34).Text("g|");  // Åg|
     const Box ink = Png(SceneOf(RunDrawing(tall, cell, typeface)), 150).ink;
     EXPECT_LE(ink.height(), pixels + 1) << typeface;
-    EXPECT_GE(ink.height(), pixels * 0.8) << typeface;
+    EXPECT_GE(ink.height(), pixels * 0.6) << typeface;
   }
 }
 
@@ -412,7 +429,7 @@ TEST_F(Text, TurnedRunTurnsAboutItsPosition) {
   EXPECT_GE(page.ink.bottom, 220);
   EXPECT_LE(page.ink.right, 300);
   EXPECT_GE(page.ink.right, 298);
-  EXPECT_LT(page.ink.left, 285);
+  EXPECT_LT(page.ink.left, 290);
   EXPECT_NEAR(page.ink.bottom - page.ink.top, 6 * 0.52 * 30, 6);
   if (HaveLibrsvg()) {
     ExpectNear(SvgThroughLibrsvg(scene, page.width, page.height).ink, page.ink);
@@ -459,7 +476,7 @@ TEST_F(Text, MixedSpansOfEverySetStandApartAndTheSvgAgrees) {
   s.Char(14, 56).Char(14, 126).Char(14, 164).On(kBold).Text("Hm").Off(kBold);
   s.Char(37, 95).On(kLarger).Char(90, 94).Off(kLarger).On(kSuperscript).Char(166, 216);
   s.Off(kSuperscript);
-  Scene scene = SceneOf(RunDrawing(s, 180));
+  Scene scene = SceneOf(RunDrawing(s, 240));
   ASSERT_EQ(scene.unmapped_characters, 0u);
   const wpgconv::TextRun& run = OnlyRun(scene);
   EXPECT_EQ(TextOf(run), "HmHmHmx2H2OmmHmHm\n" +
@@ -496,6 +513,243 @@ TEST_F(Text, MixedSpansOfEverySetStandApartAndTheSvgAgrees) {
     for (const Box& b : lines[l]) top = std::min(top, b.top);
     EXPECT_LE(above, top + 1) << "line " << l;
   }
+}
+
+// The scene with every text run but the k-th drawn in white.
+Scene OnlyRunNumber(const Scene& scene, size_t k) {
+  Scene out = scene;
+  size_t n = 0;
+  for (wpgconv::Item& item : out.items) {
+    auto* run = std::get_if<wpgconv::TextRun>(&item);
+    if (run == nullptr || n++ == k) continue;
+    for (wpgconv::TextLine& line : run->lines) {
+      for (wpgconv::TextSpan& span : line.spans) span.colour = kWhite;
+    }
+  }
+  return out;
+}
+
+// The em follows the cell's width: a cell twice the usual width (0.6 of its height) sets the
+// run at twice the em, twice as long and as high, and one of the usual width or of none at all
+// at the same em; librsvg draws the larger run where the PNG does.
+TEST_F(Text, TheCellWidthScalesTheRunsEm) {
+  Stream text;
+  text.Text("Hamburgefons");
+  constexpr double kStart = 100 * 150.0 / 1200;  // the run's position, in pixels
+  auto png = [&](int16_t width) { return Png(SceneOf(CellDrawing(text, {240, width})), 150); };
+  const Box usual = png(144).ink, none = png(0).ink;
+  const Image wide = png(288);
+  EXPECT_EQ(none.right, usual.right);
+  EXPECT_EQ(none.height(), usual.height());
+  EXPECT_NEAR(wide.ink.right - kStart, 2 * (usual.right - kStart), 2);
+  EXPECT_NEAR(wide.ink.height(), 2 * usual.height(), 2);
+  if (HaveLibrsvg()) {
+    const Scene scene = SceneOf(CellDrawing(text, {240, 288}));
+    ExpectNear(SvgThroughLibrsvg(scene, wide.width, wide.height).ink, wide.ink);
+  }
+}
+
+// Record 13's alignment bytes place the run about its position: each line left of it, centred
+// on it or right of it, and the top of the first line's cell, its capitals, its small letters,
+// its baseline or the bottom of the last line's cell at its height. The SVG agrees.
+TEST_F(Text, TheAlignmentBytesPlaceTheRunAboutItsPosition) {
+  // The position is pixel (300, 150) of the 600 x 300 page at 150 dots per inch.
+  static constexpr int kX = 300, kY = 150, kCell = 30;
+  Stream one, two, small;
+  one.Text("HxH");
+  two.Text("HxH").LineBreak().Text("HxH");
+  small.Text("xxx");
+  struct Case {
+    uint8_t horizontal, vertical;
+    const Stream& text;
+    std::function<void(const Box&)> check;
+  };
+  const Case cases[] = {
+      {0, 3, one, [](const Box& b) { EXPECT_NEAR(b.left, kX, 2); }},
+      {1, 3, one, [](const Box& b) { EXPECT_NEAR((b.left + b.right) / 2.0, kX, 1.5); }},
+      {2, 3, one, [](const Box& b) { EXPECT_NEAR(b.right, kX, 2); }},
+      {0, 3, one, [](const Box& b) { EXPECT_NEAR(b.bottom, kY, 1); }},
+      {0, 1, one, [](const Box& b) { EXPECT_NEAR(b.top, kY, 1); }},
+      {0, 2, small, [](const Box& b) { EXPECT_NEAR(b.top, kY, 1); }},
+      {0, 0, two,
+       [](const Box& b) {
+         EXPECT_GT(b.top, kY);
+         EXPECT_LT(b.bottom, kY + 2 * kCell);
+       }},
+      {0, 4, two,
+       [](const Box& b) {
+         EXPECT_LT(b.bottom, kY);
+         EXPECT_GT(b.top, kY - 2 * kCell);
+       }},
+      {2, 4, two, [](const Box& b) { EXPECT_NEAR(b.right, kX, 2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "alignment " << int(c.horizontal) << " " << int(c.vertical));
+    const Scene scene = SceneOf(CellDrawing(
+        c.text, {kCell * 8, 0, 0x1150, {c.horizontal, c.vertical}}, {kX * 8, 2400 - kY * 8}));
+    const Image page = Png(scene, 150);
+    c.check(page.ink);
+    if (HaveLibrsvg()) ExpectNear(SvgThroughLibrsvg(scene, page.width, page.height).ink, page.ink);
+  }
+}
+
+// A typeface number the host cannot name is drawn regular and sans-serif, as Dia draws the
+// faces it has no number for; a number it can name keeps its family.
+TEST_F(Text, TypefacesTheHostCannotNameAreRegularSansSerif) {
+  Stream text;
+  text.Text("Hm");
+  for (uint16_t typeface : {0, 0x2345}) {
+    const Scene scene = SceneOf(RunDrawing(text, 240, typeface));
+    EXPECT_EQ(OnlyRun(scene).family, "sans-serif") << typeface;
+    EXPECT_EQ(OnlyRun(scene).weight, 400) << typeface;
+  }
+  const Scene times = SceneOf(RunDrawing(text, 240, 0x1950));
+  EXPECT_EQ(OnlyRun(times).family, "serif");
+}
+
+// Dia writes what is not ASCII as UTF-8. Read as WordPerfect text, 0xC2 and 0xC3 start function
+// codes that swallow what follows them: a run whose bytes are UTF-8 holding such characters is
+// read as UTF-8, and a warning says so. WordPerfect text with its function codes is never
+// taken for UTF-8, nor are bytes that are not well-formed UTF-8.
+TEST_F(Text, RunsWhoseBytesAreUtf8AreReadAsUtf8) {
+  Stream czech;  // Příliš kůň: set 1's ř, í, š, ů, ň, and bold on and off
+  czech.Text("P").Char(1, 171).Char(1, 49).Text("li").Char(1, 177);
+  czech.On(kBold).Text(" k").Char(1, 197).Char(1, 159).Off(kBold);
+  struct Case {
+    Stream text;
+    std::string drawn;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {Stream().Text("A\xC2\xB0"
+                     "C is hot; end"),
+       Utf8(U"A°C is hot; end"), true},
+      {Stream().Text("caf\xC3\xA9 ok"), Utf8(U"café ok"), true},
+      {Stream().Text("\xC3\xA9t\xC3\xA9\n\xE2\x82\xAC"), Utf8(U"été\n€"), true},
+      {czech, Utf8(U"Příliš kůň"), false},
+      {Stream().Text("caf\xA9 ok"), "caf ok", false},  // a byte that follows no lead
+      {Stream().Text("ok caf\xC3"), "ok caf", false},  // a sequence cut short
+  };
+  for (const Case& c : cases) {
+    const Scene scene = SceneOf(RunDrawing(c.text, 240));
+    EXPECT_EQ(TextOf(OnlyRun(scene)), c.drawn + "\n") << c.drawn;
+    const bool warned =
+        std::find(scene.warnings.begin(), scene.warnings.end(),
+                  "a text run was read as UTF-8, not as WordPerfect text") != scene.warnings.end();
+    EXPECT_EQ(warned, c.utf8) << c.drawn;
+  }
+}
+
+// A drawing cut from a WordPerfect document in Czech: each word a run of its own where the
+// document set it, in Times at the cell's em, its accented letters in WordPerfect set 1 codes.
+// Each word ends before the next one starts, and the line ends where the document's did.
+TEST_F(Text, WordsSetWhereTheirDocumentSetThemStayApart) {
+  // Times Roman's advances, in thousandths of an em, of the letters below (an accented letter
+  // as its base letter).
+  auto advance = [](char c) {
+    switch (c) {
+      case 'P':
+        return 556;
+      case 'i':
+      case 'l':
+      case 't':
+        return 278;
+      case 'r':
+        return 333;
+      case 's':
+        return 389;
+      case 'a':
+      case 'c':
+      case 'e':
+      case 'z':
+        return 444;
+      case ' ':
+        return 250;
+      default:
+        return 500;  // b, d, k, n, o, p, u, y
+    }
+  };
+  struct Letter {
+    char base;
+    uint8_t set1;  // its code in WordPerfect set 1, or 0 for the plain letter
+  };
+  const std::vector<std::vector<Letter>> words = {
+      {{'P', 0}, {'r', 171}, {'i', 49}, {'l', 0}, {'i', 0}, {'s', 177}},
+      {{'z', 207},
+       {'l', 0},
+       {'u', 0},
+       {'t', 183},
+       {'o', 0},
+       {'u', 0},
+       {'c', 99},
+       {'k', 0},
+       {'y', 85}},
+      {{'k', 0}, {'u', 197}, {'n', 159}},
+      {{'u', 67}, {'p', 0}, {'e', 107}, {'l', 0}},
+      {{'d', 105}, {'a', 27}, {'b', 0}, {'e', 0}, {'l', 0}, {'s', 0}, {'k', 0}, {'e', 41}},
+      {{'o', 59}, {'d', 0}, {'y', 0}},
+  };
+  constexpr int16_t kCell = 274;  // 12 points at an em of 0.73 of the cell
+  const double em = wpgconv::kEmOfCell * kCell;
+  WpgBuilder w;
+  w.FileHeader().Start(4800, 1200);
+  w.TextAttributes(164, kCell, 0x1950, 0, 0);
+  double x = 200;
+  for (const std::vector<Letter>& word : words) {
+    Stream text;
+    double length = 0;
+    for (const Letter& l : word) {
+      if (l.set1 != 0) {
+        text.Char(1, l.set1);
+      } else {
+        text.Text(std::string(1, l.base));
+      }
+      length += advance(l.base) * em / 1000;
+    }
+    w.Text(static_cast<int16_t>(x), 600, text.bytes().span());
+    x += length + advance(' ') * em / 1000;
+  }
+  const Scene scene = SceneOf(w.End().Take());
+  EXPECT_EQ(TextOf(OnlyRun(scene)), Utf8(U"Příliš\n"));
+  std::vector<Box> ink;
+  for (size_t k = 0; k < words.size(); ++k) ink.push_back(Png(OnlyRunNumber(scene, k), 150).ink);
+  for (size_t k = 1; k < ink.size(); ++k) EXPECT_LT(ink[k - 1].right, ink[k].left) << k;
+  const double end = (x - advance(' ') * em / 1000) * 150 / 1200;
+  EXPECT_NEAR(ink.back().right, end, 0.03 * (end - 200 * 150 / 1200));
+}
+
+// The records of the runs are found in their order, each with the attributes of the record 13
+// before it (record 24 with its own cell); a run the filter passes over is passed over, and a
+// run asked for out of its order is not found, without losing the runs after it.
+TEST(TextRecords, RunsAreFoundInTheOrderOfTheirRecords) {
+  WpgBuilder w;
+  w.FileHeader().Start(4800, 2400);
+  w.TextAttributes(120, 200, 0x1150, 0, 0, {1, 3}).Text(10, 20, Bytes{}.text("a").span());
+  w.Record(24, Bytes{}.u32(1).fill(20, 0));  // passed over: its leading double word is not 0
+  w.TextAttributes(300, 200, 0x1950, 0, 0, {2, 0}).Text(30, 40, Bytes{}.text("bc").span());
+  w.Text(50, 60, Bytes{}.text("d").span());
+  w.Record(
+      24, Bytes{}.u32(0).u16(0).u16(1).u16(70).u16(65535).u16(0).u16(0).i16(90).i16(150).u8(0).text(
+              "e"));
+  const std::vector<uint8_t> input = w.End().Take();
+  wpgkit::MemorySource source(input);
+  wpgconv::TextRecords records(source, 1507);
+  const wpgconv::TextRecord* bc = records.Find(30, 40, 2);
+  ASSERT_NE(bc, nullptr);
+  EXPECT_EQ(bc->attributes.cell_width, 300);
+  EXPECT_EQ(bc->attributes.typeface, 0x1950);
+  EXPECT_EQ(bc->attributes.horizontal, 2);
+  EXPECT_EQ(bc->attributes.vertical, 0);
+  EXPECT_EQ(std::string(bc->bytes.begin(), bc->bytes.end()), "bc");
+  EXPECT_EQ(records.Find(10, 20, 1), nullptr);  // behind the last run found
+  const wpgconv::TextRecord* d = records.Find(50, 60, 1);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->attributes.typeface, 0x1950);
+  const wpgconv::TextRecord* e = records.Find(70, 65535, 1);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->attributes.cell_width, 90);
+  EXPECT_EQ(e->attributes.cell_height, 150);
+  EXPECT_EQ(e->attributes.horizontal, 2);
 }
 
 }  // namespace

@@ -14,12 +14,15 @@ namespace {
 
 constexpr VwColourRgbt kBlack = 0x000000;
 constexpr VwColourRgbt kWhite = 0xFFFFFF;
-constexpr uint32_t kBuiltInDashUnits = 3600;
+constexpr uint32_t kBuiltInDashUnits = 1200;
 constexpr uint32_t kBuiltInStyles = 16;
 
-// The built-in pen styles 1 to 15: drawn and skipped lengths in 3600ths of an inch. The unit is
-// not stated; the pictures of the styles, at 300 dots per inch, show style 3 (73 drawn, 73
-// skipped) repeating every 12 dots, which is 146 / 3600 inch. Style 0 is solid.
+// The built-in pen styles 1 to 15: drawn and skipped lengths in 1200ths of an inch. The unit is
+// not stated; the pictures of the styles are screen pictures at 96 pixels per inch (as are the
+// pattern swatches beside them, a pixel per dot), in which the long styles take 12.5 to 13.6
+// units a pixel; and a pen as wide as style 3's dashes then draws square dots, as the clip
+// art that uses it is drawn. Style 9's third length is the dot of 18 its picture shows
+// (long dash, dot, dot), not the 138 of the written table. Style 0 is solid.
 struct BuiltInDashes {
   uint8_t count;
   uint16_t lengths[8];
@@ -34,7 +37,7 @@ constexpr BuiltInDashes kBuiltInDashes[kBuiltInStyles] = {
     {2, {18, 55}},
     {6, {18, 55, 18, 55, 18, 127}},
     {4, {164, 55, 18, 55}},
-    {6, {145, 36, 138, 36, 18, 36}},
+    {6, {145, 36, 18, 36, 18, 36}},
     {6, {91, 55, 91, 55, 18, 55}},
     {8, {91, 36, 91, 36, 18, 36, 18, 36}},
     {4, {182, 73, 73, 73}},

@@ -468,7 +468,7 @@ enum VwLineJoin {
 
 /* VW_ATTR_DASHES: the dash array of pen style `style`, 12 bytes and 4 per length. The lengths
  * alternate drawn and skipped, the first drawn; a length is lengths[i] / units_per_inch inches:
- * 3600 per inch for the built-in styles 1 to 15, the drawing's units_x for a style the file
+ * 1200 per inch for the built-in styles 1 to 15, the drawing's units_x for a style the file
  * defines. Sent by a Pen Style record that names a built-in style, and by every Pen Style
  * Definition; the array of a style is the last one sent for its number. */
 enum { VW_DASH_MAX = 32 };

@@ -18,9 +18,6 @@
 #include <set>
 #include <utility>
 
-#include "files.h"
-#include "text_layout.h"
-
 namespace wpgconv {
 
 namespace {
@@ -138,17 +135,18 @@ void WriteAll(int fd, const std::string& text) {
 
 // Runs in the child: converts one input and reports through `fd`, first line the reason of a
 // failure (or empty), then one warning per line.
-[[noreturn]] void ConvertInChild(const wpgkit::Module& module, const std::string& input,
-                                 const std::string& output, const ConvertOptions& options, int fd) {
-  ConvertResult r;
+[[noreturn]] void ConvertInChild(const WpgrEntry& entry, const Filters& filters,
+                                 const std::string& input, const std::string& output,
+                                 const WpgrOptions& options, int fd) {
+  Converted r;
   std::string error;
   if (!MakeDirectories(ParentOf(output), error)) {
     r.exit_code = kExitIo;
-    r.message = "cannot create the directory of " + output + ": " + error;
+    r.failure = "cannot create the directory of " + output + ": " + error;
   } else {
-    r = ConvertFile(module, input, output, options);
+    r = Convert(entry, filters, input, output, options);
   }
-  std::string report = r.message + "\n";
+  std::string report = r.failure + "\n";
   for (const std::string& w : r.warnings) report += w + "\n";
   WriteAll(fd, report);
   close(fd);
@@ -297,7 +295,7 @@ std::string BatchOutputPath(const std::string& output_dir, const std::string& in
   return path;
 }
 
-int RunBatch(const wpgkit::Module& module, const std::vector<std::string>& inputs,
+int RunBatch(const WpgrEntry& entry, const Filters& filters, const std::vector<std::string>& inputs,
              const BatchOptions& options) {
   std::string error;
   if (!MakeDirectories(options.output_dir, error)) {
@@ -315,7 +313,8 @@ int RunBatch(const wpgkit::Module& module, const std::vector<std::string>& input
   const bool terminal = isatty(STDERR_FILENO) != 0;
   std::vector<std::string> outputs(total);
   for (size_t i = 0; i < total; ++i) {
-    outputs[i] = BatchOutputPath(options.output_dir, inputs[i], options.convert.format);
+    outputs[i] = BatchOutputPath(options.output_dir, inputs[i],
+                                 static_cast<OutputFormat>(options.convert.format));
   }
   std::vector<Outcome> outcomes = DecideBeforehand(inputs, outputs, options);
 
@@ -334,7 +333,7 @@ int RunBatch(const wpgkit::Module& module, const std::vector<std::string>& input
   };
   // Every file's process starts with the font configuration read, rather than reading it
   // again.
-  PrepareFonts();
+  entry.prepare_fonts();
   std::fflush(nullptr);
   while (finished < total) {
     while (running.size() < jobs && next < total) {
@@ -352,7 +351,7 @@ int RunBatch(const wpgkit::Module& module, const std::vector<std::string>& input
       const pid_t pid = fork();
       if (pid == 0) {
         close(fds[0]);
-        ConvertInChild(module, inputs[i], outputs[i], options.convert, fds[1]);
+        ConvertInChild(entry, filters, inputs[i], outputs[i], options.convert, fds[1]);
       }
       close(fds[1]);
       if (pid < 0) {

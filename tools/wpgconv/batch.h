@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "convert.h"
+#include "conversion.h"
+#include "wpgrender/render.h"
 
 namespace wpgconv {
 
@@ -18,13 +19,13 @@ struct BatchOptions {
   bool skip_existing = false;  // leave alone outputs newer than their inputs
   bool quiet = false;          // print no warnings
   std::string report;          // append one JSON line per input here; empty: no report
-  ConvertOptions convert;
+  WpgrOptions convert{};
 };
 
 // Converts every input; prints progress (on a terminal) and a summary on stderr. Returns the
 // exit code: 0 when no input failed, 2 when the output directory or the report cannot be
 // made, 5 when an input failed.
-int RunBatch(const wpgkit::Module& module, const std::vector<std::string>& inputs,
+int RunBatch(const WpgrEntry& entry, const Filters& filters, const std::vector<std::string>& inputs,
              const BatchOptions& options);
 
 // The output path of an input, from the input's path alone: the output directory, then the

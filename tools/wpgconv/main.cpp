@@ -1,4 +1,4 @@
-// wpgconv, the reference host: loads the filter module at run time and drives it as a host
+// wpgconv, the reference host: loads the filter modules at run time and drives them as a host
 // does, to print a canonical trace of its output, to convert WPG files into SVG, PNG and PDF,
 // or to measure it with a host that does nothing.
 #include <malloc.h>
@@ -13,20 +13,20 @@
 #include <string_view>
 #include <vector>
 
+#include "batch.h"
 #include "command_line.h"
-#include "convert.h"
-#include "files.h"
-#include "program_files.h"
-#include "render_entry.h"
+#include "conversion.h"
+#include "filter_modules.h"
+#include "format.h"
+#include "render_loader.h"
 #include "showcase.h"
 #include "trace.h"
 #include "vs_host_control.h"
 #include "wpgkit/driver.h"
+#include "wpgkit/files.h"
 #include "wpgkit/null_host.h"
+#include "wpgrender/render.h"
 
-#ifndef WPG_INSTALL_FILTERDIR
-#define WPG_INSTALL_FILTERDIR "lib"
-#endif
 #ifndef WPGCONV_VERSION
 #define WPGCONV_VERSION "0.0.0"
 #endif
@@ -34,49 +34,28 @@
 namespace wpgconv {
 namespace {
 
-constexpr const char* kModuleName = "libvs_wpg.so";
+using wpgkit::InputName;
+using wpgkit::kStandardStream;
 
-std::string ModulePath(const CommandLine& line) {
-  return line.filter ? *line.filter : FileBesideProgram(kModuleName, WPG_INSTALL_FILTERDIR);
-}
-
-const RenderEntry* LoadRenderOrSay() {
+const WpgrEntry* LoadRenderOrSay() {
   std::string error;
-  const RenderEntry* entry = LoadRenderEntry(error);
+  const WpgrEntry* entry = LoadRenderEntry(error);
   if (entry == nullptr) Error("cannot load the converter: " + error);
   return entry;
 }
 
-bool LoadModule(const CommandLine& line, wpgkit::LoadedModule& module) {
+bool LoadModules(const CommandLine& line, FilterModules& modules) {
   std::string error;
-  if (!module.Load(ModulePath(line), error)) {
+  if (!modules.Load(line.filter, error)) {
     Error("cannot load the filter module: " + error);
     return false;
   }
   return true;
 }
 
-// Text of a module information item that answers with a zero-terminated string.
-std::string InfoText(const wpgkit::Module& module, uint16_t item) {
-  char text[32] = {};
-  if (module.get_info == nullptr || module.get_info(text, item) != 1) return "";
-  text[sizeof text - 1] = '\0';
-  return text;
-}
-
-// wpgconv's version, then the module's: the text its `version` export holds and the build
-// date and time its module information gives.
+// wpgconv's version, then that of each module it loads.
 std::string VersionText(const CommandLine& line) {
-  std::string text = "wpgconv " WPGCONV_VERSION "\n";
-  const std::string path = ModulePath(line);
-  wpgkit::LoadedModule module;
-  std::string error;
-  if (!module.Load(path, error)) return text + "filter module: cannot be loaded: " + error + "\n";
-  text += "filter module " + path + ": " + module.version_text();
-  const std::string date = InfoText(module.module(), VW_INFO_BUILD_DATE);
-  const std::string time = InfoText(module.module(), VW_INFO_BUILD_TIME);
-  if (!date.empty()) text += ", built " + date + " " + time;
-  return text + "\n";
+  return "wpgconv " WPGCONV_VERSION "\n" + FilterModules::VersionLines(line.filter);
 }
 
 // Says so when the module left host memory, locks or frames held after its streams.
@@ -89,7 +68,7 @@ void CheckHostClean() {
 
 bool OpenInputOrSay(const std::string& path, wpgkit::FileSource& source) {
   std::string error;
-  if (OpenInput(path, source, error)) return true;
+  if (wpgkit::OpenInput(path, source, error)) return true;
   Error("cannot read " + InputName(path) + ": " + error);
   return false;
 }
@@ -98,14 +77,14 @@ int Trace(const CommandLine& line) {
   if (line.inputs.size() != 1) return Usage("trace needs one INPUT");
   wpgkit::FileSource source;
   if (!OpenInputOrSay(line.inputs[0], source)) return kExitIo;
-  wpgkit::LoadedModule module;
-  if (!LoadModule(line, module)) return kExitFilter;
+  FilterModules modules;
+  if (!LoadModules(line, modules)) return kExitFilter;
   static char buffer[1 << 16];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
   TraceOptions options;
   options.file_id = line.file_id;
   options.break_every = line.break_every;
-  RunTrace(module.module(), source, options, [](const std::string& text) {
+  RunTrace(modules.set(), source, options, [](const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
   });
@@ -121,10 +100,11 @@ int Null(const CommandLine& line) {
   if (line.inputs.size() != 1) return Usage("null needs one INPUT");
   wpgkit::FileSource source;
   if (!OpenInputOrSay(line.inputs[0], source)) return kExitIo;
-  wpgkit::LoadedModule module;
-  if (!LoadModule(line, module)) return kExitFilter;
+  FilterModules modules;
+  if (!LoadModules(line, modules)) return kExitFilter;
   wpgkit::NullHost host;
-  wpgkit::RunInput(module.module(), source, InputFileId(source, line.file_id), host);
+  const wpgkit::ModuleChoice choice = wpgkit::ChooseInputModule(source, line.file_id);
+  wpgkit::RunInput(modules.set(), source, choice.file_id, host);
   std::printf("calls %" PRIu64 " checksum %016" PRIx64 "\n", host.calls(), host.checksum());
   CheckHostClean();
   return kExitOk;
@@ -134,17 +114,19 @@ void PrintWarnings(const std::string& input, const std::vector<std::string>& war
   for (const std::string& w : warnings) Error(input + ": warning: " + w);
 }
 
-ConvertOptions ConvertOptionsOf(const CommandLine& line) {
-  ConvertOptions options;
+WpgrOptions ConvertOptionsOf(const CommandLine& line) {
+  WpgrOptions options{};
   options.file_id = line.file_id;
-  options.render.dpi = line.dpi;
-  options.render.transparent = line.transparent;
-  options.render.limits.max_pixels = line.max_pixels;
-  options.render.zoom = line.zoom > 0 ? line.zoom : 1;
-  options.render.width = line.width;
-  options.render.height = line.height;
-  options.render.background = line.background;
-  if (line.format) options.format = *FormatOfName(*line.format);
+  options.dpi = line.dpi;
+  options.transparent = line.transparent ? 1 : 0;
+  options.max_pixels = line.max_pixels;
+  options.zoom = line.zoom > 0 ? line.zoom : 1;
+  options.width = line.width;
+  options.height = line.height;
+  options.has_background = line.background ? 1 : 0;
+  options.background = line.background.value_or(0);
+  options.format =
+      static_cast<uint32_t>(line.format ? *FormatOfName(*line.format) : OutputFormat::kSvg);
   return options;
 }
 
@@ -170,12 +152,13 @@ bool HasForeignExtension(const std::string& path) {
 
 // The output format of one output: its extension or --format, which must agree.
 std::optional<int> ChooseFormat(const CommandLine& line, const std::string& output,
-                                ConvertOptions& options) {
+                                WpgrOptions& options) {
   const bool to_stdout = output == kStandardStream;
   const std::optional<OutputFormat> by_extension =
       to_stdout ? std::nullopt : FormatOfExtension(output);
   if (line.format) {
-    if ((by_extension && *by_extension != options.format) || HasForeignExtension(output)) {
+    if ((by_extension && static_cast<uint32_t>(*by_extension) != options.format) ||
+        HasForeignExtension(output)) {
       return Usage("--format " + *line.format + " contradicts the extension of " + output);
     }
     return std::nullopt;
@@ -185,7 +168,7 @@ std::optional<int> ChooseFormat(const CommandLine& line, const std::string& outp
     return Usage("cannot tell the format of " + output +
                  " (name it .svg, .png or .pdf, or give --format)");
   }
-  options.format = *by_extension;
+  options.format = static_cast<uint32_t>(*by_extension);
   return std::nullopt;
 }
 
@@ -201,18 +184,20 @@ std::optional<int> RefuseBatchOptions(const CommandLine& line) {
 }
 
 int ConvertOne(const CommandLine& line, const std::string& input, const std::string& output) {
-  ConvertOptions options = ConvertOptionsOf(line);
+  WpgrOptions options = ConvertOptionsOf(line);
   if (const auto stop = RefuseBatchOptions(line)) return *stop;
   if (const auto stop = ChooseFormat(line, output, options)) return *stop;
-  if (SameFile(input, output)) return Usage(output + " is the input; it would be written over");
-  const RenderEntry* render = LoadRenderOrSay();
+  if (wpgkit::SameFile(input, output)) {
+    return Usage(output + " is the input; it would be written over");
+  }
+  const WpgrEntry* render = LoadRenderOrSay();
   if (render == nullptr) return kExitFilter;
-  wpgkit::LoadedModule module;
-  if (!LoadModule(line, module)) return kExitFilter;
-  const ConvertResult r = render->convert_file(module.module(), input, output, options);
+  FilterModules modules;
+  if (!LoadModules(line, modules)) return kExitFilter;
+  const Converted r = Convert(*render, modules.ForConverter(), input, output, options);
   if (!line.quiet) PrintWarnings(InputName(input), r.warnings);
   if (r.exit_code != kExitOk) {
-    Error(r.message);
+    Error(r.failure);
     return r.exit_code;
   }
   CheckHostClean();
@@ -249,10 +234,10 @@ int ConvertBatch(const CommandLine& line, const std::string& output_dir) {
   for (const std::string& input : inputs) {
     if (input == kStandardStream) return Usage("standard input cannot be part of a batch");
   }
-  const RenderEntry* render = LoadRenderOrSay();
+  const WpgrEntry* render = LoadRenderOrSay();
   if (render == nullptr) return kExitFilter;
-  wpgkit::LoadedModule module;
-  if (!LoadModule(line, module)) return kExitFilter;
+  FilterModules modules;
+  if (!LoadModules(line, modules)) return kExitFilter;
   BatchOptions batch;
   batch.output_dir = output_dir;
   batch.jobs = std::max(line.jobs, 1);
@@ -260,7 +245,7 @@ int ConvertBatch(const CommandLine& line, const std::string& output_dir) {
   batch.quiet = line.quiet;
   batch.report = line.report.value_or("");
   batch.convert = ConvertOptionsOf(line);
-  return render->run_batch(module.module(), inputs, batch);
+  return RunBatch(*render, modules.ForConverter(), inputs, batch);
 }
 
 int Convert(const CommandLine& line) {
@@ -282,8 +267,10 @@ int Convert(const CommandLine& line) {
 int Showcase(const CommandLine& line) {
   if (line.inputs.size() != 1) return Usage("showcase needs one OUTPUT");
   std::string error;
-  if (!WriteOutput(line.inputs[0], ShowcaseDrawing(), error)) {
-    Error("cannot write " + OutputName(line.inputs[0]) + ": " + error);
+  const std::vector<uint8_t> drawing =
+      line.wpg2_showcase ? Wpg2ShowcaseDrawing() : ShowcaseDrawing();
+  if (!wpgkit::WriteOutput(line.inputs[0], drawing, error)) {
+    Error("cannot write " + wpgkit::OutputName(line.inputs[0]) + ": " + error);
     return kExitIo;
   }
   return kExitOk;
@@ -299,8 +286,8 @@ int Main(int argc, char** argv) {
 }
 
 // A PNG page is drawn by a thread per band. glibc gives threads malloc arenas of their own, up to
-// eight per core, and what a thread frees stays in its arena; with four arenas the peak of a long
-// drawing is about 8 MiB lower at the same speed.
+// eight per core, and what a thread frees stays in its arena: four arenas keep the peak of a long
+// drawing down at the same speed.
 void LimitMallocArenas() {
 #ifdef __GLIBC__
   mallopt(M_ARENA_MAX, 4);

@@ -48,6 +48,13 @@ struct Point {
   int32_t y;
 };
 
+// Record 13's alignment bytes: along the baseline (0 left, 1 centre, 2 right) and across it
+// (0 top, 1 capitals, 2 small letters, 3 baseline, 4 bottom).
+struct TextAlignment {
+  uint8_t horizontal = 0;
+  uint8_t vertical = 3;
+};
+
 class WpgBuilder {
  public:
   // The 16-byte header of a stand-alone file.
@@ -73,8 +80,9 @@ class WpgBuilder {
                       int16_t start = 0, int16_t end = 360, uint16_t flags = 0);
   WpgBuilder& ThreePoint(Point a, Point b, Point c);                        // record 32
   WpgBuilder& Text(int16_t x, int16_t y, std::span<const uint8_t> stream);  // record 12
+  // Record 13, with its alignment bytes.
   WpgBuilder& TextAttributes(int16_t width, int16_t height, uint16_t typeface, uint8_t colour,
-                             int16_t rotation);  // record 13
+                             int16_t rotation, TextAlignment alignment = {});
   // Record 11 or 20 with its header and already encoded pixel data.
   WpgBuilder& Bitmap11(uint16_t width, uint16_t height, uint16_t depth,
                        std::span<const uint8_t> data, uint16_t xres = 75, uint16_t yres = 75);

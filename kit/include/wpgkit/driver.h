@@ -66,6 +66,8 @@ inline constexpr int kMaxReadCalls = 100000;
 // The file id a host gives an input: 1507 when it starts with FF 57 50 43, 5010 when its
 // first byte is 11 or 20, else 5001.
 uint16_t ChooseFileId(std::span<const uint8_t> first_bytes);
+// The file id for an input: the one given, or the one its first bytes call for.
+uint16_t InputFileId(Source& source, uint16_t given);
 
 // Which module an input needs and the file id to open it with: the WPG 2 module (id 1508) for
 // a file whose prefix gives major version 2 (byte 10 of FF 57 50 43 ...), and for an OLE
@@ -82,6 +84,25 @@ ModuleChoice ChooseModule(std::span<const uint8_t> first_bytes);
 uint16_t EmbedFileId(uint32_t info_file_id);
 // The file name of a module's shared object: libvs_wpg.so or libvs_wpg2.so.
 const char* ModuleFileName(ModuleKind module);
+// The module that handles a file id: the WPG 2 module for 1508, 5002 and 5011.
+ModuleKind ModuleOfId(uint16_t file_id);
+// The module and file id for an input: the id given (not 0) with its module, or what the
+// input's first bytes call for (ChooseModule).
+ModuleChoice ChooseInputModule(Source& source, uint16_t given);
+
+// The modules a host opens streams with, one of each kind (null when it has none): an input
+// and each embedded range go to the module of their file id.
+struct ModuleSet {
+  const Module* wpg1 = nullptr;
+  const Module* wpg2 = nullptr;
+  ModuleSet() = default;
+  ModuleSet(const Module* wpg1_module, const Module* wpg2_module)
+      : wpg1(wpg1_module), wpg2(wpg2_module) {}
+  // One module for every stream, whatever its file id.
+  ModuleSet(const Module& module) : wpg1(&module), wpg2(&module) {}  // NOLINT: implicit
+  const Module* Of(ModuleKind kind) const { return kind == ModuleKind::kWpg2 ? wpg2 : wpg1; }
+  const Module* ForId(uint16_t file_id) const { return Of(ModuleOfId(file_id)); }
+};
 
 // What became of one stream.
 struct StreamOutcome {
@@ -111,9 +132,11 @@ struct InputOutcome {
 };
 
 // Runs the input as a stream of `file_id`, then each embedded range its top-level stream
-// referred to (Routines::Embeds), in order, with RunEmbedded.
-InputOutcome RunInput(const Module& module, Source& source, uint16_t file_id, Routines& routines,
-                      int max_reads = kMaxReadCalls);
+// referred to (Routines::Embeds), in order, with RunEmbedded; each with the module of its file
+// id. An embedded drawing's own ranges, whose positions count from the drawing's start, are run
+// right after it. A stream whose module is missing is noted and not run.
+InputOutcome RunInput(const ModuleSet& modules, Source& source, uint16_t file_id,
+                      Routines& routines, int max_reads = kMaxReadCalls);
 
 // Runs an embedded range as a stream of its file id (5010 for a WPG 1 drawing's bitmaps) over
 // those bytes (positions count from the range's start) with a new instance block, noting

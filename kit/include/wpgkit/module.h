@@ -37,17 +37,21 @@ struct Module {
   bool complete() const;
 };
 
-// A module loaded at run time with dlopen; unloaded when destroyed.
+// A module loaded at run time with dlopen. It stays loaded for the life of the process: the
+// threads that libraries of a conversion start (Pango sorts fonts on threads of its own) may
+// still run when a host is done with the module, and unloading it under them races their
+// teardown; a process that loads a module again gets the same handle.
 class LoadedModule {
  public:
   LoadedModule() = default;
-  ~LoadedModule();
   LoadedModule(const LoadedModule&) = delete;
   LoadedModule& operator=(const LoadedModule&) = delete;
 
   // Loads the shared object at `path` and takes VwGetRtns and WpgConst from it.
   bool Load(const std::string& path, std::string& error);
   const Module& module() const { return module_; }
+  // The function that fills its routine table, for handing the module on.
+  VwGetRtnsFn get_rtns() const { return get_rtns_; }
   // The module's version text: what the exported `version` points to after its leading zero
   // byte ("TARN_VER=1.0.0"), empty when the module exports none.
   const std::string& version_text() const { return version_text_; }
@@ -55,6 +59,7 @@ class LoadedModule {
  private:
   void* handle_ = nullptr;
   std::string version_text_;
+  VwGetRtnsFn get_rtns_ = nullptr;
   Module module_;
 };
 

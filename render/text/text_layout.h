@@ -1,0 +1,124 @@
+// Text runs laid out with Pango: the fonts of every span (a list of families that fontconfig
+// falls back through for characters the first one lacks), font sizes from the runs' cell
+// heights, where each line's baseline lies and where each span starts, and the bars of the
+// underlines. The cairo renderer draws what this lays out and the SVG writer puts each line's
+// first span at the same point in the same fonts, the others following it (or each at its
+// point, where they are shaped), so PNG, PDF and SVG agree. The setter itself is made by the
+// text part, loaded when the first run comes.
+//
+// A run's cell height is the height of a line of its font: lines of one size follow each other
+// one cell height apart, the cell divided into ascent and descent as the span's first font
+// divides them, and a line's baseline lies the previous line's descent plus its own ascent
+// below the previous baseline, each the largest of its spans' (or, for an empty line, from the
+// size in force where it began). The glyphs of a cell are set at an em of kEmOfCell of its
+// height, scaled by the shape of the cell (its width over its height against kUsualCellRatio:
+// the em follows the width) and by what gives the face the average advance of the classic face
+// of its family, so that the text ends where the programs that wrote it ended it.
+// Each line is aligned left, centred or right about the run's position, and the run stands
+// above or below it by its vertical alignment.
+#ifndef WPGCONV_TEXT_LAYOUT_H
+#define WPGCONV_TEXT_LAYOUT_H
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scene.h"
+
+// What a cairo context is to the text setter: the type alone, so that those who only place
+// text need no cairo headers.
+typedef struct _cairo cairo_t;
+
+namespace wpgconv {
+
+// The em of a cell's glyphs as a fraction of the cell's height: what Dia sets its labels at, by
+// the marks its font-size drawing puts at their ends (in Arial, Times New Roman and Courier
+// New alike) and by the bounds it keeps of them.
+inline constexpr double kEmOfCell = 0.73;
+// The width of a cell of the usual shape over its height, what Dia writes for every label: the
+// glyphs of a cell wider or narrower than this are set at a larger or smaller em.
+inline constexpr double kUsualCellRatio = 0.6;
+
+// Sub- and superscripts are set at this fraction of the size in force, their baseline moved
+// down or up by these fractions of the em of the size in force.
+inline constexpr double kScriptScale = 0.65;
+inline constexpr double kSubscriptDrop = 0.15;
+inline constexpr double kSuperscriptRise = 0.4;
+
+// The font families for text of a generic family (serif, sans-serif, monospace) in a language,
+// first choice first and the generic family last: DejaVu for Latin, Greek, Cyrillic, Hebrew,
+// Arabic and symbols, then a CJK font in the regional forms of `lang` (Japanese by default).
+struct FontFamilyList {
+  std::vector<std::string> names;
+  std::string joined;  // as Pango takes it: the names separated by commas
+  std::string css;     // as CSS takes it: names with spaces quoted
+};
+// The same list for the same family and language, made once.
+const FontFamilyList& FontFamilies(std::string_view generic, std::string_view lang);
+// The average advance, per em, of the small letters and the space (kAverageText) in the face
+// that the drawing programs of WPG's time set the generic family in.
+double ClassicAdvance(std::string_view generic);
+inline constexpr std::string_view kAverageText = "abcdefghijklmnopqrstuvwxyz ";
+
+// A span as laid out, in run coordinates: the origin is the run's position, x runs along its
+// first baseline and y downwards; the run's rotation and transform come on top.
+struct PlacedSpan {
+  const TextSpan* span = nullptr;
+  const FontFamilyList* families = nullptr;
+  double em = 0;  // font size, drawing units
+  bool bold = false;
+  bool shaped = false;   // its advance is known, and its underline bars are in the run's bars
+  bool x_known = false;  // shaped, or the first of its line: otherwise it follows the span before
+  double x = 0, y = 0;   // the start of its baseline
+  double width = 0;      // its advance, when shaped
+};
+
+// A bar of an underline, run coordinates.
+struct TextBar {
+  double x = 0, y = 0, width = 0, height = 0;
+  uint32_t colour = 0;
+};
+
+struct PlacedRun {
+  std::vector<PlacedSpan> spans;  // the spans that have text and a size, line by line
+  std::vector<TextBar> bars;
+  int missing_glyphs = 0;  // characters that no installed font has a glyph for
+};
+
+// Lays out text runs, and draws them into a cairo context. Made by the text part, which
+// brings in Pango and fontconfig only for drawings that have text.
+class TextSetter {
+ public:
+  virtual ~TextSetter() = default;
+  virtual PlacedRun Place(const TextRun& run) = 0;
+  // Draws the run with its origin at the user-space origin of `cr`, and says how.
+  virtual PlacedRun Draw(cairo_t* cr, const TextRun& run) = 0;
+};
+
+// The text part: a new text setter, or nullptr with the reason in `error` when the part cannot
+// be had.
+std::unique_ptr<TextSetter> NewTextSetter(std::string& error);
+// Reads the font configuration once, for text set later, also in processes forked from this
+// one.
+void PrepareFonts();
+
+// One text setter for everything a writer sets, made when the first run comes, so that its
+// fonts are found once. Get may be called from several threads.
+class TextSetterSlot {
+ public:
+  // The setter; nullptr when the text part cannot be had, the reason then in error().
+  TextSetter* Get();
+  const std::string& error() const { return error_; }
+
+ private:
+  std::once_flag made_;
+  std::unique_ptr<TextSetter> setter_;
+  std::string error_;
+};
+
+}  // namespace wpgconv
+
+#endif
