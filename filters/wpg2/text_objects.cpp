@@ -13,6 +13,10 @@
 
 namespace {
 
+static_assert(uint32_t{wpg2_record::kTextLine} == VW_TEXT_OBJECT_LINE &&
+                  uint32_t{wpg2_record::kTextBlock} == VW_TEXT_OBJECT_BLOCK,
+              "a text object's kind is the type of its record");
+
 // A text line's horizontal alignment as the file numbers it.
 constexpr std::array<uint32_t, 3> kLineAlignment = {VW_JUSTIFY_LEFT, VW_JUSTIFY_CENTRE,
                                                     VW_JUSTIFY_RIGHT};

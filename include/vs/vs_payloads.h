@@ -577,7 +577,7 @@ enum VwTextVertical {
  * of its box down, each line set between the box's left and right by the justification in force,
  * with a leading of 1/16 of the tallest size of the line above between lines. */
 typedef struct VwTextObject {
-  uint32_t record_type; /* 28 a text line, 29 a text block */
+  uint32_t record_type; /* VwTextObjectKind */
   uint32_t flags;       /* VwTextObjectFlag */
   int32_t x;            /* a text line's reference point */
   int32_t y;
@@ -589,6 +589,9 @@ typedef struct VwTextObject {
   uint32_t vertical;      /* a text line: VwTextVertical */
   int32_t baseline_angle; /* a text line: degrees in 16.16 */
 } VwTextObject;
+
+/* The record a text object comes from. */
+enum VwTextObjectKind { VW_TEXT_OBJECT_LINE = 28, VW_TEXT_OBJECT_BLOCK = 29 };
 
 enum VwTextObjectFlag {
   VW_TEXT_MIRROR_ALONG = 0x01, /* mirrored about the text's centre along the baseline: the text
