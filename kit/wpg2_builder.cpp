@@ -419,6 +419,17 @@ Wp6Text& Wp6Text::Text(std::string_view bytes) {
   return *this;
 }
 
+Wp6Text& Wp6Text::Words(std::string_view text) {
+  constexpr uint8_t kSoftSpace = 0x80, kHardReturn = 0xCC, kSoftReturn = 0xCF;
+  for (char c : text) {
+    bytes_.u8(c == ' '    ? kSoftSpace
+              : c == '\n' ? kHardReturn
+              : c == '\r' ? kSoftReturn
+                          : static_cast<uint8_t>(c));
+  }
+  return *this;
+}
+
 Wp6Text& Wp6Text::Byte(uint8_t b) {
   bytes_.u8(b);
   return *this;

@@ -429,17 +429,17 @@ TEST_F(Wpg2Drawings, AWpg1FileInACapsuleIsDrawnInItsPlace) {
 }
 
 TEST_F(Wpg2Drawings, WhatIsNotDrawnIsSaidOncePerKind) {
-  const wpgkit::Wp6Text text = wpgkit::Wp6Text().Text("a");
   const uint8_t eps_format[] = {10};
   const Point line[] = {{0, 0}, {600, 600}};
   Wpg2Builder b = TwoInches();
   b.Polyline({kFrame}, line);
-  b.TextLine({}, {0, 0}).TextData(text).TextLine({}, {0, 0}).TextData(text);
   b.ObjectCapsule({}, {0, 0, 600, 600}, eps_format, 1).ObjectImage(eps_format);
+  b.ObjectCapsule({}, {0, 0, 600, 600}, eps_format, 1).ObjectImage(eps_format);
+  b.Envelope(0, {0, 0, 600, 600}, 1).Polyline({kFrame}, line);
   const std::vector<std::string> warnings = Convert(b.End()).result.warnings;
   EXPECT_EQ(warnings, (std::vector<std::string>{
-                          "2 text records are not drawn",
-                          "an object capsule in a format that is not read is not drawn"}));
+                          "2 object capsules in formats that are not read are not drawn",
+                          "an envelope is drawn without its distortion"}));
 }
 
 // The PDF shows what the PNG shows: poppler's pixels of the page at 96 dots per inch are the

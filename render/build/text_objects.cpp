@@ -243,7 +243,8 @@ void TextObjectBuilder::PlaceLineOrBlock(const VwTextObject& t, const Projective
   } else {
     o.kind = TextObject::Kind::kLine;
     angle = t.baseline_angle / double{VW_FIXED_ONE} * std::numbers::pi / 180;
-    run_.align = t.horizontal < std::size(kLineAligns) ? kLineAligns[t.horizontal] : TextAlign::kLeft;
+    run_.align =
+        t.horizontal < std::size(kLineAligns) ? kLineAligns[t.horizontal] : TextAlign::kLeft;
     run_.anchor = AnchorOf(t.vertical);
   }
   o.mirror_along = (t.flags & VW_TEXT_MIRROR_ALONG) != 0;
@@ -262,10 +263,11 @@ bool TextObjectBuilder::PlaceOnPath(const FigureBuilder::TextPathGeometry& path)
   o.kind = TextObject::Kind::kPath;
   o.verbs = path.verbs;
   o.points = path.points;
-  // The page is the run's frame: the letters take the container's map without its place.
-  Affine letters = path.container.AffinePart().Then(Affine{1 / units_x_, 0, 0, -1 / units_y_, 0, 0});
-  letters.e = letters.f = 0;
-  o.letters = letters;
+  // The page is the run's frame; the letters stand upright on the path, as large as the
+  // container's map makes them.
+  const Affine letters =
+      path.container.AffinePart().Then(Affine{1 / units_x_, 0, 0, -1 / units_y_, 0, 0});
+  o.letter_scale = std::sqrt(Determinant(letters));
   o.justification = path_.justification;
   o.position = path_.position / 65535.0;
   o.wrap = (path_.flags & VW_TEXT_PATH_WRAP) != 0;
@@ -313,7 +315,8 @@ void TextObjectBuilder::OnCharAttr(uint32_t kind, uint32_t a, uint32_t b) {
     underline_tabs_ = a != 0;
   } else if (kind == VW_CHAR_ATTR_SWITCH && a < on_.size()) {
     on_[a] = b != 0;
-    if (a >= VW_CHAR_EXTRA_LARGE && a <= VW_CHAR_FINE) size_order_[a - VW_CHAR_EXTRA_LARGE] = ++switches_;
+    if (a >= VW_CHAR_EXTRA_LARGE && a <= VW_CHAR_FINE)
+      size_order_[a - VW_CHAR_EXTRA_LARGE] = ++switches_;
   } else {
     return;
   }

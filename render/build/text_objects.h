@@ -104,8 +104,8 @@ class TextObjectBuilder {
   uint64_t switches_ = 0;
   bool underline_spaces_ = true, underline_tabs_ = false;
   int overstrike_ = 0, overstrikes_ = 0;
-  TextStep step_;  // the step the next span starts with
-  TextSpan look_;  // what the next characters look like
+  TextStep step_;        // the step the next span starts with
+  TextSpan look_;        // what the next characters look like
   TextSpan small_look_;  // the same for lower-case letters under small capitals
   bool split_ = false;   // the next character starts a span of its own
   CharsetMapper names_;  // for typeface names, whose characters are not counted

@@ -123,7 +123,7 @@ class FormatWriter {
  public:
   FormatWriter(const ConvertOptions& options, wpgkit::Output& out,
                std::vector<std::string>& warnings)
-      : format_(options.format), render_(options.render), out_(out) {
+      : format_(options.format), render_(options.render), out_(out), warnings_(warnings) {
     if (format_ == OutputFormat::kSvg) {
       svg_ = std::make_unique<SvgWriter>(out, options.render);
     } else {
@@ -152,6 +152,7 @@ class FormatWriter {
       }
       if (!scene.drawing) svg_->BitmapPage(scene, scene.own_bitmap);
       svg_->Finish();
+      for (std::string& w : svg_->FontWarnings()) warnings_.push_back(std::move(w));
       return true;
     }
     // A bitmap on its own at its own size is written line by line, never held as a page.
@@ -172,6 +173,7 @@ class FormatWriter {
   OutputFormat format_;
   RenderOptions render_;
   wpgkit::Output& out_;
+  std::vector<std::string>& warnings_;
   std::string error_;
   std::unique_ptr<SvgWriter> svg_;
   std::unique_ptr<RasterSink> raster_;

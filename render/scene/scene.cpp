@@ -5,11 +5,6 @@
 
 namespace wpgconv {
 
-Affine Affine::Then(const Affine& inner) const {
-  return {a * inner.a + c * inner.b, b * inner.a + d * inner.b,     a * inner.c + c * inner.d,
-          b * inner.c + d * inner.d, a * inner.e + c * inner.f + e, b * inner.e + d * inner.f + f};
-}
-
 bool SameLook(const TextSpan& a, const TextSpan& b) {
   const bool same_face = a.face == b.face || (a.face && b.face && *a.face == *b.face);
   return a.size == b.size && a.colour == b.colour && a.bold == b.bold && a.italic == b.italic &&

@@ -30,7 +30,11 @@ struct Affine {
   bool identity() const { return a == 1 && b == 0 && c == 0 && d == 1 && e == 0 && f == 0; }
   Point2 Apply(Point2 p) const { return {a * p.x + c * p.y + e, b * p.x + d * p.y + f}; }
   // The map that applies `inner` first, then this one.
-  Affine Then(const Affine& inner) const;
+  Affine Then(const Affine& inner) const {
+    return {a * inner.a + c * inner.b,     b * inner.a + d * inner.b,
+            a * inner.c + c * inner.d,     b * inner.c + d * inner.d,
+            a * inner.e + c * inner.f + e, b * inner.e + d * inner.f + f};
+  }
   double determinant() const { return a * d - b * c; }
   // Whether the map keeps shapes drawable: finite, and not collapsing the plane onto a line.
   bool usable() const;
@@ -214,7 +218,7 @@ struct TextObject {
   // kPath: the path's sub-paths, and how the text lies along it.
   std::vector<PathVerb> verbs;
   std::vector<Point2> points;
-  Affine letters;                            // a letter's map, text units to run coordinates
+  double letter_scale = 1;                   // a letter's size: run coordinates per text unit
   uint32_t justification = VW_JUSTIFY_LEFT;  // about `position`, or spread over the path
   double position = 0;                       // along the path, a fraction of its length
   bool wrap = false;                         // text past an end goes on round the path

@@ -79,6 +79,9 @@ Bytes Wp6Typeface(std::string_view name, std::string_view attributes = {});
 class Wp6Text {
  public:
   Wp6Text& Text(std::string_view bytes);  // characters and single-byte functions as they are
+  // ASCII text as a WordPerfect 6 text writes it: each space a soft space, each line feed a
+  // hard return and each carriage return a soft return.
+  Wp6Text& Words(std::string_view text);
   Wp6Text& Byte(uint8_t b);
   Wp6Text& Extended(uint8_t set, uint8_t character);  // F0, character, set, F0
   Wp6Text& AttributeOn(uint8_t attribute);            // F2, attribute, F2
