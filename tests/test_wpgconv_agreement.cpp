@@ -1,7 +1,7 @@
 // The three renderings of a drawing agree: the PNG of `wpgconv convert`, its SVG rasterised by
 // librsvg (rsvg-convert) and its SVG shown by a browser (headless Chromium, a screenshot of a
-// page holding the SVG at the PNG's size), for the showcase, the WPG 2 showcase and every file
-// of WPG_CORPUS_DIR, of either version.
+// page holding the SVG at the PNG's size), for the showcase, the WPG 2 showcase, the WPG 2 text
+// showcase and every file of WPG_CORPUS_DIR, of either version.
 //
 // Each image is flattened onto white and smoothed by a 3 x 3 box. Each pixel is then measured
 // against the closest colour the other image has within one pixel of it, both ways; what
@@ -289,6 +289,11 @@ TEST_F(ThreeWay, Showcase) {
 TEST_F(ThreeWay, Wpg2Showcase) {
   WriteBytes(Path("showcase2.wpg"), wpgconv::Wpg2ShowcaseDrawing());
   EXPECT_TRUE(ExpectAgreement(Path("showcase2.wpg"), "WPG 2 showcase"));
+}
+
+TEST_F(ThreeWay, Wpg2TextShowcase) {
+  WriteBytes(Path("text2.wpg"), wpgconv::Wpg2TextShowcaseDrawing());
+  EXPECT_TRUE(ExpectAgreement(Path("text2.wpg"), "WPG 2 text showcase"));
 }
 
 TEST_F(ThreeWay, CorpusFiles) {

@@ -282,7 +282,8 @@ typedef uint32_t VwColourRgbt;
 /* VW_ATTR_FRAME: the drawing's coordinate frame, 44 bytes. Drawing units are units_x per inch
  * across and units_y per inch upward (the drawing header's units_x and units_y hold the same,
  * and its width and height are the extent's). The page is the image extent: the point (x, y)
- * lies (x - extent_left, y - extent_bottom) from the page's lower left corner. */
+ * lies (x - extent_left, y - extent_bottom) from the page's lower left corner. Where the file's
+ * image extent shares no area with its viewport, the extent sent is the viewport. */
 typedef struct VwDrawingFrame {
   int32_t extent_left;
   int32_t extent_bottom;

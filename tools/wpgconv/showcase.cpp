@@ -389,14 +389,14 @@ std::vector<uint8_t> Wpg2TextShowcaseDrawing() {
   On(attributes, kFine, "fine").Words(" ");
   On(attributes, kExtraLarge, "huge").Words("\n");
   attributes.Rendition(kPenForeCode, wpgkit::Bytes{0xC0, 0x00, 0x00, 0x00})
-      .Rendition(kPenSizeCode, wpgkit::Bytes{}.i16(12).i16(12));
+      .Rendition(kPenSizeCode, wpgkit::Bytes{}.i16(4).i16(4));
   On(attributes, kOutline, "Outline").Words(" ");
   On(attributes, kShadow, "shadow").Words(" ");
   On(attributes, kRedline, "redline").Words(" ");
   On(attributes, kSmallCaps, "Small Caps").Words(" ");
   On(attributes, kReverse, "reverse").Words("\n");
   attributes.Rendition(kBrushForeCode, wpgkit::Bytes{0, 0x00, 0x70, 0x00, 0x00}).Words("Green, ");
-  attributes.Rendition(kBrushForeCode, wpgkit::Bytes{0, 0xC0, 0x40, 0x00, 0x80})
+  attributes.Rendition(kBrushForeCode, wpgkit::Bytes{0, 0x00, 0x40, 0xC0, 0x80})
       .Words("blue half seen.");
   attributes.Words("\nStretched: ")
       .FontSize(300, 600, 300)
