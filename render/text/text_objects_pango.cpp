@@ -42,12 +42,12 @@ struct Piece {
   uint32_t begin = 0, length = 0;
   SpanFont font;
   LayoutPtr layout;
-  double width = 0;     // its advance, run coordinates, stretched
-  bool space = false;   // spaces only: what justification stretches
-  double x = 0;         // along the line
-  double extra = 0;     // what justification adds after it
-  double dy = 0;        // below the line's baseline, from advances across it
-  bool y_set = false;   // an advance across put it `y_from_first` below the first baseline
+  double width = 0;    // its advance, run coordinates, stretched
+  bool space = false;  // spaces only: what justification stretches
+  double x = 0;        // along the line
+  double extra = 0;    // what justification adds after it
+  double dy = 0;       // below the line's baseline, from advances across it
+  bool y_set = false;  // an advance across put it `y_from_first` below the first baseline
   double y_from_first = 0;
   int segment = 0;
 };
@@ -414,7 +414,13 @@ PlacedRun PangoTextSetter::LayObject(const TextRun& run, cairo_t* cr) {
       double centre = along + w / 2;
       along += w + gap;
       if (object.mirror_along) centre = 2 * start + spread - centre;
+      // The letter stands at the middle of its advance along the path, its baseline along the
+      // chord across the advance.
       const PathWalk::Place place = walk.At(centre, wrap);
+      const Point2 from = walk.At(centre - w / 2, wrap).point,
+                   to = walk.At(centre + w / 2, wrap).point;
+      const double angle =
+          from.x == to.x && from.y == to.y ? place.angle : std::atan2(to.y - from.y, to.x - from.x);
       // Where the baseline lies below the path, for the height of the letters that stands on
       // it.
       const FaceMetrics& m = p.font.metrics;
@@ -436,11 +442,12 @@ PlacedRun PangoTextSetter::LayObject(const TextRun& run, cairo_t* cr) {
         case TextAnchor::kBaseline:
           break;
       }
-      const Affine glyph = Translate(place.point.x, place.point.y)
-                               .Then(Rotate(place.angle))
-                               .Then(Scale(scale, scale))
-                               .Then(Scale(object.mirror_along ? -1 : 1, object.mirror_over ? -1 : 1))
-                               .Then(Translate(-p.width / 2, below - p.font.rise));
+      const Affine glyph =
+          Translate(place.point.x, place.point.y)
+              .Then(Rotate(angle))
+              .Then(Scale(scale, scale))
+              .Then(Scale(object.mirror_along ? -1 : 1, object.mirror_over ? -1 : 1))
+              .Then(Translate(-p.width / 2, below - p.font.rise));
       AddPlaced(p, glyph, object.paper, placed);
       drawn.resize(placed.spans.size(), &p);
       AddBars(p, 0, 0, p.width, glyph, placed.bars);
@@ -475,14 +482,15 @@ PlacedRun PangoTextSetter::LayObject(const TextRun& run, cairo_t* cr) {
       }
       if (span.utf8.empty() || !(span.size > 0) || !std::isfinite(span.size)) continue;
       const SpanFont font = maker.FontOf(span);
-      const bool cut = full || ((span.underline || span.double_underline) && !span.underline_spaces);
+      const bool cut =
+          full || ((span.underline || span.double_underline) && !span.underline_spaces);
       if (cut) {
         for (const auto& [begin, length] : Words(span.utf8)) {
           set.pieces.push_back(maker.Make(span, font, begin, length, placed.missing_glyphs));
         }
       } else {
-        set.pieces.push_back(maker.Make(span, font, 0, uint32_t(span.utf8.size()),
-                                        placed.missing_glyphs));
+        set.pieces.push_back(
+            maker.Make(span, font, 0, uint32_t(span.utf8.size()), placed.missing_glyphs));
       }
       set.largest = std::max(set.largest, span.size);
     }
@@ -613,8 +621,8 @@ PlacedRun PangoTextSetter::LayObject(const TextRun& run, cairo_t* cr) {
       set.baseline = block ? set.ascent : 0;
     } else {
       const SetLine& above = lines.back();
-      set.baseline = above.baseline + line.spacing * (above.descent + above.largest * kLeading +
-                                                      set.ascent);
+      set.baseline =
+          above.baseline + line.spacing * (above.descent + above.largest * kLeading + set.ascent);
     }
     paragraph_start = line.paragraph_end;
     lines.push_back(std::move(set));
