@@ -20,6 +20,7 @@ ConvertOptions OptionsOf(const WpgrOptions& o) {
   if (o.zoom > 0) options.render.zoom = o.zoom;
   options.render.width = o.width;
   options.render.height = o.height;
+  options.render.fit = o.fit;
   if (o.has_background != 0) options.render.background = o.background;
   options.render.bands = o.bands;
   options.render.pdf_slice_bytes = o.pdf_slice_bytes;

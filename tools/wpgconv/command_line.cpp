@@ -272,11 +272,20 @@ void AddConvertOptions(CLI::App& convert, CommandLine& line) {
                                  "ratio")
                      ->type_name("H")
                      ->check(WholeNumber(1, 32767));
-  convert.add_option("--zoom", line.zoom, "Scale the output by Z (such as 2 or 0.5)")
-      ->type_name("Z")
-      ->check(PositiveDecimal(100))
+  auto* zoom = convert.add_option("--zoom", line.zoom, "Scale the output by Z (such as 2 or 0.5)")
+                   ->type_name("Z")
+                   ->check(PositiveDecimal(100))
+                   ->excludes(width)
+                   ->excludes(height);
+  convert
+      .add_option("--fit", line.fit,
+                  "Size the output so that its longer side is S pixels, the aspect ratio "
+                  "kept (a thumbnail's size)")
+      ->type_name("S")
+      ->check(WholeNumber(1, 32767))
       ->excludes(width)
-      ->excludes(height);
+      ->excludes(height)
+      ->excludes(zoom);
   auto* background = convert
                          .add_option("--background", line.background,
                                      "Paint the page in COLOUR instead of "

@@ -26,6 +26,7 @@ struct CommandLine {
   double zoom = 0;      // 0: not given
   uint32_t width = 0;   // pixels, 0: not given
   uint32_t height = 0;  // pixels, 0: not given
+  uint32_t fit = 0;     // the longer side in pixels, 0: not given
   std::optional<uint32_t> background;
   uint64_t max_pixels = kDefaultMaxPixels;
   int jobs = 0;  // 0: not given (one at a time)

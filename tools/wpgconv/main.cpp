@@ -149,6 +149,7 @@ WpgrOptions ConvertOptionsOf(const CommandLine& line) {
   options.zoom = line.zoom > 0 ? line.zoom : 1;
   options.width = line.width;
   options.height = line.height;
+  options.fit = line.fit;
   options.has_background = line.background ? 1 : 0;
   options.background = line.background.value_or(0);
   options.format =

@@ -15,7 +15,7 @@ extern "C" {
 #endif
 
 /* Changes whenever a struct, an enum value or a function below changes meaning. */
-#define WPGR_ABI_VERSION 1u
+#define WPGR_ABI_VERSION 2u
 
 /* The module's file, and the name of its export. */
 #define WPGR_MODULE_NAME "libwpgconv_render.so"
@@ -60,7 +60,8 @@ typedef struct WpgrOptions {
   uint32_t width;           /* the page's width in pixels; 0: from its height or its own size */
   uint32_t height;          /* the page's height in pixels; 0: from its width or its own size */
   int32_t bands;            /* PNG bands drawn side by side; 0: as the page's height asks */
-  uint32_t reserved;        /* 0 */
+  uint32_t fit;             /* the page's longer side in pixels, the aspect ratio kept; 0: from
+                               width, height or zoom */
   double dpi;               /* PNG pixels per inch; 0: the default */
   double zoom;              /* scale of the whole page; 0: 1 */
   uint64_t max_pixels;      /* per bitmap and per output page; 0: 256 Mi */
