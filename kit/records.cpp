@@ -37,7 +37,8 @@ std::optional<Count> CountAt(SourceReader& r, uint64_t at) {
 
 std::optional<FileHeader> ReadFileHeader(Source& source) {
   std::array<uint8_t, kFileHeaderSize> b{};
-  if (source.Peek(0, b) < b.size() || !std::equal(std::begin(kMagic), std::end(kMagic), b.begin())) {
+  if (source.Peek(0, b) < b.size() ||
+      !std::equal(std::begin(kMagic), std::end(kMagic), b.begin())) {
     return std::nullopt;
   }
   FileHeader h;

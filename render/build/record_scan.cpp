@@ -11,7 +11,7 @@ namespace wpgconv {
 namespace {
 
 constexpr uint8_t kTextRecord = 12;
-constexpr uint8_t kTextAttributesRecord = 13;
+using wpgkit::kWpg1TextAttributes;
 constexpr uint8_t kBitmapRecord = 20;
 constexpr uint8_t kSizedTextRecord = 24;
 
@@ -23,7 +23,7 @@ constexpr uint16_t kMirrorBit = 0x8000;
 // words, the typeface, a byte, the two alignment bytes, the colour, the rotation. Record 12:
 // count, x, y, then the stream. Record 24: a double word, a word, count, x, y (unsigned), two
 // words, width, height, a byte, then the stream.
-constexpr uint64_t kAttributesTypeface = 14;
+using wpgkit::kWpg1TypefaceAt;
 constexpr uint64_t kAttributesAlignment = 17;
 constexpr uint32_t kAttributesLength = 22;
 constexpr uint64_t kTextStream = 6;
@@ -102,7 +102,7 @@ struct TextRecords::Walk {
     TextAttributes a;
     if (f.length >= kAttributesLength && reader.SignedWord(f.body, a.cell_width) &&
         reader.SignedWord(f.body + 2, a.cell_height) &&
-        reader.Word(f.body + kAttributesTypeface, a.typeface) &&
+        reader.Word(f.body + kWpg1TypefaceAt, a.typeface) &&
         reader.Byte(f.body + kAttributesAlignment, a.horizontal) &&
         reader.Byte(f.body + kAttributesAlignment + 1, a.vertical)) {
       attributes = a;
@@ -154,7 +154,7 @@ const TextRecord* TextRecords::Find(int32_t x, int32_t y, uint32_t count) {
   for (int runs = 0; runs < kRunsAhead;) {
     const std::optional<RecordFrame> f = w.records.Next();
     if (!f) break;
-    if (f->type == kTextAttributesRecord) w.ReadAttributes(*f);
+    if (f->type == kWpg1TextAttributes) w.ReadAttributes(*f);
     if ((f->type != kTextRecord && f->type != kSizedTextRecord) || !w.ReadRun(*f)) continue;
     ++runs;
     if (w.run.x == x && w.run.y == y && w.run.count == count) return &w.run;

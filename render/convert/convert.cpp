@@ -14,14 +14,15 @@
 #include "svg_writer.h"
 #include "wpgkit/files.h"
 #include "wpgkit/output.h"
+#include "wpgkit/records.h"
 
 namespace wpgconv {
 
 namespace {
 
-constexpr uint8_t kGraphicFileType = 0x16;
+using wpgkit::kFileHeaderSize;
+using wpgkit::kGraphicFileType;
 constexpr uint8_t kStartRecord = 15;
-constexpr size_t kFileHeaderSize = 16;
 
 ConvertResult Fail(int code, std::string message) {
   ConvertResult r;
@@ -86,6 +87,20 @@ std::optional<ConvertResult> CheckOutcome(const wpgkit::InputOutcome& outcome, c
     return Fail(kExitUnsupported, name + ": the bitmap has no pixels to convert");
   }
   return std::nullopt;
+}
+
+// The warning about characters that have no Unicode form, when there were any.
+void AddUnmappedWarning(const Scene& scene, std::vector<std::string>& warnings) {
+  if (scene.unmapped_characters == 0) return;
+  warnings.push_back(std::to_string(scene.unmapped_characters) +
+                     " characters could not be mapped to Unicode and were replaced by U+FFFD");
+}
+
+// Opens `input` for a run, or says why it cannot be read.
+std::optional<ConvertResult> OpenOrFail(const std::string& input, wpgkit::FileSource& source) {
+  std::string error;
+  if (wpgkit::OpenInput(input, source, error)) return std::nullopt;
+  return Fail(kExitIo, "cannot read " + wpgkit::InputName(input) + ": " + error);
 }
 
 }  // namespace
@@ -177,11 +192,7 @@ ConvertResult ConvertSource(const wpgkit::Module& module, wpgkit::Source& source
   if (!writer.Finish(scene, error)) return Fail(kExitFilter, name + ": " + error);
   result.warnings = scene.warnings;
   result.warnings.insert(result.warnings.end(), render_warnings.begin(), render_warnings.end());
-  if (scene.unmapped_characters > 0) {
-    result.warnings.push_back(std::to_string(scene.unmapped_characters) +
-                              " characters could not be mapped to Unicode and were replaced "
-                              "by U+FFFD");
-  }
+  AddUnmappedWarning(scene, result.warnings);
   return result;
 }
 
@@ -195,18 +206,33 @@ ConvertResult ConvertSource(const wpgkit::Module& module, wpgkit::Source& source
   return result;
 }
 
+ConvertResult InspectFile(const wpgkit::Module& module, const std::string& input,
+                          const std::string& name, const ConvertOptions& options) {
+  wpgkit::FileSource source;
+  if (auto failed = OpenOrFail(input, source)) return *failed;
+  const uint16_t file_id = wpgkit::InputFileId(source, options.file_id);
+  if (auto refused = CheckInput(source, name, file_id, options.file_id != 0)) return *refused;
+  Scene scene;
+  DiscardingSink none;
+  SceneOptions scene_options;
+  scene_options.limits = options.render.limits;
+  const SceneResult run = RunScene(module, source, file_id, scene, none, scene_options);
+  if (auto failed = CheckOutcome(run.outcome, scene, name, file_id)) return *failed;
+  ConvertResult result;
+  result.warnings = scene.warnings;
+  AddUnmappedWarning(scene, result.warnings);
+  return result;
+}
+
 ConvertResult ConvertFile(const wpgkit::Module& module, const std::string& input,
                           const std::string& output, const ConvertOptions& options) {
   wpgkit::FileSource source;
+  if (auto failed = OpenOrFail(input, source)) return *failed;
   std::string error;
-  const std::string name = wpgkit::InputName(input);
-  if (!wpgkit::OpenInput(input, source, error)) {
-    return Fail(kExitIo, "cannot read " + name + ": " + error);
-  }
   // The output is streamed into a temporary file, which becomes the output only when the
   // conversion has succeeded.
   wpgkit::FileOutput file(output);
-  ConvertResult result = ConvertSource(module, source, name, options, file);
+  ConvertResult result = ConvertSource(module, source, wpgkit::InputName(input), options, file);
   if (result.exit_code != kExitOk) return result;
   if (!file.Commit(error))
     return Fail(kExitIo, "cannot write " + wpgkit::OutputName(output) + ": " + error);

@@ -1,6 +1,7 @@
 // The converter module's one export: the face of wpgrender/render.h over ConvertFile.
 #include "convert.h"
 #include "text_layout.h"
+#include "wpgkit/files.h"
 #include "wpgrender/render.h"
 
 namespace wpgconv {
@@ -34,17 +35,19 @@ const WpgrFilter* FilterFor(const WpgrFilter* filters, uint32_t count, uint32_t 
   return nullptr;
 }
 
-int32_t Convert(const WpgrFilter* filters, uint32_t filter_count, const char* input,
-                const char* output, const WpgrOptions* options, WpgrSayFn say, void* context) {
+// Runs `run` with the module that reads the inputs, when the call gives all it needs (`given`),
+// and says its warnings and failure.
+template <class Run>
+int32_t RunWithModule(bool given, const WpgrFilter* filters, uint32_t filter_count,
+                      const WpgrOptions* options, WpgrSayFn say, void* context, Run run) {
   ConvertResult result;
-  if (options == nullptr || options->format >= std::size(kFormatNames) || input == nullptr ||
-      output == nullptr) {
+  if (!given || options == nullptr || options->format >= std::size(kFormatNames)) {
     result.exit_code = kExitUsage;
     result.message = "the converter was called without its input, output or options";
   } else if (const WpgrFilter* filter = FilterFor(filters, filter_count, kReadMajor)) {
     const wpgkit::Module module =
         wpgkit::Module::FromRoutineTable(filter->get_rtns, filter->palette);
-    result = ConvertFile(module, input, output, OptionsOf(*options));
+    result = run(module, OptionsOf(*options));
   } else {
     result.exit_code = kExitFilter;
     result.message = "no filter module for WPG version 1 was given";
@@ -56,8 +59,26 @@ int32_t Convert(const WpgrFilter* filters, uint32_t filter_count, const char* in
   return result.exit_code;
 }
 
-constexpr WpgrEntry kEntry{WPGR_ABI_VERSION,    sizeof(WpgrEntry), sizeof(WpgrFilter),
-                           sizeof(WpgrOptions), &Convert,          &PrepareFonts};
+int32_t Convert(const WpgrFilter* filters, uint32_t filter_count, const char* input,
+                const char* output, const WpgrOptions* options, WpgrSayFn say, void* context) {
+  return RunWithModule(input != nullptr && output != nullptr, filters, filter_count, options, say,
+                       context, [&](const wpgkit::Module& module, const ConvertOptions& o) {
+                         return ConvertFile(module, input, output, o);
+                       });
+}
+
+int32_t Inspect(const WpgrFilter* filters, uint32_t filter_count, const char* input,
+                const char* name, const WpgrOptions* options, WpgrSayFn say, void* context) {
+  return RunWithModule(input != nullptr, filters, filter_count, options, say, context,
+                       [&](const wpgkit::Module& module, const ConvertOptions& o) {
+                         return InspectFile(module, input,
+                                            name != nullptr ? name : wpgkit::InputName(input), o);
+                       });
+}
+
+constexpr WpgrEntry kEntry{
+    WPGR_ABI_VERSION, sizeof(WpgrEntry), sizeof(WpgrFilter), sizeof(WpgrOptions), &Convert,
+    &PrepareFonts,    &Inspect};
 
 }  // namespace
 

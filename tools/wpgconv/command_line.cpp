@@ -13,19 +13,20 @@ namespace wpgconv {
 
 namespace {
 
-constexpr const char* kSubcommands = "trace, convert, null or showcase";
+constexpr const char* kSubcommands = "trace, convert, info, null or showcase";
 
 constexpr const char* kDescription = R"(Usage: wpgconv convert INPUT OUTPUT [OPTIONS]
   or:  wpgconv convert INPUT -o OUTPUT [OPTIONS]
   or:  wpgconv convert INPUT... -o OUTDIR [OPTIONS]
   or:  wpgconv convert --out-dir OUTDIR [OPTIONS] INPUT...
+  or:  wpgconv info [--json] [--id N] INPUT...
   or:  wpgconv trace INPUT [--id N] [--break-every]
   or:  wpgconv null INPUT [--id N]
   or:  wpgconv showcase OUTPUT
   or:  wpgconv --version | --help | SUBCOMMAND --help
 The reference host of the WPG filter module: it loads libvs_wpg.so, drives it as a host
-does, and prints the trace of its output, converts WPG files into SVG, PNG or PDF, or runs
-them through a host that only checksums.
+does, and prints the trace of its output, converts WPG files into SVG, PNG or PDF, says what
+they are and hold, or runs them through a host that only checksums.
 
 convert writes one file, whose format is OUTPUT's extension (.svg, .png, .pdf) or --format;
 with several inputs, with --out-dir, or with an -o that names an existing directory or ends
@@ -48,7 +49,10 @@ Exit codes:
      WPG version 2, an encrypted file (a refused header), or a bitmap stream without a
      bitmap record
   4  the filter module cannot be loaded, or reported nothing that can be converted
-  5  batch conversion: at least one input failed (the summary says which and why)
+  5  batch conversion, or info of several inputs: at least one input failed (the
+     summary or the failures' lines say which and why)
+  info describes a WPG file that cannot be converted (version 2, encrypted) and exits
+  with 0; an input that is not a WPG file fails as it does for convert.
 
 Every failure is one line on standard error, and no output file is left behind.)";
 
@@ -358,6 +362,16 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& line,
   CLI::App* convert = app.add_subcommand(
       "convert", "Render INPUT into OUTPUT (SVG, PNG or PDF), or many inputs into a directory");
   AddConvertOptions(*convert, line);
+  CLI::App* info = app.add_subcommand(
+      "info",
+      "Say what each INPUT is and holds without drawing it: version, page size, what it draws "
+      "by kind, bitmaps, text, how its records are framed, and the warnings a conversion "
+      "would give");
+  info->add_flag("--json", line.json,
+                 "Write one JSON object per input and line (input, status, exit, reason, "
+                 "version, page, counts, bitmaps, charsets, typefaces, framing, warnings, "
+                 "milliseconds)");
+  AddFileId(*info, line);
   CLI::App* null = app.add_subcommand(
       "null",
       "Run INPUT and its embedded bitmaps through a host that only checksums what it "
@@ -365,8 +379,11 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& line,
   AddFileId(*null, line);
   CLI::App* showcase = app.add_subcommand(
       "showcase", "Write the showcase drawing (a WPG file built by this program) to OUTPUT");
-  const std::pair<CLI::App*, const char*> operands[] = {
-      {trace, "INPUT"}, {convert, "FILES"}, {null, "INPUT"}, {showcase, "OUTPUT"}};
+  const std::pair<CLI::App*, const char*> operands[] = {{trace, "INPUT"},
+                                                        {convert, "FILES"},
+                                                        {info, "INPUT..."},
+                                                        {null, "INPUT"},
+                                                        {showcase, "OUTPUT"}};
   for (const auto& [sub, name] : operands) {
     sub->fallthrough();
     sub->add_option(name, line.inputs,

@@ -66,6 +66,9 @@ inline constexpr uint8_t kWpg1EndByte = 0xFF;
 inline constexpr uint8_t kWpg1PlacedPostScript = 27;
 inline constexpr uint8_t kWpg1PostScriptRecords[] = {17, kWpg1PlacedPostScript};
 bool IsWpg1PostScript(uint8_t type);
+// The WPG 1 text attribute record, and where its body holds the typeface number.
+inline constexpr uint8_t kWpg1TextAttributes = 13;
+inline constexpr uint64_t kWpg1TypefaceAt = 14;
 
 // A record as its framing gives it.
 struct RecordFrame {

@@ -90,6 +90,14 @@ typedef struct WpgrEntry {
                           void* context);
   /* Reads the font configuration, for a process about to fork converting children. */
   void (*prepare_fonts)(void);
+  /* Reads `input` ("-" for standard input) as convert_file does, up to the drawing it would
+   * draw, and writes nothing: the same refusal, and the warnings of a conversion into SVG
+   * (PNG and PDF add what the page's pixels and its fonts lead to). `name` names the input in
+   * the failure's line (null: as convert_file names it). Returns a WPGR_EXIT_* code; every
+   * warning and the failure go to `say`. */
+  int32_t (*inspect_file)(const WpgrFilter* filters, uint32_t filter_count, const char* input,
+                          const char* name, const WpgrOptions* options, WpgrSayFn say,
+                          void* context);
 } WpgrEntry;
 
 typedef const WpgrEntry* (*WpgrEntryFn)(void);
@@ -102,7 +110,7 @@ typedef const WpgrEntry* (*WpgrEntryFn)(void);
 
 static_assert(sizeof(WpgrFilter) == 24 && alignof(WpgrFilter) == 8);
 static_assert(sizeof(WpgrOptions) == 64 && alignof(WpgrOptions) == 8);
-static_assert(sizeof(WpgrEntry) == 32 && alignof(WpgrEntry) == 8);
+static_assert(sizeof(WpgrEntry) == 40 && alignof(WpgrEntry) == 8);
 static_assert(std::is_trivially_copyable_v<WpgrOptions>);
 
 namespace wpgconv {

@@ -1,0 +1,253 @@
+// wpgconv info: what a drawing holds by kind, its page, bitmaps and text, for a person and as
+// JSON lines; every fault of framing; refusals as convert gives them, and WPG files that cannot
+// be read described all the same; standard input; the corpus against what convert says.
+#include <nlohmann/json.hpp>
+
+#include "cli_run.h"
+
+namespace wpgtest {
+namespace {
+
+using json = nlohmann::ordered_json;
+using wpgkit::Point;
+
+// Every kind of item once (the ellipses and arcs three times: a whole ellipse, an arc and a
+// three-point arc), a text run with a character of WordPerfect set 1, a 4 x 2 bitmap of one
+// bit per pixel and a PostScript record, on a page of 2 x 1 inches.
+std::vector<uint8_t> EveryKind() {
+  const Point three[] = {{0, 0}, {100, 0}, {100, 100}};
+  const Point four[] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+  const uint8_t text[] = {'A', 'b', 0xC0, 23, 1, 0xC0};
+  const std::vector<std::vector<uint8_t>> rows = {{0x50}, {0xA0}};
+  Bytes postscript;
+  postscript.u16(0).u32(0).i16(0).i16(0).i16(600).i16(600).text("%!PS");
+  return WpgBuilder{}
+      .FileHeader()
+      .Start(2400, 1200)
+      .Line(0, 0, 100, 100)
+      .Path(6, three)
+      .Path(8, three)
+      .CurvedPolyline(four)
+      .Ellipse(600, 600, 100, 100)
+      .Ellipse(600, 600, 100, 100, 0, 0, 90)
+      .ThreePoint({0, 0}, {50, 50}, {100, 0})
+      .Rectangle(10, 10, 100, 50)
+      .TextAttributes(100, 200, 0x1950, 1, 0)
+      .Text(100, 100, text)
+      .Bitmap20(0, 0, 400, 200, 4, 2, 1, wpgkit::EncodeRows(rows, 1))
+      .Record(27, postscript)
+      .End()
+      .Take();
+}
+
+class Info : public CliTest {
+ protected:
+  // `wpgconv info --json` of one input: its object.
+  json Described(const std::string& name) {
+    const Outcome r = Wpgconv("info --json '" + Path(name) + "'");
+    EXPECT_EQ(LineCount(r.out), 1u) << r.out << r.err;
+    return json::parse(r.out);
+  }
+  // The warnings that `convert` gives for an input, without the name in front.
+  std::vector<std::string> ConvertWarnings(const std::string& input) {
+    const Outcome r = Wpgconv("convert '" + input + "' '" + Path("out.svg") + "'");
+    std::vector<std::string> warnings;
+    std::istringstream lines(r.err);
+    const std::string prefix = "wpgconv: " + input + ": warning: ";
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with(prefix)) warnings.push_back(line.substr(prefix.size()));
+    }
+    return warnings;
+  }
+};
+
+TEST_F(Info, EveryKindForAPerson) {
+  WriteBytes(Path("kinds.wpg"), EveryKind());
+  const Outcome r = Wpgconv("info kinds.wpg");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "kinds.wpg: WPG 1.0 drawing, 244 bytes\n"
+            "  page:      2 x 1 in, 2400 x 1200 drawing units (1200 per inch)\n"
+            "  contents:  1 line, 1 polyline, 1 polygon, 1 curve, 3 ellipses and arcs, "
+            "1 rectangle, 1 text run, 1 bitmap, 1 embedded PostScript object\n"
+            "  bitmaps:   4 x 2, 1 bit per pixel\n"
+            "  text:      3 characters in ASCII, WordPerfect set 1; typeface 0x1950\n"
+            "  framing:   13 records, then the end record at byte 242; well framed\n"
+            "  warning:   an embedded PostScript object is not drawn\n");
+}
+
+TEST_F(Info, EveryKindAsJson) {
+  WriteBytes(Path("kinds.wpg"), EveryKind());
+  const json j = Described("kinds.wpg");
+  EXPECT_EQ(j["status"], "described");
+  EXPECT_EQ(j["exit"], 0);
+  EXPECT_EQ(j["version"], "1.0");
+  EXPECT_EQ(j["form"], "file");
+  EXPECT_EQ(j["section"], "drawing");
+  EXPECT_EQ(j["page"]["width_inches"], 2.0);
+  EXPECT_EQ(j["page"]["height_units"], 1200);
+  EXPECT_EQ(j["counts"], json::parse(R"({"lines":1,"polylines":1,"polygons":1,"curves":1,
+      "ellipses_and_arcs":3,"rectangles":1,"text_runs":1,"bitmaps":1,"other_embedded":0,
+      "postscript":1})"));
+  EXPECT_EQ(j["characters"], 3);
+  EXPECT_EQ(j["bitmaps"], json::parse(R"([{"width":4,"height":2,"depth":1}])"));
+  EXPECT_EQ(j["charsets"], json::parse(R"(["ASCII","WordPerfect set 1"])"));
+  EXPECT_EQ(j["typefaces"], json::parse("[6480]"));
+  EXPECT_EQ(j["framing"]["end"], "end record");
+  EXPECT_EQ(j["framing"]["records_past_length"], json::array());
+  EXPECT_EQ(j["warnings"], ConvertWarnings(Path("kinds.wpg")));
+  EXPECT_GE(j["milliseconds"].get<double>(), 0);
+}
+
+TEST_F(Info, EveryFaultOfFraming) {
+  auto drawing = [] { return WpgBuilder{}.FileHeader().Start(1200, 1200).Line(0, 0, 10, 10); };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* framing;  // the JSON object, but for its end offset
+    const char* text;     // the line for a person, after its label
+  } cases[] = {
+      {"bytes after the end record", drawing().End().Raw(Bytes{1, 2, 3}).Take(),
+       R"({"records":2,"end":"end record","bytes_after_end":3,"cut_short":false,
+           "records_past_length":[],"unknown_types":{}})",
+       "2 records, then the end record at byte 34 and 3 bytes after it"},
+      {"no end record", drawing().Take(),
+       R"({"records":2,"end":"input ended","bytes_after_end":0,"cut_short":false,
+           "records_past_length":[],"unknown_types":{}})",
+       "2 records; the input ends without an end record"},
+      {"a record cut short", drawing().Raw(Bytes{5, 8, 1, 2}).Take(),
+       R"({"records":3,"end":"input ended","bytes_after_end":0,"cut_short":true,
+           "records_past_length":[],"unknown_types":{}})",
+       "3 records; the input ends without an end record; the input ends inside a record"},
+      {"a length field cut short", drawing().Raw(Bytes{5, 0xFF, 0x10}).Take(),
+       R"({"records":2,"end":"cut short","bytes_after_end":0,"cut_short":true,
+           "records_past_length":[],"unknown_types":{}})",
+       "2 records; the input ends without an end record; the input ends inside a record"},
+      {"a polyline of 10 points in 6 bytes",
+       drawing().RecordWithLength(6, 6, Bytes{}.i16(10).i16(0).i16(0)).End().Take(),
+       R"({"records":3,"end":"end record","bytes_after_end":0,"cut_short":false,
+           "records_past_length":[{"type":6,"offset":34}],"unknown_types":{}})",
+       "3 records, then the end record at byte 42; 1 record shorter than its fields "
+       "(type 6 at byte 34)"},
+      {"unknown record types", drawing().Record(3, Bytes{1, 2}).Record(3, {}).End().Take(),
+       R"({"records":4,"end":"end record","bytes_after_end":0,"cut_short":false,
+           "records_past_length":[],"unknown_types":{"3":2}})",
+       "4 records, then the end record at byte 40; record types neither the filter nor the "
+       "converter reads: 3 (2 records)"},
+      {"a type byte 255", drawing().Raw(Bytes{0xFF}).Take(),
+       R"({"records":2,"end":"end byte","bytes_after_end":0,"cut_short":false,
+           "records_past_length":[],"unknown_types":{}})",
+       "2 records, then a type byte 255 at byte 34, which ends the drawing; well framed"},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(Path("in.wpg"), c.bytes);
+    json framing = Described("in.wpg")["framing"];
+    framing.erase("end_offset");
+    EXPECT_EQ(framing, json::parse(c.framing)) << c.what;
+    const Outcome r = Wpgconv("info in.wpg");
+    EXPECT_NE(r.out.find("  framing:   " + std::string(c.text) + "\n"), std::string::npos)
+        << c.what << ":\n"
+        << r.out;
+  }
+}
+
+TEST_F(Info, RefusalsAsConvertGivesThemAndUnreadFilesDescribed) {
+  WriteBytes(Path("letter.txt"), {'D', 'e', 'a', 'r', '\n'});
+  WriteBytes(Path("empty.wpg"), {});
+  WriteBytes(Path("document.wpd"), WpgBuilder{}.FileHeader(16, 10, 0, 0, 1).Take());
+  for (const char* name : {"letter.txt", "empty.wpg", "document.wpd", "missing.wpg"}) {
+    const Outcome convert = Wpgconv(std::string("convert ") + name + " out.svg");
+    const Outcome info = Wpgconv(std::string("info ") + name);
+    EXPECT_NE(info.code, 0) << name;
+    EXPECT_EQ(info.code, convert.code) << name;
+    EXPECT_EQ(info.err, convert.err) << name;
+    EXPECT_EQ(LineCount(info.err), 1u) << name;
+    EXPECT_EQ(info.out, "") << name;
+    const json j = json::parse(Wpgconv(std::string("info --json ") + name).out);
+    EXPECT_EQ(j["status"], "failed") << name;
+    EXPECT_EQ(j["exit"], convert.code) << name;
+    EXPECT_EQ("wpgconv: " + j["reason"].get<std::string>() + "\n", convert.err) << name;
+  }
+
+  // WPG files that the module does not read: their header and framing, and why.
+  struct Unread {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* version;
+    const char* why;
+  } unread[] = {
+      {"version2.wpg", WpgBuilder{}.FileHeader(16, 0x16, 0, 2, 0).Raw(Bytes{1, 2, 0, 0}).Take(),
+       "2.0", "version 2"},
+      {"encrypted.wpg", WpgBuilder{}.FileHeader(16, 0x16, 1).Start(10, 10).End().Take(), "1.0",
+       "encrypted"},
+  };
+  for (const Unread& u : unread) {
+    WriteBytes(Path(u.name), u.bytes);
+    const json j = Described(u.name);
+    EXPECT_EQ(j["exit"], 0) << u.name;
+    EXPECT_EQ(j["version"], u.version) << u.name;
+    EXPECT_NE(j["not_read"].get<std::string>().find(u.why), std::string::npos) << j["not_read"];
+    EXPECT_EQ(j["counts"], nullptr) << u.name;
+    EXPECT_EQ(j["framing"]["end"], "end record") << u.name;
+    EXPECT_NE(Wpgconv(std::string("info ") + u.name).out.find("  contents:  not read: "),
+              std::string::npos);
+  }
+
+  // Several inputs: each described or failed in its turn, and the exit of a batch.
+  const Outcome several = Wpgconv("info --json version2.wpg letter.txt encrypted.wpg");
+  EXPECT_EQ(several.code, 5);
+  EXPECT_EQ(LineCount(several.out), 3u);
+  EXPECT_EQ(LineCount(several.err), 1u);
+}
+
+TEST_F(Info, StandardInputAsAFile) {
+  WriteBytes(Path("kinds.wpg"), EveryKind());
+  auto without_name_and_time = [](json j) {
+    j.erase("input");
+    j.erase("milliseconds");
+    return j;
+  };
+  const json by_name = without_name_and_time(Described("kinds.wpg"));
+  for (const char* command : {"\"$WPGCONV\" info --json - < kinds.wpg",
+                              "cat kinds.wpg | \"$WPGCONV\" info --json -"}) {
+    const Outcome r = Shell(command);
+    ASSERT_EQ(r.code, 0) << command << ": " << r.err;
+    const json piped = json::parse(r.out);
+    EXPECT_EQ(piped["input"], "-");
+    EXPECT_EQ(without_name_and_time(piped), by_name) << command;
+  }
+  EXPECT_EQ(Wpgconv("info -", Path("kinds.wpg")).out.find("standard input: WPG 1.0 drawing"), 0u);
+}
+
+// Every real file: valid JSON lines; a version 1 file read, with what it holds and the
+// warnings convert gives; a version 2 file by its header and framing.
+TEST_F(Info, CorpusFiles) {
+  const char* corpus = std::getenv("WPG_CORPUS_DIR");
+  if (corpus == nullptr) GTEST_SKIP() << "WPG_CORPUS_DIR is not set";
+  const Outcome r = Shell("\"$WPGCONV\" info --json '" + std::string(corpus) + "'/*.wpg");
+  EXPECT_EQ(r.code, 0) << r.err;
+  std::istringstream lines(r.out);
+  int files = 0;
+  for (std::string line; std::getline(lines, line); ++files) {
+    const json j = json::parse(line);
+    const std::string input = j["input"];
+    EXPECT_EQ(j["status"], "described") << input;
+    EXPECT_EQ(j["framing"]["end"], "end record") << input;
+    EXPECT_EQ(j["framing"]["bytes_after_end"], 0) << input;
+    EXPECT_EQ(j["framing"]["unknown_types"], json::object()) << input;
+    if (j["version"] == "2.0") continue;
+    EXPECT_EQ(j["version"], "1.0") << input;
+    EXPECT_EQ(j["not_read"], nullptr) << input;
+    uint64_t drawn = 0;
+    for (const auto& [kind, n] : j["counts"].items()) drawn += n.get<uint64_t>();
+    EXPECT_GT(drawn, 0u) << input;
+    EXPECT_EQ(j["counts"]["bitmaps"], j["bitmaps"].size()) << input;
+    EXPECT_EQ(j["warnings"], ConvertWarnings(input)) << input;
+  }
+  const std::vector<std::string> names = Names(corpus);
+  EXPECT_EQ(files, std::count_if(names.begin(), names.end(),
+                                 [](const std::string& n) { return n.ends_with(".wpg"); }));
+}
+
+}  // namespace
+}  // namespace wpgtest

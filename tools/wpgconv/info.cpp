@@ -1,0 +1,324 @@
+#include "info.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "wpgkit/files.h"
+
+namespace wpgconv {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The most records of one kind of fault a description lists one by one.
+constexpr size_t kListedRecords = 5;
+
+bool IsWpgFile(const std::optional<wpgkit::FileHeader>& header) {
+  return header && header->file_type == wpgkit::kGraphicFileType;
+}
+
+std::string Number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4g", v);
+  return text;
+}
+
+std::string Counted(uint64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string Joined(const std::vector<std::string>& parts, const char* between) {
+  std::string out;
+  for (const std::string& p : parts) out += (out.empty() ? "" : between) + p;
+  return out;
+}
+
+std::string Hex(uint32_t v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%04x", v);
+  return text;
+}
+
+std::string VersionOf(const FileInfo& info) {
+  if (!info.header) return "";
+  return std::to_string(info.header->major) + "." + std::to_string(info.header->minor);
+}
+
+// What the input is as a whole: "WPG 1.0 drawing", "WPG 1 records without a file header" ...
+std::string WhatItIs(const FileInfo& info) {
+  const bool read = info.not_read.empty();
+  if (info.header) {
+    const char* section = !read ? "file" : info.contents.drawing ? "drawing" : "bitmap";
+    return "WPG " + VersionOf(info) + " " + section;
+  }
+  return info.file_id == VW_ID_WPG_BITMAP ? "WPG 1 bitmap record"
+                                          : "WPG 1 records without a file header";
+}
+
+const char* FormOf(const FileInfo& info) {
+  if (info.header) return "file";
+  return info.file_id == VW_ID_WPG_BITMAP ? "bitmap record" : "records";
+}
+
+double Inches(uint32_t units, uint32_t per_inch) {
+  return per_inch == 0 ? 0 : double(units) / per_inch;
+}
+
+std::string PageText(const VwVectorHeader& h) {
+  std::string text = Number(Inches(h.width, h.units_x)) + " x " +
+                     Number(Inches(h.height, h.units_y)) + " in, " + std::to_string(h.width) +
+                     " x " + std::to_string(h.height) + " drawing units (";
+  text += h.units_x == h.units_y ? std::to_string(h.units_x)
+                                 : std::to_string(h.units_x) + " x " + std::to_string(h.units_y);
+  return text + " per inch)";
+}
+
+std::string BitmapText(const BitmapSize& b) {
+  return std::to_string(b.width) + " x " + std::to_string(b.height) + ", " +
+         Counted(b.depth, "bit", "bits") + " per pixel";
+}
+
+std::string ContentsText(const FileInfo& info) {
+  if (!info.not_read.empty()) return "not read: " + info.not_read;
+  std::vector<std::string> parts;
+  for (size_t k = 0; k < kKindCount; ++k) {
+    const KindName& name = NameOf(static_cast<Kind>(k));
+    if (info.contents.counts[k] > 0) parts.push_back(Counted(info.contents.counts[k], name.one, name.many));
+  }
+  if (info.survey.postscript > 0) {
+    parts.push_back(Counted(info.survey.postscript, "embedded PostScript object",
+                            "embedded PostScript objects"));
+  }
+  return parts.empty() ? "nothing" : Joined(parts, ", ");
+}
+
+std::string TextText(const FileInfo& info) {
+  std::vector<std::string> parts;
+  const Contents& c = info.contents;
+  if (c.characters > 0) {
+    std::vector<std::string> sets;
+    for (uint32_t s : c.charsets) sets.push_back(CharsetName(s));
+    parts.push_back(Counted(c.characters, "character", "characters") + " in " + Joined(sets, ", "));
+  }
+  if (!info.survey.typefaces.empty()) {
+    std::vector<std::string> faces;
+    for (uint16_t t : info.survey.typefaces) faces.push_back(Hex(t));
+    parts.push_back((faces.size() == 1 ? "typeface " : "typefaces ") + Joined(faces, ", "));
+  }
+  return Joined(parts, "; ");
+}
+
+std::string RecordList(const std::vector<RecordAt>& records) {
+  std::vector<std::string> listed;
+  for (size_t i = 0; i < records.size() && i < kListedRecords; ++i) {
+    listed.push_back("type " + std::to_string(records[i].type) + " at byte " +
+                     std::to_string(records[i].offset));
+  }
+  if (records.size() > kListedRecords) listed.push_back("...");
+  return Joined(listed, ", ");
+}
+
+std::string FramingText(const RecordSurvey& s) {
+  std::string text = Counted(s.records, "record", "records");
+  const bool ended = s.end == wpgkit::WalkEnd::kEndRecord || s.end == wpgkit::WalkEnd::kEndByte;
+  if (s.end == wpgkit::WalkEnd::kEndRecord) {
+    text += ", then the end record at byte " + std::to_string(s.end_offset);
+  } else if (s.end == wpgkit::WalkEnd::kEndByte) {
+    text += ", then a type byte 255 at byte " + std::to_string(s.end_offset) +
+            ", which ends the drawing";
+  } else if (s.has_end) {
+    text += "; the input ends without an end record";
+  }
+  if (ended && s.bytes_after > 0) text += " and " + Counted(s.bytes_after, "byte", "bytes") + " after it";
+  std::vector<std::string> faults;
+  if (s.cut_short) faults.push_back("the input ends inside a record");
+  if (!s.past_length.empty()) {
+    faults.push_back(Counted(s.past_length.size(), "record", "records") +
+                     " shorter than its fields (" + RecordList(s.past_length) + ")");
+  }
+  if (!s.unknown_types.empty()) {
+    std::vector<std::string> types;
+    for (const auto& [type, n] : s.unknown_types) {
+      types.push_back(std::to_string(type) + " (" + Counted(n, "record", "records") + ")");
+    }
+    faults.push_back("record types neither the filter nor the converter reads: " +
+                     Joined(types, ", "));
+  }
+  const bool well = (ended || !s.has_end) && s.bytes_after == 0 && faults.empty();
+  if (well) return text + "; well framed";
+  return faults.empty() ? text : text + "; " + Joined(faults, "; ");
+}
+
+const char* WalkEndName(wpgkit::WalkEnd end) {
+  switch (end) {
+    case wpgkit::WalkEnd::kEndRecord:
+      return "end record";
+    case wpgkit::WalkEnd::kEndByte:
+      return "end byte";
+    case wpgkit::WalkEnd::kCutShort:
+      return "cut short";
+    default:
+      return "input ended";
+  }
+}
+
+Json FramingJson(const RecordSurvey& s) {
+  Json j;
+  j["records"] = s.records;
+  j["end"] = WalkEndName(s.end);
+  j["end_offset"] = s.end_offset;
+  j["bytes_after_end"] = s.bytes_after;
+  j["cut_short"] = s.cut_short;
+  if (s.fields_measured) {
+    Json past = Json::array();
+    for (const RecordAt& r : s.past_length) past.push_back({{"type", r.type}, {"offset", r.offset}});
+    j["records_past_length"] = past;
+  } else {
+    j["records_past_length"] = nullptr;
+  }
+  Json unknown = Json::object();
+  for (const auto& [type, n] : s.unknown_types) unknown[std::to_string(type)] = n;
+  j["unknown_types"] = unknown;
+  return j;
+}
+
+// What the module reported; all null when it did not read the input.
+void AddContentsJson(const FileInfo& info, Json& j) {
+  const Contents& c = info.contents;
+  if (!info.not_read.empty()) {
+    for (const char* key : {"page", "counts", "characters", "bitmaps", "charsets", "typefaces"}) {
+      j[key] = nullptr;
+    }
+    return;
+  }
+  if (c.header) {
+    const VwVectorHeader& h = *c.header;
+    j["page"] = {{"width_inches", Inches(h.width, h.units_x)},
+                 {"height_inches", Inches(h.height, h.units_y)},
+                 {"width_units", h.width},
+                 {"height_units", h.height},
+                 {"units_per_inch_x", h.units_x},
+                 {"units_per_inch_y", h.units_y}};
+  } else {
+    j["page"] = nullptr;
+  }
+  Json counts;
+  for (size_t k = 0; k < kKindCount; ++k) counts[NameOf(static_cast<Kind>(k)).key] = c.counts[k];
+  counts["postscript"] = info.survey.postscript;
+  j["counts"] = counts;
+  j["characters"] = c.characters;
+  Json bitmaps = Json::array();
+  for (const BitmapSize& b : c.bitmaps) {
+    bitmaps.push_back({{"width", b.width}, {"height", b.height}, {"depth", b.depth}});
+  }
+  j["bitmaps"] = bitmaps;
+  Json sets = Json::array();
+  for (uint32_t s : c.charsets) sets.push_back(CharsetName(s));
+  j["charsets"] = sets;
+  j["typefaces"] = info.survey.typefaces;
+}
+
+}  // namespace
+
+namespace {
+
+FileInfo Read(const Readers& readers, const std::string& input, uint16_t file_id) {
+  FileInfo info;
+  info.input = input;
+  const std::string name = wpgkit::InputName(input);
+  wpgkit::FileSource source;
+  std::string error;
+  if (!wpgkit::OpenInput(input, source, error)) {
+    info.exit_code = kExitIo;
+    info.reason = "cannot read " + name + ": " + error;
+    return info;
+  }
+  info.bytes = source.size();
+  info.header = wpgkit::ReadFileHeader(source);
+  info.file_id = wpgkit::InputFileId(source, file_id);
+
+  WpgrOptions options{};
+  options.file_id = file_id;
+  const Converted inspected =
+      Inspect(readers.render, readers.filters, source.ReopenPath(), name, options);
+  if (inspected.exit_code != kExitOk && !IsWpgFile(info.header)) {
+    info.exit_code = inspected.exit_code;
+    info.reason = inspected.failure;
+    return info;
+  }
+  info.warnings = inspected.warnings;
+  info.survey = SurveyRecords(source, info.file_id, info.header);
+  if (inspected.exit_code != kExitOk) {
+    info.not_read = inspected.failure;
+  } else {
+    CountingHost host;
+    wpgkit::RunInput(readers.module, source, info.file_id, host);
+    info.contents = host.contents();
+  }
+  return info;
+}
+
+}  // namespace
+
+FileInfo Describe(const Readers& readers, const std::string& input, uint16_t file_id) {
+  const auto start = std::chrono::steady_clock::now();
+  FileInfo info = Read(readers, input, file_id);
+  info.milliseconds =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return info;
+}
+
+std::string InfoText(const FileInfo& info) {
+  std::string text = wpgkit::InputName(info.input) + ": " + WhatItIs(info) + ", " +
+                     Counted(info.bytes, "byte", "bytes") + "\n";
+  auto line = [&text](const char* topic, const std::string& value) {
+    char label[16];
+    std::snprintf(label, sizeof label, "  %-10s ", topic);
+    text += label + value + "\n";
+  };
+  const Contents& c = info.contents;
+  if (c.header) line("page:", PageText(*c.header));
+  if (!c.drawing && info.not_read.empty() && !c.bitmaps.empty()) {
+    line("bitmap:", BitmapText(c.bitmaps[0]));
+  }
+  line("contents:", ContentsText(info));
+  if (c.drawing && !c.bitmaps.empty()) {
+    std::vector<std::string> sizes;
+    for (const BitmapSize& b : c.bitmaps) sizes.push_back(BitmapText(b));
+    line("bitmaps:", Joined(sizes, "; "));
+  }
+  if (const std::string t = TextText(info); !t.empty()) line("text:", t);
+  line("framing:", FramingText(info.survey));
+  if (info.warnings.empty()) line("warnings:", "none");
+  for (const std::string& w : info.warnings) line("warning:", w);
+  return text;
+}
+
+std::string InfoJson(const FileInfo& info) {
+  Json j;
+  j["input"] = info.input;
+  j["status"] = info.exit_code == kExitOk ? "described" : "failed";
+  j["exit"] = info.exit_code;
+  j["reason"] = info.reason.empty() ? Json(nullptr) : Json(info.reason);
+  if (info.exit_code == kExitOk) {
+    j["format"] = "WPG";
+    j["version"] = info.header ? Json(VersionOf(info)) : Json(nullptr);
+    j["form"] = FormOf(info);
+    j["file_id"] = info.file_id;
+    j["bytes"] = info.bytes;
+    j["not_read"] = info.not_read.empty() ? Json(nullptr) : Json(info.not_read);
+    j["section"] = !info.not_read.empty()  ? Json(nullptr)
+                   : info.contents.drawing ? Json("drawing")
+                                           : Json("bitmap");
+    AddContentsJson(info, j);
+    j["framing"] = FramingJson(info.survey);
+  }
+  j["warnings"] = info.warnings;
+  j["milliseconds"] = std::round(info.milliseconds * 1000) / 1000;
+  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace wpgconv
