@@ -208,8 +208,8 @@ TEST_F(Info, StandardInputAsAFile) {
     return j;
   };
   const json by_name = without_name_and_time(Described("kinds.wpg"));
-  for (const char* command : {"\"$WPGCONV\" info --json - < kinds.wpg",
-                              "cat kinds.wpg | \"$WPGCONV\" info --json -"}) {
+  for (const char* command :
+       {"\"$WPGCONV\" info --json - < kinds.wpg", "cat kinds.wpg | \"$WPGCONV\" info --json -"}) {
     const Outcome r = Shell(command);
     ASSERT_EQ(r.code, 0) << command << ": " << r.err;
     const json piped = json::parse(r.out);

@@ -169,9 +169,9 @@ void CountingHost::DrawItem(uint32_t item, uint32_t size, const void* payload) {
   const auto* row = std::find_if(std::begin(kItemRows), std::end(kItemRows),
                                  [item](const ItemRow& r) { return r.item == item; });
   if (row == std::end(kItemRows)) return;
-  const std::span<const uint8_t> bytes =
-      payload != nullptr ? std::span(static_cast<const uint8_t*>(payload), size)
-                         : std::span<const uint8_t>();
+  const std::span<const uint8_t> bytes = payload != nullptr
+                                             ? std::span(static_cast<const uint8_t*>(payload), size)
+                                             : std::span<const uint8_t>();
   if (const std::optional<Kind> kind = row->by_payload ? row->by_payload(bytes) : row->kind) {
     Count(*kind);
   }

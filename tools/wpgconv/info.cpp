@@ -63,8 +63,9 @@ const char* FormOf(const FileInfo& info) {
   return info.file_id == VW_ID_WPG_BITMAP ? "bitmap record" : "records";
 }
 
+// Inches to a ten-thousandth.
 double Inches(uint32_t units, uint32_t per_inch) {
-  return per_inch == 0 ? 0 : double(units) / per_inch;
+  return per_inch == 0 ? 0 : std::round(double(units) / per_inch * 10000) / 10000;
 }
 
 std::string PageText(const VwVectorHeader& h) {
@@ -86,7 +87,8 @@ std::string ContentsText(const FileInfo& info) {
   std::vector<std::string> parts;
   for (size_t k = 0; k < kKindCount; ++k) {
     const KindName& name = NameOf(static_cast<Kind>(k));
-    if (info.contents.counts[k] > 0) parts.push_back(Counted(info.contents.counts[k], name.one, name.many));
+    if (info.contents.counts[k] > 0)
+      parts.push_back(Counted(info.contents.counts[k], name.one, name.many));
   }
   if (info.survey.postscript > 0) {
     parts.push_back(Counted(info.survey.postscript, "embedded PostScript object",
@@ -132,7 +134,8 @@ std::string FramingText(const RecordSurvey& s) {
   } else if (s.has_end) {
     text += "; the input ends without an end record";
   }
-  if (ended && s.bytes_after > 0) text += " and " + Counted(s.bytes_after, "byte", "bytes") + " after it";
+  if (ended && s.bytes_after > 0)
+    text += " and " + Counted(s.bytes_after, "byte", "bytes") + " after it";
   std::vector<std::string> faults;
   if (s.cut_short) faults.push_back("the input ends inside a record");
   if (!s.past_length.empty()) {
@@ -174,7 +177,8 @@ Json FramingJson(const RecordSurvey& s) {
   j["cut_short"] = s.cut_short;
   if (s.fields_measured) {
     Json past = Json::array();
-    for (const RecordAt& r : s.past_length) past.push_back({{"type", r.type}, {"offset", r.offset}});
+    for (const RecordAt& r : s.past_length)
+      past.push_back({{"type", r.type}, {"offset", r.offset}});
     j["records_past_length"] = past;
   } else {
     j["records_past_length"] = nullptr;

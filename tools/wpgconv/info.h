@@ -18,10 +18,10 @@
 namespace wpgconv {
 
 struct FileInfo {
-  std::string input;       // as given
-  int exit_code = 0;       // 0: described; else why it is not: 2 unreadable, 3 not WPG, ...
-  std::string reason;      // the failure's one line
-  uint16_t file_id = 0;    // the input was opened with
+  std::string input;     // as given
+  int exit_code = 0;     // 0: described; else why it is not: 2 unreadable, 3 not WPG, ...
+  std::string reason;    // the failure's one line
+  uint16_t file_id = 0;  // the input was opened with
   uint64_t bytes = 0;
   std::optional<wpgkit::FileHeader> header;
   std::string not_read;  // why the module could not read its contents; empty when it did

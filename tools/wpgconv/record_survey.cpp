@@ -28,30 +28,30 @@ struct Wpg1Fields {
 
 // Every WPG 1 record type that the filter reads or the converter looks at.
 constexpr Wpg1Fields kWpg1Records[] = {
-    {1, 2},                 // fill attributes: style, colour
-    {2, 4},                 // line attributes: style, colour, width
-    {5, 8},                 // line
-    {6, 2, 0, 4},           // polyline: count, points
-    {7, 8},                 // rectangle
-    {8, 2, 0, 4},           // polygon
-    {9, 16},                // ellipse or arc
-    {11},                   // bitmap covering the drawing
-    {12, 6, 0, 1, true},    // text: count, position, characters
-    {13, 22},               // text attributes
-    {14, 4, 2, 3},          // colour map: first index, count, entries
-    {15},                   // start of the drawing
-    {17},                   // PostScript
-    {19, 6, 4, 4},          // curved polyline: four bytes, count, points
-    {20},                   // placed bitmap
+    {1, 2},               // fill attributes: style, colour
+    {2, 4},               // line attributes: style, colour, width
+    {5, 8},               // line
+    {6, 2, 0, 4},         // polyline: count, points
+    {7, 8},               // rectangle
+    {8, 2, 0, 4},         // polygon
+    {9, 16},              // ellipse or arc
+    {11},                 // bitmap covering the drawing
+    {12, 6, 0, 1, true},  // text: count, position, characters
+    {13, 22},             // text attributes
+    {14, 4, 2, 3},        // colour map: first index, count, entries
+    {15},                 // start of the drawing
+    {17},                 // PostScript
+    {19, 6, 4, 4},        // curved polyline: four bytes, count, points
+    {20},                 // placed bitmap
     {21, 12, kNoCount, 0, true},
     {22, 12, kNoCount, 0, true},
-    {24},                   // text with its size
-    {25},                   // background
-    {27},                   // placed PostScript
-    {31},                   // path of kind 4
-    {32, 20},               // three-point item
-    {36},                   // extended attributes
-    {46},                   // transform
+    {24},      // text with its size
+    {25},      // background
+    {27},      // placed PostScript
+    {31},      // path of kind 4
+    {32, 20},  // three-point item
+    {36},      // extended attributes
+    {46},      // transform
     {47},
 };
 
@@ -80,7 +80,8 @@ bool ShorterThanItsFields(SourceReader& r, const RecordFrame& f, const Wpg1Field
 
 void NoteTypeface(SourceReader& r, const RecordFrame& f, std::vector<uint16_t>& typefaces) {
   uint16_t typeface;
-  if (f.length < wpgkit::kWpg1TypefaceAt + 2 || !r.Word(f.body + wpgkit::kWpg1TypefaceAt, typeface)) {
+  if (f.length < wpgkit::kWpg1TypefaceAt + 2 ||
+      !r.Word(f.body + wpgkit::kWpg1TypefaceAt, typeface)) {
     return;
   }
   if (std::find(typefaces.begin(), typefaces.end(), typeface) == typefaces.end()) {

@@ -23,7 +23,7 @@ struct RecordAt {
 
 struct RecordSurvey {
   wpgkit::RecordFormat format = wpgkit::RecordFormat::kWpg1;
-  bool has_end = true;  // an end record belongs to the records (not to a lone bitmap record)
+  bool has_end = true;   // an end record belongs to the records (not to a lone bitmap record)
   uint64_t records = 0;  // before the end record
   wpgkit::WalkEnd end = wpgkit::WalkEnd::kWalking;
   uint64_t end_offset = 0;   // of the end record or the end byte; where the walk stopped
