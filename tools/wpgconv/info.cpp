@@ -139,8 +139,9 @@ std::string FramingText(const RecordSurvey& s) {
   std::vector<std::string> faults;
   if (s.cut_short) faults.push_back("the input ends inside a record");
   if (!s.past_length.empty()) {
-    faults.push_back(Counted(s.past_length.size(), "record", "records") +
-                     " shorter than its fields (" + RecordList(s.past_length) + ")");
+    faults.push_back(Counted(s.past_length.size(), "record shorter than its fields",
+                             "records shorter than their fields") +
+                     " (" + RecordList(s.past_length) + ")");
   }
   if (!s.unknown_types.empty()) {
     std::vector<std::string> types;
