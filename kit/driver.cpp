@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
+
+#include "wpgkit/records.h"
 
 namespace wpgkit {
 
@@ -48,8 +51,8 @@ std::vector<EmbedRange> RecorderRoutines::Embeds() const {
 }
 
 uint16_t ChooseFileId(std::span<const uint8_t> first_bytes) {
-  static constexpr uint8_t kMagic[] = {0xFF, 0x57, 0x50, 0x43};
-  if (first_bytes.size() >= 4 && std::equal(kMagic, kMagic + 4, first_bytes.begin())) {
+  if (first_bytes.size() >= std::size(kWpgMagic) &&
+      std::equal(std::begin(kWpgMagic), std::end(kWpgMagic), first_bytes.begin())) {
     return VW_ID_WPG_FILE;
   }
   if (!first_bytes.empty() && (first_bytes[0] == 11 || first_bytes[0] == 20)) {

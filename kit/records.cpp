@@ -10,7 +10,6 @@ namespace wpgkit {
 
 namespace {
 
-constexpr uint8_t kMagic[] = {0xFF, 0x57, 0x50, 0x43};
 // Where a file's header keeps the offset of its first record.
 constexpr uint64_t kDataStartAt = 4;
 constexpr uint8_t kCountEscape = 0xFF;
@@ -38,7 +37,7 @@ std::optional<Count> CountAt(SourceReader& r, uint64_t at) {
 std::optional<FileHeader> ReadFileHeader(Source& source) {
   std::array<uint8_t, kFileHeaderSize> b{};
   if (source.Peek(0, b) < b.size() ||
-      !std::equal(std::begin(kMagic), std::end(kMagic), b.begin())) {
+      !std::equal(std::begin(kWpgMagic), std::end(kWpgMagic), b.begin())) {
     return std::nullopt;
   }
   FileHeader h;

@@ -15,6 +15,9 @@
 
 namespace wpgkit {
 
+// The four bytes every WPG file, and every WordPerfect file, starts with.
+inline constexpr uint8_t kWpgMagic[] = {0xFF, 0x57, 0x50, 0x43};
+
 // The first bytes of a WPG file, of either version: FF 57 50 43, the offset of the first
 // record, the product type (1), the file type (22 for a graphic), the major and minor version
 // and the encryption key.
