@@ -379,15 +379,13 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& line,
   AddFileId(*null, line);
   CLI::App* showcase = app.add_subcommand(
       "showcase", "Write the showcase drawing (a WPG file built by this program) to OUTPUT");
-  const std::pair<CLI::App*, const char*> operands[] = {{trace, "INPUT"},
-                                                        {convert, "FILES"},
-                                                        {info, "INPUT..."},
-                                                        {null, "INPUT"},
-                                                        {showcase, "OUTPUT"}};
+  const std::pair<CLI::App*, const char*> operands[] = {
+      {trace, "INPUT"}, {convert, "FILES"}, {info, "FILES"}, {null, "INPUT"}, {showcase, "OUTPUT"}};
   for (const auto& [sub, name] : operands) {
     sub->fallthrough();
     sub->add_option(name, line.inputs,
                     sub == convert ? "INPUT OUTPUT, INPUT with -o OUTPUT, or the inputs of a batch"
+                    : sub == info  ? "The inputs ('-' for standard input)"
                                    : "The file ('-' for standard input or output)");
   }
 
