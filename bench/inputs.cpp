@@ -5,13 +5,19 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <numbers>
 
 namespace wpgbench {
 
 using wpgkit::Bytes;
 using wpgkit::Point;
+using wpgkit::Wpg2Builder;
+using wpgkit::Wpg2Node;
+using wpgkit::Wpg2Object;
+using wpgkit::Wpg2Rect;
 using wpgkit::WpgBuilder;
 
 uint64_t Rng::Next() {
@@ -786,6 +792,278 @@ bool WriteBitmapDrawing(const std::string& path, double scale, std::string& erro
   WriteBitmapRecord(out, parts.picture, 0, 0);
   WriteBitmapRecord(out, parts.page, 16000, 0);
   out.Write(WpgBuilder{}.End().bytes());
+  return out.Finish(error);
+}
+
+// WPG 2 drawings in the record mix of the clip art that users hold: a record in three is a
+// brush or pen change, the outlines are polylines of a few dozen points, alone or two and
+// three in a compound polygon, with a few curves, gradients, groups under a matrix and
+// bitmaps.
+namespace {
+
+constexpr uint16_t kOutlined = wpgkit::kWpg2FlagFrame;
+constexpr uint16_t kShape = wpgkit::kWpg2FlagFrame | wpgkit::kWpg2FlagFill | wpgkit::kWpg2FlagClose;
+
+enum class Wpg2Kind {
+  kBrushColour,
+  kBrushBack,
+  kPenColour,
+  kPenSize,
+  kPenStyle,
+  kGradient,
+  kPattern,
+  kPolyline,
+  kCompound,
+  kPolycurve,
+  kArc,
+  kRectangle,
+  kBitmap,
+  kGroup,
+};
+
+struct Wpg2Weighted {
+  Wpg2Kind kind;
+  uint32_t weight;
+};
+
+// Records per ten thousand, from the 37 clip-art drawings at hand (6,600 records): polylines
+// carry two thirds of their bytes and the bitmaps most of the rest.
+constexpr std::array<Wpg2Weighted, 14> kWpg2Mix = {{
+    {Wpg2Kind::kBrushColour, 2500},
+    {Wpg2Kind::kBrushBack, 450},
+    {Wpg2Kind::kPenColour, 400},
+    {Wpg2Kind::kPenSize, 800},
+    {Wpg2Kind::kPenStyle, 20},
+    {Wpg2Kind::kGradient, 250},
+    {Wpg2Kind::kPattern, 80},
+    {Wpg2Kind::kPolyline, 3000},
+    {Wpg2Kind::kCompound, 2100},
+    {Wpg2Kind::kPolycurve, 200},
+    {Wpg2Kind::kArc, 80},
+    {Wpg2Kind::kRectangle, 40},
+    {Wpg2Kind::kBitmap, 35},
+    {Wpg2Kind::kGroup, 30},
+}};
+
+Wpg2Kind PickWpg2Kind(Rng& rng, bool in_group) {
+  uint32_t total = 0;
+  for (const Wpg2Weighted& w : kWpg2Mix) total += w.weight;
+  for (;;) {
+    uint32_t pick = rng.Below(total);
+    for (const Wpg2Weighted& w : kWpg2Mix) {
+      if (pick < w.weight) {
+        if (w.kind == Wpg2Kind::kGroup && in_group) break;  // groups do not nest here
+        return w.kind;
+      }
+      pick -= w.weight;
+    }
+  }
+}
+
+// An RGBT colour, opaque but for one in twenty.
+uint32_t Rgbt(Rng& rng) {
+  const uint32_t rgb = static_cast<uint32_t>(rng.Below(1u << 24));
+  return rng.Chance(50) ? rgb | static_cast<uint32_t>(rng.Range(32, 224)) << 24 : rgb;
+}
+
+// Outline points: most outlines have a few dozen, one in thirty a few hundred.
+int OutlinePoints(Rng& rng) {
+  if (rng.Chance(33)) return rng.Range(100, 800);
+  const uint64_t u = rng.Below(1 << 16);
+  return 3 + static_cast<int>(90 * u * u >> 32);
+}
+
+Wpg2Object Filled(Rng& rng) {
+  Wpg2Object o{kShape};
+  if (rng.Chance(100)) o.flags |= wpgkit::kWpg2FlagWinding;
+  if (rng.Chance(150)) o.flags &= static_cast<uint16_t>(~wpgkit::kWpg2FlagFrame);
+  return o;
+}
+
+void AppendWpg2Polyline(Wpg2Builder& b, Rng& rng, const Wpg2Object& o) {
+  const std::vector<Point> path = Walk(rng, OutlinePoints(rng));
+  b.Polyline(o, path);
+}
+
+void AppendWpg2Polycurve(Wpg2Builder& b, Rng& rng) {
+  const std::vector<Point> walk = Walk(rng, 3 * rng.Range(4, 30));
+  std::vector<Wpg2Node> nodes(walk.size() / 3);
+  for (size_t i = 0; i < nodes.size(); ++i)
+    nodes[i] = {walk[3 * i], walk[3 * i + 1], walk[3 * i + 2]};
+  b.Polycurve(rng.Chance(500) ? Wpg2Object{kOutlined} : Filled(rng), nodes);
+}
+
+void AppendWpg2Gradient(Wpg2Builder& b, Rng& rng) {
+  const auto colours = static_cast<size_t>(rng.Range(2, 4));
+  std::vector<uint32_t> rgbt(colours);
+  for (uint32_t& c : rgbt) c = Rgbt(rng);
+  std::vector<uint16_t> positions(colours - 1);
+  for (uint16_t& p : positions) p = static_cast<uint16_t>(rng.Range(1, 4));
+  const auto reference = [&rng] { return static_cast<uint16_t>(rng.Below(65536)); };
+  b.BrushGradient(rng.Range(0, 359), reference(), reference(), 0x40);
+  b.BrushGradientColours(static_cast<uint8_t>(rng.Range(1, 10)), rgbt, positions);
+}
+
+// An 8-bit picture of clip-art size with its palette, compressed as the files compress them.
+void AppendWpg2Bitmap(Wpg2Builder& b, Rng& rng) {
+  std::vector<uint32_t> palette(256);
+  for (uint32_t& c : palette) c = static_cast<uint32_t>(rng.Below(1u << 24));
+  b.ColourPalette(0, palette);
+  const auto width = static_cast<uint32_t>(rng.Range(150, 260));
+  const auto height = static_cast<uint32_t>(rng.Range(150, 230));
+  std::vector<Row> rows, band;
+  while (rows.size() < height) {
+    const uint32_t n = std::min<uint32_t>(height - static_cast<uint32_t>(rows.size()),
+                                          BandHeight(ImageKind::kIllustration, rng));
+    BandRows(ImageKind::kIllustration, rng, width, static_cast<uint32_t>(rows.size()), n, band);
+    rows.insert(rows.end(), band.begin(), band.end());
+  }
+  const int16_t x = X(rng), y = Y(rng);
+  b.Bitmap({}, {double(x), double(y), double(x + width * 8), double(y + height * 8)});
+  b.BitmapData(static_cast<uint16_t>(width), static_cast<uint16_t>(height), 4, 1,
+               wpgkit::EncodeWpg2Rows(rows));
+}
+
+size_t AppendWpg2Item(Wpg2Kind kind, Wpg2Builder& b, Rng& rng);
+
+// A group under a matrix that turns and scales it about the page's centre and moves it a
+// little, holding 8 to 100 records.
+size_t AppendWpg2Group(Wpg2Builder& b, Rng& rng) {
+  const double angle = rng.Range(0, 359) * std::numbers::pi / 180;
+  const double scale = rng.Range(50, 150) / 100.0;
+  Wpg2Object o{wpgkit::kWpg2FlagRotate | wpgkit::kWpg2FlagScale | wpgkit::kWpg2FlagTranslate};
+  o.angle = angle * 180 / std::numbers::pi;
+  o.sx = o.sy = scale * std::cos(angle);
+  o.kx = scale * std::sin(angle);
+  o.ky = -o.kx;
+  // About the page's centre, moved a little: most of the group stays on the page.
+  const double cx = kWidth / 2.0, cy = kHeight / 2.0;
+  o.tx = cx - (o.sx * cx + o.kx * cy) + rng.Range(-1000, 1000);
+  o.ty = cy - (o.ky * cx + o.sy * cy) + rng.Range(-1000, 1000);
+  // The children are written first, for their count of logical records.
+  Wpg2Builder children;
+  size_t count = 0;
+  for (int n = rng.Range(8, 100); n > 0; --n) {
+    count += AppendWpg2Item(PickWpg2Kind(rng, true), children, rng);
+  }
+  b.Group(o, {0, 0, double(kWidth), double(kHeight)}, static_cast<uint32_t>(count));
+  b.Raw(Bytes{}.raw(children.bytes()));
+  return 1;
+}
+
+// Appends one item of `kind`; returns the logical records it wrote.
+size_t AppendWpg2Item(Wpg2Kind kind, Wpg2Builder& b, Rng& rng) {
+  switch (kind) {
+    case Wpg2Kind::kBrushColour:
+      b.BrushForeColour(Rgbt(rng));
+      return 1;
+    case Wpg2Kind::kBrushBack:
+      b.BrushBackColour(Rgbt(rng));
+      return 1;
+    case Wpg2Kind::kPenColour:
+      b.PenForeColour(Rgbt(rng));
+      return 1;
+    case Wpg2Kind::kPenSize: {
+      const auto width = static_cast<int16_t>(rng.Chance(300) ? 0 : rng.Range(1, 40));
+      b.PenSize(width, width);
+      return 1;
+    }
+    case Wpg2Kind::kPenStyle:
+      b.PenStyle(static_cast<uint16_t>(rng.Below(16)));
+      return 1;
+    case Wpg2Kind::kGradient:
+      AppendWpg2Gradient(b, rng);
+      return 2;
+    case Wpg2Kind::kPattern:
+      b.BrushPattern(static_cast<uint16_t>(rng.Below(32)));
+      return 1;
+    case Wpg2Kind::kPolyline:
+      AppendWpg2Polyline(b, rng, rng.Chance(200) ? Wpg2Object{kOutlined} : Filled(rng));
+      return 1;
+    case Wpg2Kind::kCompound: {
+      const int outlines = rng.Range(2, 3);
+      b.CompoundPolygon(Filled(rng), static_cast<uint32_t>(outlines));
+      for (int i = 0; i < outlines; ++i) AppendWpg2Polyline(b, rng, {kShape});
+      return 1;
+    }
+    case Wpg2Kind::kPolycurve:
+      AppendWpg2Polycurve(b, rng);
+      return 1;
+    case Wpg2Kind::kArc: {
+      const Point radii{rng.Range(50, 1500), rng.Range(50, 1500)};
+      const Point start{rng.Range(-100, 100), rng.Range(-100, 100)};
+      const Point end{rng.Range(-100, 100), rng.Range(-100, 100)};
+      b.Arc(Filled(rng), {X(rng), Y(rng)}, radii, start, end, static_cast<uint16_t>(rng.Below(2)));
+      return 1;
+    }
+    case Wpg2Kind::kRectangle: {
+      const double x = X(rng), y = Y(rng);
+      const double radius = rng.Chance(500) ? rng.Range(20, 200) : 0;
+      b.Rectangle(Filled(rng), {x, y, x + rng.Range(50, 3000), y + rng.Range(50, 3000)}, radius,
+                  radius);
+      return 1;
+    }
+    case Wpg2Kind::kBitmap:
+      AppendWpg2Bitmap(b, rng);
+      return 2;  // the palette and the bitmap with its data
+    case Wpg2Kind::kGroup:
+      return AppendWpg2Group(b, rng);
+  }
+  return 0;
+}
+
+// The start of a WPG 2 drawing of 10 by 8 inches at 1200 units per inch, in 16-bit precision
+// as all the clip art at hand: the prefix, the start record and a black hairline pen over a
+// white brush.
+Wpg2Builder Wpg2DrawingHead() {
+  Wpg2Builder b;
+  b.Prefix().Start({0, 0, double(kWidth), double(kHeight)});
+  b.PenForeColour(0x000000).PenSize(0, 0).BrushForeColour(0xFFFFFF);
+  return b;
+}
+
+void AppendWpg2Items(Wpg2Builder& b, Rng& rng, size_t target) {
+  while (b.size() < target) AppendWpg2Item(PickWpg2Kind(rng, false), b, rng);
+}
+
+constexpr uint64_t kSmallWpg2Seed = 0x5EED2001;
+// The median size of the clip art at hand.
+constexpr size_t kSmallWpg2Bytes = 16 * 1024;
+
+}  // namespace
+
+std::vector<uint8_t> SmallWpg2DrawingOfSeed(uint64_t seed) {
+  Rng rng(seed);
+  Wpg2Builder b = Wpg2DrawingHead();
+  AppendWpg2Items(b, rng, kSmallWpg2Bytes);
+  return b.End().Take();
+}
+
+bool WriteSmallWpg2Drawings(const std::string& dir, uint32_t count, std::string& error) {
+  if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
+    error = dir + ": " + std::strerror(errno);
+    return false;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/%05u.wpg", i);
+    FileWriter out(dir + name);
+    out.Write(SmallWpg2DrawingOfSeed(kSmallWpg2Seed + i));
+    if (!out.Finish(error)) return false;
+  }
+  return true;
+}
+
+bool WriteWpg2Drawing(const std::string& path, uint64_t bytes, uint64_t seed, std::string& error) {
+  Rng rng(seed);
+  FileWriter out(path);
+  out.Write(Wpg2DrawingHead().bytes());
+  while (out.written() < bytes) {
+    Wpg2Builder chunk;
+    AppendWpg2Items(chunk, rng, std::min<uint64_t>(kChunkBytes, bytes - out.written()));
+    out.Write(chunk.bytes());
+  }
+  out.Write(Wpg2Builder{}.End().bytes());
   return out.Finish(error);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "wpgkit/builder.h"
+#include "wpgkit/wpg2_builder.h"
 
 namespace wpgbench {
 
@@ -118,6 +119,16 @@ bool WriteSmallDrawings(const std::string& dir, uint32_t count, std::string& err
 bool WriteBitmapDrawing(const std::string& path, double scale, std::string& error);
 // The bytes of decoded rows of the two bitmaps of that drawing.
 uint64_t BitmapDrawingDecodedBytes(double scale);
+
+// WPG 2 drawings in the record mix of clip art: brush and pen changes, polylines alone and in
+// compound polygons, polycurves, arcs, rectangles, gradients, patterns, groups under a matrix
+// and 8-bit bitmaps with their palettes, in 16-bit precision at 1200 units per inch.
+// A drawing of `bytes` bytes from `seed`.
+bool WriteWpg2Drawing(const std::string& path, uint64_t bytes, uint64_t seed, std::string& error);
+// A drawing of the median size of the clip art (16 KiB), from its own seed.
+std::vector<uint8_t> SmallWpg2DrawingOfSeed(uint64_t seed);
+// `count` of them as DIR/00000.wpg, DIR/00001.wpg, ...
+bool WriteSmallWpg2Drawings(const std::string& dir, uint32_t count, std::string& error);
 
 }  // namespace wpgbench
 

@@ -11,6 +11,8 @@
 //                   for peers whose output cannot carry the other characters
 //   bitmaps         an 8-bit picture and a 1-bit scanned page
 //   batch           a directory of 2000 small drawings, each from its own seed
+//   wpg2-40         a WPG 2 drawing of 40 MB in the record mix of clip art
+//   batch2          a directory of 2000 small WPG 2 drawings (16 KiB each), each from its seed
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -25,6 +27,7 @@
 namespace {
 
 constexpr uint64_t kVectorSeed = 0x5EED0040;
+constexpr uint64_t kWpg2Seed = 0x5EED2040;
 
 struct Output {
   const char* name;
@@ -57,6 +60,12 @@ bool VectorPlain40(const std::string& path, double scale, std::string& error) {
 bool Batch(const std::string& path, double scale, std::string& error) {
   return wpgbench::WriteSmallDrawings(path, static_cast<uint32_t>(2000 * scale), error);
 }
+bool Wpg2Of40(const std::string& path, double scale, std::string& error) {
+  return wpgbench::WriteWpg2Drawing(path, static_cast<uint64_t>(40e6 * scale), kWpg2Seed, error);
+}
+bool Wpg2Batch(const std::string& path, double scale, std::string& error) {
+  return wpgbench::WriteSmallWpg2Drawings(path, static_cast<uint32_t>(2000 * scale), error);
+}
 bool Bitmaps(const std::string& path, double scale, std::string& error) {
   return wpgbench::WriteBitmapDrawing(path, scale, error);
 }
@@ -72,12 +81,15 @@ constexpr Named kOutputs[] = {{{"tiny", Tiny, NoBitmaps}, false},
                               {{"vector-400", Vector400, NoBitmaps}, false},
                               {{"vector-plain-40", VectorPlain40, NoBitmaps}, false},
                               {{"bitmaps", Bitmaps, wpgbench::BitmapDrawingDecodedBytes}, false},
-                              {{"batch", Batch, NoBitmaps}, true}};
+                              {{"batch", Batch, NoBitmaps}, true},
+                              {{"wpg2-40", Wpg2Of40, NoBitmaps}, false},
+                              {{"batch2", Wpg2Batch, NoBitmaps}, true}};
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: wpg_bench_gen OUTDIR [--scale F] "
-               "[tiny|small|vector-40|vector-400|vector-plain-40|bitmaps|batch...]\n");
+  std::fprintf(
+      stderr,
+      "usage: wpg_bench_gen OUTDIR [--scale F] "
+      "[tiny|small|vector-40|vector-400|vector-plain-40|bitmaps|batch|wpg2-40|batch2...]\n");
   return 2;
 }
 

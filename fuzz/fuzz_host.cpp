@@ -10,7 +10,9 @@
 #include "vs/vs_so.h"
 #include "vs_host_control.h"
 #include "wpgkit/binder.h"
+#include "wpgkit/driver.h"
 #include "wpgkit/io.h"
+#include "wpgkit/module.h"
 
 namespace {
 
@@ -36,8 +38,10 @@ constexpr size_t kMaxEmbeds = 4;
 // 65535 x 65535 pixels from a few bytes, and decoding all of it is correct but slow to fuzz.
 constexpr uint64_t kScanlineBudget = uint64_t{4} << 20;
 
-// The host: its behaviour, and what its routines have seen.
+// The host: the module it drives, its behaviour, and what its routines have seen.
 struct Context {
+  const wpgkit::Module* module = nullptr;
+  uint16_t bitmap_id = 0;
   HostBehaviour how{};
   uint32_t answers = 0;
   uint32_t patterns = 0;
@@ -134,7 +138,7 @@ void AttachHost(WpgProc* proc, Context& c) {
       Bind<SO_PATTERN, &Context::Pattern>(),
       Bind<SO_GRADIENT, &Context::Gradient>(),
   };
-  wpgkit::AttachRoutines(routines, &c, VwSetSoRtn, VwSetUser, proc);
+  wpgkit::AttachRoutines(routines, &c, c.module->set_so_rtn, c.module->set_user, proc);
 }
 
 [[noreturn]] void Fail(const char* what) {
@@ -144,9 +148,10 @@ void AttachHost(WpgProc* proc, Context& c) {
 
 // After the close the stream entry points are out of order: each is refused and does nothing.
 void CallAfterClose(WpgFile* file, WpgProc* proc, Context& c) {
+  const wpgkit::Module& m = *c.module;
   const uint64_t calls = c.calls;
-  const int32_t results[] = {VwStreamSection(file, proc), VwStreamRead(file, proc),
-                             VwStreamTell(file, proc), VwStreamSeek(file, proc)};
+  const int32_t results[] = {m.section(file, proc), m.read(file, proc), m.tell(file, proc),
+                             m.seek(file, proc)};
   for (int32_t result : results) {
     if (result != VW_OUT_OF_ORDER) Fail("a stream entry point ran after the close");
   }
@@ -154,7 +159,7 @@ void CallAfterClose(WpgFile* file, WpgProc* proc, Context& c) {
 }
 
 bool MoreReads(uint16_t file_id, int32_t result, const Context& c, int reads) {
-  if (file_id == VW_ID_WPG_BITMAP) {
+  if (file_id == c.bitmap_id) {
     return !c.section_ended && !c.OverBudget() && reads < kMaxBitmapReads;
   }
   return result != -1 && reads < kMaxDrawingReads;
@@ -163,22 +168,23 @@ bool MoreReads(uint16_t file_id, int32_t result, const Context& c, int reads) {
 // Reads a stream that has been opened and whose section succeeded, saving and restoring the
 // position where the behaviour says.
 void ReadStream(WpgFile* file, WpgProc* proc, uint16_t file_id, Context& c) {
-  uint8_t saved[VW_RESUME_DATA_SIZE];
+  const wpgkit::Module& m = *c.module;
+  uint8_t saved[VW_RESUME_DATA_MAX];
   bool have_saved = false;
   bool restored = false;
   int reads = 0;
   int32_t result = 0;
   do {
-    result = VwStreamRead(file, proc);
+    result = m.read(file, proc);
     ++reads;
     if (reads == c.how.save_after_read) {
-      VwStreamTell(file, proc);
-      VwGetData(saved, proc);
+      m.tell(file, proc);
+      m.get_data(saved, proc);
       have_saved = true;
     }
     if (have_saved && !restored && reads == c.how.restore_after_read) {
-      VwSetData(saved, proc);
-      VwStreamSeek(file, proc);
+      m.set_data(saved, proc);
+      m.seek(file, proc);
       restored = true;
       c.section_ended = false;
       result = 0;
@@ -188,13 +194,14 @@ void ReadStream(WpgFile* file, WpgProc* proc, uint16_t file_id, Context& c) {
 
 // One stream over `input`: open, section, reads, and a second open when asked; then close.
 void RunStream(uint16_t file_id, const uint8_t* data, size_t size, Context& c) {
-  WpgProc* proc = VwAllocProc();
+  const wpgkit::Module& m = *c.module;
+  WpgProc* proc = m.alloc_proc();
   if (proc == nullptr) return;
   wpgkit::MemoryIo io(std::span<const uint8_t>(data, size));
   WpgFile* file = nullptr;
-  VwLocalUp(io.io(), &file, proc);
+  m.local_up(io.io(), &file, proc);
   if (file == nullptr) {
-    VwFreeProc(proc);
+    m.free_proc(proc);
     return;
   }
   AttachHost(proc, c);
@@ -202,28 +209,33 @@ void RunStream(uint16_t file_id, const uint8_t* data, size_t size, Context& c) {
   bool open = false;
   for (int n = 0; n < opens; ++n) {
     if (n == 1 && c.how.second_open % 3 == 1 && open) {
-      VwStreamClose(file, proc);
+      m.close(file, proc);
       open = false;
     }
     VwFileInfo info{};
     c.section_ended = false;
-    const int32_t opened = VwStreamOpen(file, file_id, nullptr, &info, proc);
+    const int32_t opened = m.open(file, file_id, nullptr, &info, proc);
     if (opened != 0) continue;  // a refused header has closed itself
     open = true;
-    if (VwStreamSection(file, proc) == 0) ReadStream(file, proc, file_id, c);
+    if (m.section(file, proc) == 0) ReadStream(file, proc, file_id, c);
   }
-  if (open) VwStreamClose(file, proc);
+  if (open) m.close(file, proc);
   if (c.how.flags & 8) CallAfterClose(file, proc, c);
   VwIo* back = nullptr;
-  VwLocalDown(file, &back);
-  VwFreeProc(proc);
+  m.local_down(file, &back);
+  m.free_proc(proc);
 }
 
-struct InitialPalette {
-  uint8_t bytes[768];
-  InitialPalette() { std::memcpy(bytes, WpgConst, sizeof bytes); }
+// The module as the host holds it, and its process palette as the process started with it,
+// taken at the first input (a target drives one module).
+struct HeldModule {
+  wpgkit::Module module;
+  uint8_t initial_palette[768];
+  explicit HeldModule(const FuzzModule& m)
+      : module(wpgkit::Module::FromRoutineTable(m.get_rtns, m.palette)) {
+    std::memcpy(initial_palette, m.palette, sizeof initial_palette);
+  }
 };
-const InitialPalette g_initial_palette;
 
 void CheckHostIsClean() {
   char message[256];
@@ -235,14 +247,18 @@ void CheckHostIsClean() {
 
 }  // namespace
 
-void FuzzRunInput(uint16_t file_id, const uint8_t* data, size_t size) {
+void FuzzRunInput(const FuzzModule& fuzz_module, uint16_t file_id, const uint8_t* data,
+                  size_t size) {
+  static const HeldModule held(fuzz_module);
   Context c;
+  c.module = &held.module;
+  c.bitmap_id = fuzz_module.bitmap_id;
   if (size >= kOptionBytes) {
     std::memcpy(&c.how, data + size - kOptionBytes, kOptionBytes);
     size -= kOptionBytes;
   }
   // Each run starts from the same process state, so that a finding reproduces alone.
-  std::memcpy(WpgConst, g_initial_palette.bytes, sizeof WpgConst);
+  std::memcpy(fuzz_module.palette, held.initial_palette, sizeof held.initial_palette);
   vs_host_abort_on_misuse(1);
   vs_host_fail_alloc_at(c.how.fail_alloc_at);
   vs_host_fail_realloc_at(c.how.fail_realloc_at);
@@ -250,16 +266,19 @@ void FuzzRunInput(uint16_t file_id, const uint8_t* data, size_t size) {
 
   RunStream(file_id, data, size, c);
 
-  // The embedded bitmaps a drawing referred to, opened again as bitmap streams.
+  // The embedded bitmaps a drawing referred to, opened again as bitmap streams of the module.
   const size_t embeds = std::min<size_t>(c.embeds.size(), (c.how.flags >> 1) & 3);
   for (size_t i = 0; i < embeds && i < kMaxEmbeds; ++i) {
     const VwEmbedInfo info = c.embeds[i];
+    if (wpgkit::EmbedFileId(info.file_id) != c.bitmap_id) continue;
     const uint64_t start = std::min<uint64_t>(info.offset, size);
     const uint64_t length = std::min<uint64_t>(info.length, size - start);
     Context inner;
+    inner.module = c.module;
+    inner.bitmap_id = c.bitmap_id;
     inner.how = c.how;
     inner.how.second_open = 0;
-    RunStream(VW_ID_WPG_BITMAP, data + start, static_cast<size_t>(length), inner);
+    RunStream(c.bitmap_id, data + start, static_cast<size_t>(length), inner);
   }
 
   vs_host_fail_alloc_at(0);

@@ -1,6 +1,7 @@
-// Writes the seed corpus of the fuzz targets with the project's WPG builder: drawings with
-// every record type, bitmaps of every depth, text with every function code. Each seed ends with
-// the eight bytes that choose the fuzz host's behaviour.
+// Writes the seed corpus of the fuzz targets with the project's WPG builders: drawings with
+// every record type, bitmaps of every depth, text with every function code, and the same for
+// WPG 2 (wpg2_seeds.cpp). Each seed ends with the eight bytes that choose the fuzz host's
+// behaviour.
 #include <sys/stat.h>
 
 #include <array>
@@ -8,18 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "seeds.h"
 #include "wpgkit/builder.h"
-
-namespace {
 
 using wpgkit::Bytes;
 using wpgkit::Point;
 using wpgkit::WpgBuilder;
 
-struct Seed {
-  std::string name;
-  std::vector<uint8_t> bytes;
-};
+std::vector<uint8_t> WithOptions(std::vector<uint8_t> bytes, std::array<uint8_t, 8> options) {
+  bytes.insert(bytes.end(), options.begin(), options.end());
+  return bytes;
+}
+
+namespace {
 
 // A text stream with one of every kind of WordPerfect code.
 Bytes EveryTextCode() {
@@ -140,15 +142,6 @@ WpgBuilder& EveryDrawingRecord(WpgBuilder& b) {
   return b.End();
 }
 
-std::vector<uint8_t> WithOptions(std::vector<uint8_t> bytes, std::array<uint8_t, 8> options) {
-  bytes.insert(bytes.end(), options.begin(), options.end());
-  return bytes;
-}
-
-constexpr std::array<uint8_t, 8> kPlain = {0, 0, 0, 0, 0, 0, 0, 6};
-constexpr std::array<uint8_t, 8> kBreaking = {1, 0, 0, 2, 5, 1, 0, 15};
-constexpr std::array<uint8_t, 8> kFailing = {3, 2, 1, 1, 3, 2, 2, 10};
-
 std::vector<Seed> RecordSeeds() {
   std::vector<Seed> seeds;
   WpgBuilder all;
@@ -241,7 +234,9 @@ int main(int argc, char** argv) {
   const std::string out = argv[1];
   mkdir(out.c_str(), 0755);
   if (!Write(out + "/records", RecordSeeds()) || !Write(out + "/file", FileSeeds()) ||
-      !Write(out + "/bitmap", BitmapSeeds())) {
+      !Write(out + "/bitmap", BitmapSeeds()) || !Write(out + "/wpg2_records", Wpg2RecordSeeds()) ||
+      !Write(out + "/wpg2_file", Wpg2FileSeeds()) ||
+      !Write(out + "/wpg2_bitmap", Wpg2BitmapSeeds())) {
     std::perror("make_fuzz_seeds");
     return 1;
   }

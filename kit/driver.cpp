@@ -35,7 +35,8 @@ std::string OpenLine(uint16_t file_id, int32_t result, const VwFileInfo& info) {
 }
 
 bool IsDrawingId(uint16_t file_id) {
-  return file_id == VW_ID_WPG_FILE || file_id == VW_ID_WPG_RECORDS;
+  return file_id == VW_ID_WPG_FILE || file_id == VW_ID_WPG_RECORDS || file_id == VW_ID_WPG2_FILE ||
+         file_id == VW_ID_WPG2_RECORDS;
 }
 
 }  // namespace
@@ -46,7 +47,9 @@ void RecorderRoutines::Attach(const Module& module, WpgProc* proc) {
 
 std::vector<EmbedRange> RecorderRoutines::Embeds() const {
   std::vector<EmbedRange> out;
-  for (const VwEmbedInfo& e : recorder_.embeds()) out.push_back({e.offset, e.length});
+  for (const VwEmbedInfo& e : recorder_.embeds()) {
+    out.push_back({e.offset, e.length, EmbedFileId(e.file_id)});
+  }
   return out;
 }
 
@@ -66,6 +69,42 @@ uint16_t InputFileId(Source& source, uint16_t given) {
   std::array<uint8_t, 4> first{};
   const size_t n = source.Peek(0, first);
   return ChooseFileId(std::span(first.data(), n));
+}
+
+ModuleChoice ChooseModule(std::span<const uint8_t> first_bytes) {
+  static constexpr uint8_t kOle[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  static constexpr size_t kMajorVersionAt = 10;
+  const bool wpg = first_bytes.size() > kMajorVersionAt &&
+                   std::equal(std::begin(kWpgMagic), std::end(kWpgMagic), first_bytes.begin());
+  const bool ole = first_bytes.size() >= sizeof kOle &&
+                   std::equal(kOle, kOle + sizeof kOle, first_bytes.begin());
+  if (ole || (wpg && first_bytes[kMajorVersionAt] == 2))
+    return {ModuleKind::kWpg2, VW_ID_WPG2_FILE};
+  return {ModuleKind::kWpg1, ChooseFileId(first_bytes)};
+}
+
+uint16_t EmbedFileId(uint32_t info_file_id) {
+  if (info_file_id == VW_ID_WPG2_BITMAP || info_file_id == VW_ID_WPG_FILE) {
+    return static_cast<uint16_t>(info_file_id);
+  }
+  return VW_ID_WPG_BITMAP;
+}
+
+const char* ModuleFileName(ModuleKind module) {
+  return module == ModuleKind::kWpg2 ? "libvs_wpg2.so" : "libvs_wpg.so";
+}
+
+ModuleKind ModuleOfId(uint16_t file_id) {
+  const bool wpg2 =
+      file_id == VW_ID_WPG2_FILE || file_id == VW_ID_WPG2_RECORDS || file_id == VW_ID_WPG2_BITMAP;
+  return wpg2 ? ModuleKind::kWpg2 : ModuleKind::kWpg1;
+}
+
+ModuleChoice ChooseInputModule(Source& source, uint16_t given) {
+  if (given != 0) return {ModuleOfId(given), given};
+  std::array<uint8_t, 16> first{};
+  const size_t n = source.Peek(0, first);
+  return ChooseModule(std::span(first.data(), n));
 }
 
 StreamOutcome RunStream(const Module& module, VwIo* io, uint16_t file_id, Routines& routines,
@@ -108,26 +147,63 @@ StreamOutcome RunStream(const Module& module, VwIo* io, uint16_t file_id, Routin
   return out;
 }
 
-InputOutcome RunInput(const Module& module, Source& source, uint16_t file_id, Routines& routines,
-                      int max_reads) {
+namespace {
+
+// Embedded drawings hold no deeper drawings than this.
+constexpr int kMostNestedDrawings = 2;
+
+// Runs the embedded ranges from the `first` the routines have received on, each with the module
+// of its file id; an embedded drawing's own ranges, whose positions count from its start, right
+// after it.
+void RunEmbeds(const ModuleSet& modules, Source& source, size_t first, int depth,
+               Routines& routines, int max_reads, InputOutcome& out) {
+  const std::vector<EmbedRange> embeds = routines.Embeds();
+  for (size_t i = first; i < embeds.size(); ++i) {
+    const EmbedRange& range = embeds[i];
+    routines.BeginEmbed(out.embeds.size(), range);
+    out.embeds.push_back(range);
+    const Module* module = modules.ForId(range.file_id);
+    if (module == nullptr) {
+      routines.Note("embed " + Number(range.offset) + " " + Number(range.length) + " " +
+                    Number(range.file_id) + ": no module");
+      out.embedded.emplace_back();
+      continue;
+    }
+    const size_t before = routines.Embeds().size();
+    out.embedded.push_back(RunEmbedded(*module, source, range, routines, max_reads));
+    if (IsDrawingId(range.file_id) && depth < kMostNestedDrawings) {
+      RangeSource inner(source, range.offset, range.length);
+      RunEmbeds(modules, inner, before, depth + 1, routines, max_reads, out);
+    }
+  }
+}
+
+}  // namespace
+
+InputOutcome RunInput(const ModuleSet& modules, Source& source, uint16_t file_id,
+                      Routines& routines, int max_reads) {
   InputOutcome out;
+  const Module* module = modules.ForId(file_id);
+  if (module == nullptr) {
+    routines.Note("open " + Number(file_id) + ": no module");
+    return out;
+  }
+  const size_t before = routines.Embeds().size();
   {
     std::unique_ptr<IoObject> io = source.Open(0, source.size());
-    out.top = RunStream(module, io->io(), file_id, routines, max_reads);
+    out.top = RunStream(*module, io->io(), file_id, routines, max_reads);
   }
-  out.embeds = routines.Embeds();
-  for (size_t i = 0; i < out.embeds.size(); ++i) {
-    routines.BeginEmbed(i, out.embeds[i]);
-    out.embedded.push_back(RunEmbedded(module, source, out.embeds[i], routines, max_reads));
-  }
+  RunEmbeds(modules, source, before, 1, routines, max_reads, out);
   return out;
 }
 
 StreamOutcome RunEmbedded(const Module& module, Source& source, const EmbedRange& range,
                           Routines& routines, int max_reads) {
-  routines.Note("embed " + Number(range.offset) + " " + Number(range.length));
+  std::string note = "embed " + Number(range.offset) + " " + Number(range.length);
+  if (range.file_id != VW_ID_WPG_BITMAP) note += " " + Number(range.file_id);
+  routines.Note(note);
   std::unique_ptr<IoObject> io = source.Open(range.offset, range.length);
-  return RunStream(module, io->io(), VW_ID_WPG_BITMAP, routines, max_reads);
+  return RunStream(module, io->io(), range.file_id, routines, max_reads);
 }
 
 }  // namespace wpgkit

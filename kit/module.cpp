@@ -34,10 +34,6 @@ bool Module::complete() const {
          set_so_rtn && close;
 }
 
-LoadedModule::~LoadedModule() {
-  if (handle_ != nullptr) dlclose(handle_);
-}
-
 bool LoadedModule::Load(const std::string& path, std::string& error) {
   handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle_ == nullptr) {

@@ -77,7 +77,7 @@ void NullHost::DrawItem(uint32_t item, uint32_t size, const void* payload) {
 void NullHost::EmbedInfo(const void* info) {
   VwEmbedInfo block;
   std::memcpy(&block, info, sizeof block);
-  embeds_.push_back({block.offset, block.length});
+  embeds_.push_back({block.offset, block.length, EmbedFileId(block.file_id)});
   checksum_ += SumOfFields(info, sizeof block);
 }
 

@@ -40,6 +40,22 @@ size_t MemorySource::Peek(uint64_t offset, std::span<uint8_t> dest) {
   return n;
 }
 
+RangeSource::RangeSource(Source& outer, uint64_t offset, uint64_t length)
+    : outer_(outer),
+      offset_(std::min(offset, outer.size())),
+      length_(std::min(length, outer.size() - offset_)) {}
+
+std::unique_ptr<IoObject> RangeSource::Open(uint64_t offset, uint64_t length) {
+  const uint64_t start = std::min(offset, length_);
+  return outer_.Open(offset_ + start, std::min(length, length_ - start));
+}
+
+size_t RangeSource::Peek(uint64_t offset, std::span<uint8_t> dest) {
+  if (offset >= length_) return 0;
+  return outer_.Peek(offset_ + offset,
+                     dest.first(std::min<uint64_t>(dest.size(), length_ - offset)));
+}
+
 FileSource::~FileSource() {
   if (fd_ >= 0) close(fd_);
 }

@@ -1,5 +1,7 @@
 /* A plain C host: the interface headers compile as C, and the module's entry points and data
- * are reachable through them. Like every test, it ends with nothing of the host's held. */
+ * are reachable through them. Like every test, it ends with nothing of the host's held. The
+ * build runs it against each module, telling it the module's first and last file id, the name
+ * of its first id and the blue byte of entry 1 of its process palette. */
 #include <stdio.h>
 #include <string.h>
 
@@ -15,11 +17,11 @@ int main(void) {
   if (table[VW_SLOT_STREAM_OPEN] != (VwRtn)VwStreamOpen) return 1;
   if (table[VW_SLOT_DO_SPECIAL] != (VwRtn)VwDoSpecial) return 2;
   uint16_t ids[3];
-  if (VwGetInfo(ids, VW_INFO_IDS) != 1 || ids[0] != 1507 || ids[2] != 5010) return 3;
-  if (WpgId[2].file_id != VW_ID_WPG_BITMAP || strcmp(WpgId[0].name, "WordPerfect Graphic (WPG)"))
-    return 4;
+  if (VwGetInfo(ids, VW_INFO_IDS) != 1 || ids[0] != WPG_FIRST_ID || ids[2] != WPG_BITMAP_ID)
+    return 3;
+  if (WpgId[2].file_id != WPG_BITMAP_ID || strcmp(WpgId[0].name, WPG_FIRST_NAME)) return 4;
   if (version[0] != '\0' || strncmp(version + 1, "TARN_VER=", 9) != 0) return 5;
-  if (WpgConst[3 * 1 + 2] != 170) return 6;
+  if (WpgConst[3 * 1 + 2] != WPG_BLUE_OF_ENTRY_1) return 6;
   WpgProc* proc = VwAllocProc();
   if (proc == NULL) return 7;
   VwFreeProc(proc);

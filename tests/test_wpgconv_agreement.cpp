@@ -1,6 +1,7 @@
 // The three renderings of a drawing agree: the PNG of `wpgconv convert`, its SVG rasterised by
 // librsvg (rsvg-convert) and its SVG shown by a browser (headless Chromium, a screenshot of a
-// page holding the SVG at the PNG's size), for the showcase and every file of WPG_CORPUS_DIR.
+// page holding the SVG at the PNG's size), for the showcase, the WPG 2 showcase and every file
+// of WPG_CORPUS_DIR, of either version.
 //
 // Each image is flattened onto white and smoothed by a 3 x 3 box. Each pixel is then measured
 // against the closest colour the other image has within one pixel of it, both ways; what
@@ -120,6 +121,20 @@ double Disagreement(const Raster& a_in, const Raster& b_in) {
     }
   }
   return std::sqrt(sum / (double(a.width) * double(a.height)));
+}
+
+// The image without its last column and row when those hold only part of a pixel of the page,
+// which each renderer rounds its own way.
+Raster WholePixels(const Raster& in, bool last_column_partial, bool last_row_partial) {
+  Raster out;
+  out.width = std::max(1, in.width - (last_column_partial ? 1 : 0));
+  out.height = std::max(1, in.height - (last_row_partial ? 1 : 0));
+  out.rgb.resize(size_t(out.width) * size_t(out.height) * 3);
+  for (int y = 0; y < out.height; ++y) {
+    std::copy_n(&in.rgb[size_t(y) * size_t(in.width) * 3], size_t(out.width) * 3,
+                &out.rgb[size_t(y) * size_t(out.width) * 3]);
+  }
+  return out;
 }
 
 Raster Transformed(const Raster& in, const std::function<std::pair<int, int>(int, int)>& from) {
@@ -245,8 +260,15 @@ class ThreeWay : public CliTest {
     if (Shell(chromium).code != 0 || access(Path("browser.png").c_str(), R_OK) != 0) {
       EXPECT_EQ(Shell(chromium).code, 0) << name;
     }
-    const double with_rsvg = Disagreement(ours, LoadPng(Path("rsvg.png")));
-    const double with_browser = Disagreement(ours, LoadPng(Path("browser.png")));
+    // A page of a fraction of a pixel more than whole ones ends in a row or column that each
+    // renderer covers its own way (a browser lays the image out on whole pixels): they are
+    // left out.
+    const bool partial_w = shown_w == svg_w && svg_w != ours.width;
+    const bool partial_h = shown_h == svg_h && svg_h != ours.height;
+    const auto whole = [&](const Raster& r) { return WholePixels(r, partial_w, partial_h); };
+    const Raster compared = whole(ours);
+    const double with_rsvg = Disagreement(compared, whole(LoadPng(Path("rsvg.png"))));
+    const double with_browser = Disagreement(compared, whole(LoadPng(Path("browser.png"))));
     std::printf("%s: librsvg %.4f, Chromium %.4f\n", name.c_str(), with_rsvg, with_browser);
     if (const char* keep = std::getenv("WPG_AGREEMENT_KEEP")) {
       const std::string to = "'" + std::string(keep) + "/" + name;
@@ -264,13 +286,17 @@ TEST_F(ThreeWay, Showcase) {
   EXPECT_TRUE(ExpectAgreement(Path("showcase.wpg"), "showcase"));
 }
 
+TEST_F(ThreeWay, Wpg2Showcase) {
+  WriteBytes(Path("showcase2.wpg"), wpgconv::Wpg2ShowcaseDrawing());
+  EXPECT_TRUE(ExpectAgreement(Path("showcase2.wpg"), "WPG 2 showcase"));
+}
+
 TEST_F(ThreeWay, CorpusFiles) {
   const char* corpus = std::getenv("WPG_CORPUS_DIR");
   if (corpus == nullptr) GTEST_SKIP() << "WPG_CORPUS_DIR is not set";
   int compared = 0;
   for (const std::string& name : Names(corpus)) {
     if (name.size() < 4 || name.substr(name.size() - 4) != ".wpg") continue;
-    // Files the converter refuses (WPG version 2) have nothing to compare.
     if (ExpectAgreement(std::string(corpus) + "/" + name, name)) ++compared;
   }
   EXPECT_GT(compared, 0);

@@ -7,11 +7,13 @@
 
 #include "cli_run.h"
 #include "showcase.h"
+#include "wpgkit/wpg2_builder.h"
 
 namespace wpgtest {
 namespace {
 
 using Cli = CliTest;
+using wpgkit::Wpg2Builder;
 
 // The width and height a PNG's header gives.
 std::pair<uint32_t, uint32_t> PngSize(const std::string& png) {
@@ -46,11 +48,14 @@ TEST_F(Cli, HelpAndVersion) {
   EXPECT_EQ(version.code, 0);
   EXPECT_TRUE(std::regex_search(version.out, std::regex("^wpgconv [0-9]+\\.[0-9]+\\.[0-9]+\n")))
       << version.out;
-  // The module's own words: its version text and the build date and time it reports.
-  EXPECT_TRUE(std::regex_search(
-      version.out, std::regex("libvs_wpg\\.so: TARN_VER=[0-9.]+, built [A-Z][a-z]{2} [ 0-9]{2} "
-                              "[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\n")))
-      << version.out;
+  // Each module's own words: its version text and the build date and time it reports.
+  for (const char* module : {"libvs_wpg", "libvs_wpg2"}) {
+    EXPECT_TRUE(std::regex_search(
+        version.out, std::regex("\nfilter module [^\n]*/" + std::string(module) +
+                                "\\.so: TARN_VER=[0-9.]+, built [A-Z][a-z]{2} [ 0-9]{2} [0-9]{4} "
+                                "[0-9]{2}:[0-9]{2}:[0-9]{2}\n")))
+        << module << ": " << version.out;
+  }
   const Outcome without = Wpgconv("--filter /nonexistent/libvs_wpg.so --version");
   EXPECT_EQ(without.code, 0);
   EXPECT_NE(without.out.find("cannot be loaded"), std::string::npos) << without.out;
@@ -114,33 +119,51 @@ TEST_F(Cli, EveryBadCommandLineIsOneLineAndExitOne) {
 }
 
 TEST_F(Cli, BadInputGivesOneLineAnExitCodeAndNoOutput) {
-  WpgBuilder v2, other, encrypted;
+  WpgBuilder other, encrypted;
   WriteBytes(Path("hello.wpg"), {'h', 'e', 'l', 'l', 'o'});
   WriteBytes(Path("other.wpg"), other.FileHeader(16, 0x0A).Start(10, 10).Take());
-  WriteBytes(Path("v2.wpg"), v2.FileHeader(16, 0x16, 0, 2).Start(10, 10).Take());
   WriteBytes(Path("encrypted.wpg"), encrypted.FileHeader(16, 0x16, 0x4D2).Start(10, 10).Take());
   WriteBytes(Path("short.wpg"), {0xFF, 'W', 'P', 'C', 16, 0});
   WriteBytes(Path("empty.wpg"), {});
+  const wpgkit::Wpg2Rect page{0, 0, 1200, 1200};
+  WriteBytes(Path("v2.wpg"), Wpg2Builder{}.Prefix().Start(page).End().Take());
+  WriteBytes(Path("v2-other.wpg"), Wpg2Builder{}.Prefix(26, 0x0A).Start(page).End().Take());
+  WriteBytes(Path("v2-encrypted.wpg"),
+             Wpg2Builder{}.Prefix(26, 22, 2, 0, 7).Start(page).End().Take());
+  std::vector<uint8_t> ole = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  ole.resize(1024);
+  WriteBytes(Path("ole.wpg"), ole);
   mkdir(Path("folder.wpg").c_str(), 0755);
   const std::vector<std::string> inputs = Names(dir_);
   struct Case {
     const char* input;
+    const char* options;
     int code;
     const char* message;
   } cases[] = {
-      {"missing.wpg", 2, "cannot read"},
-      {"folder.wpg", 2, "cannot read"},
-      {"hello.wpg", 3, "is not a WPG file"},
-      {"empty.wpg", 3, "not a WPG file"},
-      {"short.wpg", 3, "not a WPG file"},
-      {"other.wpg", 3, "a WordPerfect file of another type (file type 0x0a)"},
-      {"v2.wpg", 3, "WPG version 2 file; only version 1 is supported"},
-      {"encrypted.wpg", 3, "encrypted files are not supported"},
+      {"missing.wpg", "", 2, "cannot read"},
+      {"folder.wpg", "", 2, "cannot read"},
+      {"hello.wpg", "", 3, "is not a WPG file"},
+      {"empty.wpg", "", 3, "not a WPG file"},
+      {"short.wpg", "", 3, "not a WPG file"},
+      {"other.wpg", "", 3, "a WordPerfect file of another type (file type 0x0a)"},
+      {"encrypted.wpg", "", 3, "is encrypted (its header names a key): encrypted files are not"},
+      {"v2-other.wpg", "", 3, "a WordPerfect file of another type (file type 0x0a)"},
+      {"v2-encrypted.wpg", "", 3, "is encrypted (its header names a key)"},
+      {"ole.wpg", "", 3, "is a WPG file wrapped in an OLE compound document"},
+      {"other.wpg", "--id 1508 ", 3, "a WordPerfect file of another type (file type 0x0a)"},
+      {"encrypted.wpg", "--id 1508 ", 3,
+       "is not a WPG version 2 file (its header gives "
+       "version 1.0)"},
+      {"v2.wpg", "--id 1507 ", 3,
+       "is a WPG version 2 file, which file id 1507 (WPG 1) does "
+       "not read"},
   };
   for (const Case& c : cases) {
     for (const char* format : {"svg", "png", "pdf"}) {
-      const Outcome r = Wpgconv("convert '" + Path(c.input) + "' '" + Path("out.") + format + "'");
-      EXPECT_EQ(r.code, c.code) << c.input;
+      const Outcome r = Wpgconv("convert " + std::string(c.options) + "'" + Path(c.input) + "' '" +
+                                Path("out.") + format + "'");
+      EXPECT_EQ(r.code, c.code) << c.input << " " << c.options;
       EXPECT_NE(r.err.find(c.message), std::string::npos) << c.input << ": " << r.err;
       EXPECT_EQ(LineCount(r.err), 1u) << r.err;
       EXPECT_EQ(Names(dir_), inputs) << "output left behind for " << c.input;
@@ -255,9 +278,23 @@ TEST_F(Cli, WidthHeightZoomAndBackground) {
   EXPECT_NE(Slurp(Path("bg.png")), Slurp(Path("plain.png")));
 }
 
-TEST_F(Cli, TraceAndNullLoadTheModuleNextToTheProgram) {
+// A WPG 2 drawing whose object capsule holds a WPG 1 file.
+std::vector<uint8_t> CapsuleDrawing() {
+  const std::vector<uint8_t> inner = WpgBuilder{}.FileHeader().Start(1200, 1200).End().Take();
+  const uint8_t wpg1_format[] = {1};
+  return Wpg2Builder{}
+      .Prefix()
+      .Start({0, 0, 2400, 2400})
+      .ObjectCapsule({}, {600, 600, 1800, 1800}, wpg1_format, 1)
+      .ObjectImage(inner)
+      .End()
+      .Take();
+}
+
+TEST_F(Cli, TraceAndNullChooseTheModuleByTheInput) {
   WriteBytes(Path("encrypted.wpg"),
              WpgBuilder{}.FileHeader(16, 0x16, 1).Start(10, 10).End().Take());
+  WriteBytes(Path("capsule.wpg"), CapsuleDrawing());
   const Outcome trace = Wpgconv("trace '" + Path("encrypted.wpg") + "'");
   EXPECT_EQ(trace.code, 0);
   EXPECT_EQ(trace.out, "open 1507 -> 11\n");
@@ -265,10 +302,31 @@ TEST_F(Cli, TraceAndNullLoadTheModuleNextToTheProgram) {
   const Outcome forced = Wpgconv("trace --id 1234 '" + Path("encrypted.wpg") + "'");
   EXPECT_EQ(forced.out, "open 1234 -> -1\n");
   EXPECT_EQ(Wpgconv("trace --id=1234 '" + Path("encrypted.wpg") + "'").out, forced.out);
-  const Outcome null = Wpgconv("null '" + Path("encrypted.wpg") + "'");
-  EXPECT_EQ(null.code, 0);
-  EXPECT_TRUE(std::regex_match(null.out, std::regex("calls [0-9]+ checksum [0-9a-f]{16}\n")))
-      << null.out;
+  EXPECT_EQ(Wpgconv("trace --id 1508 '" + Path("encrypted.wpg") + "'").out, "open 1508 -> 15\n");
+  // A WPG 2 file goes to the WPG 2 module, the WPG 1 file its capsule holds to the WPG 1 module.
+  const Outcome wpg2 = Wpgconv("trace '" + Path("capsule.wpg") + "'");
+  EXPECT_EQ(wpg2.code, 0);
+  EXPECT_EQ(wpg2.out.rfind("open 1508 -> 0 6 196864 WordPerfect Graphic 2 (WPG)\n", 0), 0u)
+      << wpg2.out;
+  EXPECT_TRUE(std::regex_search(
+      wpg2.out, std::regex("\nembed [0-9]+ [0-9]+ 1507\nopen 1507 -> 0 6 [0-9]+ WordPerfect "
+                           "Graphic \\(WPG\\)\nsection\n")))
+      << wpg2.out;
+  for (const char* input : {"encrypted.wpg", "capsule.wpg"}) {
+    const Outcome null = Wpgconv("null '" + Path(input) + "'");
+    EXPECT_EQ(null.code, 0);
+    EXPECT_TRUE(std::regex_match(null.out, std::regex("calls [0-9]+ checksum [0-9a-f]{16}\n")))
+        << null.out;
+  }
+  // --filter takes the place of the module of its own kind: the WPG 2 module given by its path
+  // changes nothing for either file.
+  const std::string program = WPGCONV_PROGRAM;
+  const std::string wpg2_module = program.substr(0, program.rfind('/')) + "/../lib/libvs_wpg2.so";
+  for (const char* input : {"encrypted.wpg", "capsule.wpg"}) {
+    EXPECT_EQ(Wpgconv("trace --filter '" + wpg2_module + "' '" + Path(input) + "'").out,
+              Wpgconv("trace '" + Path(input) + "'").out)
+        << input;
+  }
   const Outcome missing =
       Wpgconv("trace --filter /nonexistent/libvs_wpg.so '" + Path("encrypted.wpg") + "'");
   EXPECT_EQ(missing.code, 4);
@@ -293,9 +351,20 @@ TEST_F(Cli, ShowcaseConvertsToEveryFormat) {
   }
   EXPECT_EQ(Slurp(Path("showcase.png")).find("PNG"), 1u);
   EXPECT_EQ(Slurp(Path("showcase.pdf")).find("%PDF"), 0u);
+  // The WPG 2 showcase, whose text record is the one thing not drawn.
+  ASSERT_EQ(Wpgconv("showcase --wpg2 '" + Path("showcase2.wpg") + "'").code, 0);
+  EXPECT_EQ(Slurp(Path("showcase2.wpg")).substr(0, 11),
+            std::string("\xFFWPC\x1A\0\0\0\x01\x16\x02", 11));
+  for (const char* format : {"svg", "png", "pdf"}) {
+    const Outcome r =
+        Wpgconv("convert '" + Path("showcase2.wpg") + "' '" + Path("showcase2.") + format + "'");
+    EXPECT_EQ(r.code, 0) << format << ": " << r.err;
+    EXPECT_EQ(r.err,
+              "wpgconv: " + Path("showcase2.wpg") + ": warning: a text record is not drawn\n");
+  }
 }
 
-TEST_F(Cli, CorpusFilesConvertOrFailAsVersionTwo) {
+TEST_F(Cli, CorpusFilesConvert) {
   const char* corpus = std::getenv("WPG_CORPUS_DIR");
   if (corpus == nullptr) GTEST_SKIP() << "WPG_CORPUS_DIR is not set";
   int files = 0;
@@ -305,8 +374,7 @@ TEST_F(Cli, CorpusFilesConvertOrFailAsVersionTwo) {
     for (const char* format : {"svg", "png"}) {
       const Outcome r = Wpgconv("convert '" + std::string(corpus) + "/" + name + "' '" +
                                 Path("out.") + format + "'");
-      const bool version_two = r.code == 3 && r.err.find("version 2") != std::string::npos;
-      EXPECT_TRUE(r.code == 0 || version_two) << name << " " << format << ": " << r.err;
+      EXPECT_EQ(r.code, 0) << name << " " << format << ": " << r.err;
       // Every character of the files with text has a Unicode equivalent and a glyph.
       EXPECT_EQ(r.err.find("could not be mapped"), std::string::npos) << name << ": " << r.err;
       EXPECT_EQ(r.err.find("no glyph"), std::string::npos) << name << ": " << r.err;

@@ -176,8 +176,8 @@ TEST_F(Info, RefusalsAsConvertGivesThemAndUnreadFilesDescribed) {
     const char* version;
     const char* why;
   } unread[] = {
-      {"version2.wpg", WpgBuilder{}.FileHeader(16, 0x16, 0, 2, 0).Raw(Bytes{1, 2, 0, 0}).Take(),
-       "2.0", "version 2"},
+      {"version2.wpg", WpgBuilder{}.FileHeader(16, 0x16, 1, 2, 0).Raw(Bytes{1, 2, 0, 0}).Take(),
+       "2.0", "encrypted"},
       {"encrypted.wpg", WpgBuilder{}.FileHeader(16, 0x16, 1).Start(10, 10).End().Take(), "1.0",
        "encrypted"},
   };

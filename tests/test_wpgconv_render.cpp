@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -26,7 +27,8 @@ constexpr uint32_t kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kWhite 
                    kBlack = 0;
 
 // A 2 x 2 bitmap of depth 1 (0 black, 1 white), as a bitmap stream of its own would give it.
-void DecodeCheckerboard(wpgconv::ImageItem&, wpgconv::Bitmap& b, std::vector<std::string>&) {
+void DecodeCheckerboard(const wpgkit::EmbedRange&, wpgconv::ImageItem&, wpgconv::Bitmap& b,
+                        std::vector<std::string>&) {
   b.have_header = true;
   b.width = 2;
   b.height = 2;
@@ -138,6 +140,26 @@ bool Contains(const std::string& text, const std::string& part) {
 }
 
 class Render : public HostTest {};
+
+// The SVG's numbers are printf's %.9g to the character: whole numbers, numbers of two decimal
+// places (written from integers), and any other, near the edges of each.
+TEST(SvgNumbers, AsPrintfWritesThem) {
+  std::vector<double> values = {
+      0,         -0.0,       1e-10,     -1e-10, 0.004,      0.005,       0.01,
+      0.05,      0.1,        0.25,      -0.5,   -1.05,      2710.8,      2710.85,
+      -3955.08,  12.345,     1.0 / 3,   2.675,  1e6 + 0.01, 9999999.99,  1e7 - 1,
+      1e7 + 0.5, 1e7 + 0.25, 123456789, 1e9,    -1e9 + 1,   1234567.891, 3.14159265358979,
+      1e-5,      6.02e23};
+  for (int i = -200000; i <= 200000; i += 7) values.push_back(i / 100.0);
+  for (int i = 0; i < 2000; ++i) values.push_back(std::ldexp(i * 0.6180339887, i % 40 - 10));
+  for (double v : values) {
+    std::string ours;
+    wpgconv::AppendNum(ours, v);
+    char printed[40];
+    std::snprintf(printed, sizeof printed, "%.9g", std::abs(v) < 1e-9 ? 0.0 : v);
+    ASSERT_EQ(ours, printed) << "for " << v;
+  }
+}
 
 TEST_F(Render, PageIsTheHeaderSizeWithYFlipped) {
   Page p;

@@ -1,7 +1,8 @@
-// Streaming conversion through the module: the bytes written as the items come are the bytes of
+// Streaming conversion through the modules: the bytes written as the items come are the bytes of
 // the collected scene written at once, and a PNG drawn in bands side by side is the PNG of one
-// surface, for the showcase, a drawing of every record kind and the corpus; an embedded bitmap
-// is drawn in its place among the items, with the colours in force where the drawing places it.
+// surface, for both showcases, a drawing of every record kind of WPG 1 and the corpus; an
+// embedded bitmap is drawn in its place among the items, with the colours in force where the
+// drawing places it.
 #include <cairo.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include <numbers>
 #include <string>
 
+#include "both_modules.h"
 #include "cairo_renderer.h"
 #include "convert.h"
 #include "instance.h"
@@ -29,46 +31,35 @@ using wpgconv::OutputFormat;
 
 constexpr OutputFormat kFormats[] = {OutputFormat::kSvg, OutputFormat::kPng, OutputFormat::kPdf};
 
-const wpgkit::Module& TheModule() {
-  static const wpgkit::Module module = wpgkit::Module::FromRoutineTable(VwGetRtns, WpgConst);
-  return module;
-}
-
-// Each run starts from the palette a fresh process has: a colour map left by one run would
-// change the next.
-void ResetPalette() {
-  std::memcpy(WpgConst, InitialPalette(), sizeof WpgConst);
-}
-
 std::vector<uint8_t> Streamed(const std::vector<uint8_t>& input, OutputFormat format,
                               int& exit_code, uint64_t pdf_slice_bytes = 0) {
-  ResetPalette();
+  ResetPalettes();
   wpgkit::MemorySource source(input);
   wpgconv::ConvertOptions options;
   options.format = format;
   options.render.pdf_slice_bytes = pdf_slice_bytes;
   std::vector<uint8_t> out;
-  exit_code = wpgconv::ConvertSource(TheModule(), source, "input", options, out).exit_code;
+  exit_code = wpgconv::ConvertSource(BothModules(), source, "input", options, out).exit_code;
   return out;
 }
 
 // The PNG of one surface drawing every item, against which the bands are held.
 std::vector<uint8_t> OneSurfacePng(const std::vector<uint8_t>& input) {
-  ResetPalette();
+  ResetPalettes();
   wpgkit::MemorySource source(input);
   wpgconv::ConvertOptions options;
   options.format = OutputFormat::kPng;
   options.render.bands = 1;
   std::vector<uint8_t> out;
-  wpgconv::ConvertSource(TheModule(), source, "input", options, out);
+  wpgconv::ConvertSource(BothModules(), source, "input", options, out);
   return out;
 }
 
 std::vector<uint8_t> Collected(const std::vector<uint8_t>& input, OutputFormat format) {
-  ResetPalette();
+  ResetPalettes();
   wpgkit::MemorySource source(input);
   wpgconv::Scene scene;
-  wpgconv::BuildScene(TheModule(), source, wpgkit::ChooseFileId(input), scene);
+  wpgconv::BuildScene(BothModules(), source, wpgkit::ChooseModule(input).file_id, scene);
   std::vector<uint8_t> out;
   std::vector<std::string> warnings;
   std::string error;
@@ -145,6 +136,7 @@ class Streaming : public HostTest {};
 TEST_F(Streaming, StreamedOutputIsTheCollectedScenesOutput) {
   ExpectStreamedAsCollected(wpgconv::ShowcaseDrawing(), "showcase");
   ExpectStreamedAsCollected(EveryRecordKind(), "every record kind");
+  ExpectStreamedAsCollected(wpgconv::Wpg2ShowcaseDrawing(), "WPG 2 showcase");
 }
 
 TEST_F(Streaming, CorpusStreamedAsCollected) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "line_buffer.h"
 #include "reader.h"
 #include "record_types.h"
 #include "records.h"
@@ -50,53 +51,6 @@ constexpr uint16_t LineBytes(uint16_t width, uint16_t bits_per_pixel) {
 }
 static_assert(LineBytes(65535, 8) == 65535 && LineBytes(100, 1) == 13 && LineBytes(5, 4) == 3);
 
-void ForgetLineBuffer(WpgProc* proc) {
-  proc->line_buffer_handle = 0;
-  proc->line_buffer = nullptr;
-  proc->line_buffer_size = 0;
-}
-
-// Locks a block of `size` bytes as the scanline buffer; a block that cannot be locked is
-// released, and the instance then holds no buffer.
-bool AdoptLineBuffer(WpgProc* proc, SysHandle handle, uint32_t size) {
-  auto* data = static_cast<uint8_t*>(SYSNativeLock(handle));
-  if (data == nullptr) {
-    SYSNativeFree(handle);
-    ForgetLineBuffer(proc);
-    return false;
-  }
-  proc->line_buffer_handle = handle;
-  proc->line_buffer = data;
-  proc->line_buffer_size = size;
-  return true;
-}
-
-// Grows the scanline buffer to `size` bytes. When the host cannot grow it, it keeps the old
-// block: that block is released, so that nothing leaks and no pointer to it remains.
-bool GrowLineBuffer(WpgProc* proc, uint32_t size) {
-  const SysHandle old = proc->line_buffer_handle;
-  if (proc->line_buffer != nullptr) SYSNativeUnlock(old);
-  proc->line_buffer = nullptr;
-  const SysHandle grown = SYSNativeReAlloc(old, size);
-  if (grown == 0) {
-    SYSNativeFree(old);
-    ForgetLineBuffer(proc);
-    return false;
-  }
-  return AdoptLineBuffer(proc, grown, size);
-}
-
-// Makes the scanline buffer hold at least `size` bytes. A buffer from an earlier section is
-// kept when it is large enough. Returns false when there is no buffer afterwards.
-bool PrepareLineBuffer(WpgProc* proc, uint32_t size) {
-  if (proc->line_buffer_handle == 0) {
-    const SysHandle handle = SYSNativeAlloc(size);
-    return handle != 0 && AdoptLineBuffer(proc, handle, size);
-  }
-  if (proc->line_buffer_size >= size) return true;
-  return GrowLineBuffer(proc, size);
-}
-
 // Reads the header words of a bitmap record of `type` into the bitmap header block, the depth
 // as stored and the scanline size.
 void ReadBitmapHeader(WpgFile* file, WpgProc* proc, uint8_t type) {
@@ -139,19 +93,10 @@ int32_t WpgBitmapSection(WpgFile* file, WpgProc* proc) {
   if (header.width == 0 || header.height == 0 || header.bits_per_pixel == 0) {
     WpgSendError(proc, VW_ERROR_BAD_BITMAP);
   }
-  if (!PrepareLineBuffer(proc, proc->line_bytes)) WpgSendError(proc, VW_ERROR_NO_MEMORY);
+  if (!WpgPrepareLineBuffer(proc, proc->line_bytes)) WpgSendError(proc, VW_ERROR_NO_MEMORY);
   WpgSendBitmapHeader(proc);
 
   const uint16_t entries = RuleOf(proc->bitmap_depth).palette_entries;
   if (entries != 0) WpgSendPalette(proc, entries);
   return 0;
-}
-
-void WpgReleaseLineBuffer(WpgProc* proc) {
-  const SysHandle handle = proc->line_buffer_handle;
-  if (handle == 0) return;
-  SYSNativeUnlock(handle);
-  SYSNativeFree(handle);
-  // Forget the block, so that a later close cannot release it a second time.
-  ForgetLineBuffer(proc);
 }

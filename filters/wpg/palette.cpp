@@ -46,10 +46,6 @@ uint8_t WpgConst[768] = {
 };
 }  // extern "C"
 
-void WpgLoadProcessPalette(WpgProc* proc) {
-  std::memcpy(proc->palette, WpgConst, sizeof proc->palette);
-}
-
 void WpgWritePaletteBack(WpgProc* proc) {
   WpgRunGuarded(
       kWpgColourMapRegionLine,

@@ -6,10 +6,6 @@
 #include <cstdint>
 
 #include "wpg_proc.h"
-
-// Copies WpgConst into the instance palette, as the open does inside its guarded region.
-void WpgLoadProcessPalette(WpgProc* proc);
-
 // Copies the instance palette into WpgConst inside the guarded region of the named lock, as a
 // colour map entry does.
 void WpgWritePaletteBack(WpgProc* proc);

@@ -4,15 +4,12 @@
 
 #include <cstdint>
 
+#include "stream_state.h"
 #include "wpg_proc.h"
 
-// The open moves the stream to kOpen (closing a stream still open first), or leaves it closed;
-// the close moves it to kClosed.
-int32_t WpgOpen(WpgFile* file, uint16_t file_id, VwFileInfo* info, WpgProc* proc);
-void WpgClose(WpgFile* file, WpgProc* proc);
-
-// How a read call ended: paused (the host asked to stop) or with the end of the section.
-enum class WpgReadEnd : uint8_t { kPaused, kSectionEnded };
+// Checks the 16-byte header of a stand-alone file and moves to its first record; returns 0, or
+// the result that refuses the file.
+int32_t WpgReadFileHeader(WpgFile* file, WpgProc* proc);
 
 // Drawing streams (ids 1507 and 5001). A drawing's section ends with its input.
 int32_t WpgDrawingSection(WpgFile* file, WpgProc* proc);
@@ -21,8 +18,6 @@ WpgReadEnd WpgReadDrawing(WpgFile* file, WpgProc* proc);
 // Bitmap streams (id 5010). A bitmap's section ends with its end report (break code 2).
 int32_t WpgBitmapSection(WpgFile* file, WpgProc* proc);
 WpgReadEnd WpgReadBitmap(WpgFile* file, WpgProc* proc);
-// Unlocks and frees the scanline buffer, if there is one.
-void WpgReleaseLineBuffer(WpgProc* proc);
 
 inline bool WpgIsDrawing(uint16_t file_id) {
   return file_id == VW_ID_WPG_FILE || file_id == VW_ID_WPG_RECORDS;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "stream_state.h"
 #include "vs/vs_filter.h"
 #include "vs/vs_payloads.h"
 #include "vs/vs_so.h"
@@ -20,17 +21,6 @@ struct WpgResumeData {
   uint16_t lines_done;       // scanlines passed to the host so far
   int32_t saved_line_start;  // input position of the encoded line the owed copies repeat
   VwBrush brush;             // the current fill attributes
-};
-
-// Where the stream of an instance stands. The state moves only forward, from the open to the
-// close, and every stream entry point checks it: a call that comes before the state it needs
-// (a section before the open, a read before the section, anything after the close) is refused
-// with VW_OUT_OF_ORDER and does nothing.
-enum class WpgStreamState : uint8_t {
-  kClosed = 0,     // no stream: never opened, closed, or refused by its open
-  kOpen = 1,       // opened; the section is not set up (or refused its input)
-  kSectioned = 2,  // the section header has gone out: reads may follow
-  kEnded = 3,      // a read has reported the end of the section; further reads are as defined
 };
 
 inline constexpr uint32_t kWpgOwnedSize = 8744;

@@ -70,11 +70,21 @@ typedef struct WpgIdEntry {
 VS_STATIC_ASSERT(sizeof(WpgIdEntry) == 36, "a WpgId entry is 36 bytes");
 VS_STATIC_ASSERT(offsetof(WpgIdEntry, name) == 3, "the name follows the flags byte");
 
-/* The file ids a host opens a stream with. */
+/* The file ids a host opens a stream with. The WPG 1 module (libvs_wpg.so) handles the first
+ * three, the WPG 2 module (libvs_wpg2.so) the last three. Each WPG 2 id is one past the WPG 1 id
+ * of the same role, in the same range of the host's id space (15xx stand-alone files, 500x
+ * record data, 501x embedded bitmaps); no other format of either module uses 1508, 5002 or
+ * 5011, so a host that picks the module by id can never open one module's input with the
+ * other. */
 enum VwFileId {
-  VW_ID_WPG_FILE = 1507,    /* a stand-alone WPG file, starting with its 16-byte header */
-  VW_ID_WPG_RECORDS = 5001, /* WPG records without a file header */
-  VW_ID_WPG_BITMAP = 5010   /* one bitmap record (type 11 or 20) that a drawing embeds */
+  VW_ID_WPG_FILE = 1507,     /* a stand-alone WPG 1 file, starting with its 16-byte header */
+  VW_ID_WPG_RECORDS = 5001,  /* WPG 1 records without a file header */
+  VW_ID_WPG_BITMAP = 5010,   /* one bitmap record (type 11 or 20) that a drawing embeds */
+  VW_ID_WPG2_FILE = 1508,    /* a stand-alone WPG 2 file, starting with its 26-byte prefix */
+  VW_ID_WPG2_RECORDS = 5002, /* WPG 2 records without the prefix, from the Start WPG record on */
+  /* one WPG 2 Bitmap record (type 27) with its extension records (a Color Palette or DP Color
+   * Palette, then the Bitmap Data), as a WPG 2 drawing embeds it */
+  VW_ID_WPG2_BITMAP = 5011
 };
 /* The flags byte of every WpgId entry; the contract fixes it. */
 enum { VW_ID_FLAGS = 4 };
@@ -86,12 +96,21 @@ enum VwStreamResult {
   VW_OPEN_REFUSED_KEY = 11,    /* VwStreamOpen: the file header names an encryption key */
   VW_SECTION_NOT_BITMAP = 14,  /* VwStreamSection: a bitmap stream without a bitmap record */
   VW_READ_END_OF_DRAWING = -1, /* VwStreamRead: the drawing's input has ended */
+  /* VwStreamOpen of a WPG 2 file (1508): the input is an OLE compound document (it starts with
+   * D0 CF 11 E0 A1 B1 1A E1) that wraps the WPG file; the module does not read the wrapper */
+  VW_OPEN_REFUSED_OLE = 12,
+  /* VwStreamOpen of a WPG 2 file (1508): the prefix is not that of a WPG 2 file (its major
+   * version is not 2, a WPG 1 file among them) */
+  VW_OPEN_REFUSED_VERSION = 15,
   /* VwStreamSection, VwStreamRead, VwStreamTell and VwStreamSeek: the stream is not in a state
    * that allows the call (not open, or not yet given its section); nothing was done. */
   VW_OUT_OF_ORDER = -2
 };
 
-enum { VW_RESUME_DATA_SIZE = 32, VW_PALETTE_SIZE = 768 };
+/* VW_RESUME_DATA_SIZE is the size of the WPG 1 module's resume data. Module information item 1
+ * gives each module's own; none is larger than VW_RESUME_DATA_MAX, so a host may save resume
+ * data of any module in a buffer of that size. */
+enum { VW_RESUME_DATA_SIZE = 32, VW_RESUME_DATA_MAX = 4096, VW_PALETTE_SIZE = 768 };
 
 /* Items of VwGetInfo. */
 enum VwInfoItem {

@@ -99,6 +99,33 @@ enum VwDrawItem {
   VW_ITEM_TEXT_END = 1025
 };
 
+/* Item codes of SO_DRAW_ITEM (38) that only the WPG 2 module sends; their payloads are in
+ * vs_payloads.h. A host that does not know one passes over it by its size.
+ *
+ * Figures. Every object of a WPG 2 drawing that a pen frames or a brush fills is a figure: a
+ * VW_ITEM_FIGURE_BEGIN with its rendition, one or more sub-paths, and VW_ITEM_FIGURE_END. A
+ * compound polygon is one figure of several sub-paths, filled as one under its winding rule. A
+ * sub-path is VW_ITEM_SUBPATH_BEGIN followed by its points in VW_ITEM_PATH_POINTS (787) batches
+ * of at most VW_PATH_BATCH points and VW_ITEM_PATH_END (776), or one VW_ITEM_ROUND_RECT, or one
+ * VW_ITEM_ELLIPTIC_ARC. Coordinates are drawing units of the file (VW_ATTR_FRAME), y growing
+ * upward, before the object's matrix (VW_ATTR_OBJECT_MATRIX). */
+enum VwDrawItem2 {
+  VW_ITEM_FIGURE_BEGIN = 1100,  /* VwFigure */
+  VW_ITEM_FIGURE_END = 1101,    /* no payload */
+  VW_ITEM_SUBPATH_BEGIN = 1102, /* VwSubpath; its points follow */
+  VW_ITEM_ROUND_RECT = 1103,    /* VwRoundRect, a sub-path of its own */
+  VW_ITEM_ELLIPTIC_ARC = 1104,  /* VwEllipticArc, a sub-path of its own */
+  /* A group: the items up to the matching VW_ITEM_GROUP_END belong to it, and the group's
+   * matrix (the VW_ATTR_OBJECT_MATRIX sent just before the begin item, if any) applies to all
+   * of them, composed with the transform of the enclosing groups. Groups nest; a figure never
+   * holds a group. */
+  VW_ITEM_GROUP_BEGIN = 1105, /* VwGroup */
+  VW_ITEM_GROUP_END = 1106,   /* no payload */
+  /* Something the drawing holds that the filter did not draw, or drew simplified: VwNotDrawn
+   * with one of the reasons VwNotDrawnReason, so that the host can say so. */
+  VW_ITEM_NOT_DRAWN = 1107
+};
+
 /* Item codes of SO_DRAW_ATTR (39). */
 enum VwDrawAttr {
   VW_ATTR_FONT = 256,
@@ -108,6 +135,26 @@ enum VwDrawAttr {
   VW_ATTR_MODE = 263,
   VW_ATTR_BACK_COLOUR = 264,
   VW_ATTR_TRANSFORM = 265
+};
+
+/* Item codes of SO_DRAW_ATTR (39) that only the WPG 2 module sends; their payloads are in
+ * vs_payloads.h. Each states an attribute in force for the objects that follow, until an item
+ * of the same code replaces it, with one exception: VW_ATTR_OBJECT_MATRIX applies to the next
+ * object alone. Colours with transparency are VwColourRgbt values. */
+enum VwDrawAttr2 {
+  /* VwDrawingFrame: the drawing's units and extent, sent once by the section right after the
+   * drawing header. */
+  VW_ATTR_FRAME = 1200,
+  /* VwMatrix: the transformation of the next object (a figure, a sub-path inside a figure, a
+   * group, a placed bitmap or embedded drawing), as the file gives it; a host composes it, in
+   * floating point, with the transform of the figure or groups the object lies in. Objects
+   * without a matrix are sent without this item. */
+  VW_ATTR_OBJECT_MATRIX = 1201,
+  VW_ATTR_PEN_DETAIL = 1202,   /* VwPenDetail, after every pen record, with VW_ATTR_PEN */
+  VW_ATTR_DASHES = 1203,       /* VwDashes: the dash array of a pen style number */
+  VW_ATTR_BRUSH_DETAIL = 1204, /* VwBrushDetail, after every brush record, with VW_ATTR_BRUSH */
+  VW_ATTR_GRADIENT_GEOMETRY = 1205, /* VwGradientGeometry of a Brush Gradient record */
+  VW_ATTR_GRADIENT_COLOURS = 1206   /* VwGradientColours of a gradient Brush Fore Color record */
 };
 
 /* Routine types, by number. */

@@ -97,8 +97,8 @@ bool BandSafe(const Fill& fill, const Affine& t, double scale_x, double scale_y)
       return true;
     case FillKind::kPattern:
       return t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 &&
-             std::abs(scale_x * kPatternCell / 8 - 1) < 1e-9 &&
-             std::abs(scale_y * kPatternCell / 8 - 1) < 1e-9;
+             std::abs(scale_x * kPatternPixel - 1) < 1e-9 &&
+             std::abs(scale_y * kPatternPixel - 1) < 1e-9;
     default:
       return false;
   }
@@ -172,7 +172,7 @@ class Bands::Scheduler {
       std::lock_guard lock(mutex_);
       done_ = true;
     }
-    changed_.notify_all();
+    for (auto& band : bands_) band->wake.notify_one();
     int missing = 0;
     for (auto& band : bands_) {
       if (band->thread.joinable()) band->thread.join();
@@ -207,6 +207,7 @@ class Bands::Scheduler {
 
   struct Band {
     std::thread thread;
+    std::condition_variable wake;  // a batch queued, or the end
     Surface surface;
     Context cr;
     std::vector<std::string> warnings;
@@ -221,7 +222,7 @@ class Bands::Scheduler {
     std::shared_ptr<const Batch> batch = std::move(batch_);
     batch_.reset();
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] {
+    progress_.wait(lock, [this] {
       for (const auto& band : bands_) {
         if (band->queue.size() >= kQueuedBatches) return false;
       }
@@ -229,7 +230,7 @@ class Bands::Scheduler {
     });
     for (auto& band : bands_) band->queue.push_back(batch);
     lock.unlock();
-    changed_.notify_all();
+    for (auto& band : bands_) band->wake.notify_one();
   }
 
   // Waits until every band has drawn all it was given, then draws the item on the page.
@@ -237,7 +238,7 @@ class Bands::Scheduler {
     if (batch_) Push();
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] {
+      progress_.wait(lock, [this] {
         for (const auto& band : bands_) {
           if (band->busy || !band->queue.empty()) return false;
         }
@@ -255,13 +256,13 @@ class Bands::Scheduler {
       std::shared_ptr<const Batch> batch;
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return !band.queue.empty() || done_; });
+        band.wake.wait(lock, [&] { return !band.queue.empty() || done_; });
         if (band.queue.empty()) return;
         batch = std::move(band.queue.front());
         band.queue.pop_front();
         band.busy = true;
       }
-      changed_.notify_all();
+      progress_.notify_one();
       for (const QueuedItem& q : *batch) {
         if (q.bottom < band.top || q.top > band.bottom) continue;
         // A run's missing glyphs are counted by the first band it reaches.
@@ -274,7 +275,7 @@ class Bands::Scheduler {
         std::lock_guard lock(mutex_);
         band.busy = false;
       }
-      changed_.notify_all();
+      progress_.notify_one();
     }
   }
 
@@ -298,7 +299,9 @@ class Bands::Scheduler {
   std::mutex mutex_;
   // The bands draw text one at a time, with the page's one text setter.
   std::mutex text_mutex_;
-  std::condition_variable changed_;
+  // The bands' progress, which only the thread that adds items waits for: room in the
+  // queues, or every band idle.
+  std::condition_variable progress_;
   bool done_ = false;
   std::vector<std::unique_ptr<Band>> bands_;
   std::shared_ptr<Batch> batch_;

@@ -5,20 +5,16 @@
 #include <cstring>
 
 #include "paint.h"
+#include "payload.h"
+#include "placed_drawing.h"
 #include "record_scan.h"
+#include "says.h"
 #include "vs/vs_so.h"
 #include "wpgkit/binder.h"
 
 namespace wpgconv {
 
 namespace {
-
-template <class T>
-T CopyPayload(const void* payload, uint32_t size) {
-  T value{};
-  if (payload != nullptr) std::memcpy(&value, payload, std::min<size_t>(size, sizeof value));
-  return value;
-}
 
 // The value of a packed ratio: a signed numerator over the high half, the denominator below.
 double Ratio(uint32_t packed) {
@@ -73,8 +69,18 @@ constexpr std::string_view kPostScriptNote = "embedded PostScript, not drawn";
 
 }  // namespace
 
-SceneBuilder::SceneBuilder(Scene& scene, SceneSink& sink, SceneOptions options, EmbedDecoder decode)
-    : scene_(scene), sink_(sink), options_(options), decode_(std::move(decode)) {}
+SceneBuilder::SceneBuilder(Scene& scene, SceneSink& sink, SceneOptions options, EmbedDecoder decode,
+                           DrawingPlacer place)
+    : scene_(scene),
+      sink_(sink),
+      options_(options),
+      decode_(std::move(decode)),
+      place_(std::move(place)),
+      figures_({[this](Shape&& s) { EmitShape(std::move(s)); },
+                [this] {
+                  ++items_;
+                  ++collapsed_;
+                }}) {}
 SceneBuilder::~SceneBuilder() = default;
 
 void SceneBuilder::Attach(const wpgkit::Module& module, WpgProc* proc) {
@@ -140,16 +146,13 @@ bool Seen(const Scene& scene, const ImageItem& i) {
   return MeetsPage(scene, placed, i.Placement(), 0);
 }
 
-// A warning about `n` things: `one` for one of them, else the count followed by `many`.
-std::string Says(uint64_t n, const std::string& one, const std::string& many) {
-  return n == 1 ? one : std::to_string(n) + " " + many;
-}
-
 }  // namespace
 
 void SceneBuilder::Finish() {
-  scene_.unmapped_characters = charset_mapper_.unmapped();
+  // A drawing placed in this one has added its own count already.
+  scene_.unmapped_characters += charset_mapper_.unmapped();
   WarnAboutLeftOut();
+  figures_.AppendWarnings(scene_.warnings);
   if (utf8_runs_ > 0) {
     scene_.warnings.push_back(Says(utf8_runs_,
                                    "a text run was read as UTF-8, not as WordPerfect text",
@@ -168,7 +171,7 @@ void SceneBuilder::NoteSkipped(const Bitmap& b) {
 
 void SceneBuilder::WarnAboutLeftOut() {
   std::vector<std::string>& w = scene_.warnings;
-  if (scene_.drawing && items_ == 0) {
+  if (scene_.drawing && items_ == 0 && !options_.embedded) {
     w.push_back("the drawing has nothing to draw: the page is empty");
   }
   const size_t skipped = WarnAboutSkippedBitmaps();
@@ -257,8 +260,11 @@ void SceneBuilder::OnDrawHeader(const void* payload) {
   if (page_begun_) return;
   const auto header = CopyPayload<VwVectorHeader>(payload, sizeof(VwVectorHeader));
   scene_.have_header = true;
-  scene_.width = header.width;
-  scene_.height = header.height;
+  // A drawing of other units than the page's is brought to them.
+  if (header.units_x != 0) units_scale_x_ = kUnitsPerInch / header.units_x;
+  if (header.units_y != 0) units_scale_y_ = kUnitsPerInch / header.units_y;
+  scene_.width = header.width * units_scale_x_;
+  scene_.height = header.height * units_scale_y_;
   scene_.background = header.background_colour & VW_COLOUR_MASK;
   scene_.second_colour = header.second_colour & VW_COLOUR_MASK;
   const uint32_t id = header.background_gradient;
@@ -283,6 +289,10 @@ Affine SceneBuilder::PageTransform() const {
 void SceneBuilder::AddShape(Shape&& shape) {
   shape.style = style_;
   shape.transform = PageTransform();
+  EmitShape(std::move(shape));
+}
+
+void SceneBuilder::EmitShape(Shape&& shape) {
   ++items_;
   if (!shape.transform.usable()) {
     ++collapsed_;
@@ -322,6 +332,7 @@ void SceneBuilder::OnDrawItem(uint32_t item, uint32_t size, const void* payload)
   if (!Drawing()) return;
   ItemCall d{item, {}, CopyPayload<std::array<int32_t, 6>>(payload, size)};
   if (payload != nullptr) d.bytes = {static_cast<const uint8_t*>(payload), size};
+  if (figures_.OnItem(item, d.bytes)) return;
   for (const ItemHandler& h : kItemHandlers) {
     if (h.item == item) {
       (this->*h.handle)(d);
@@ -532,6 +543,10 @@ void SceneBuilder::ApplyTransform(const VwTransform& t) {
 
 void SceneBuilder::OnDrawAttr(uint32_t item, uint32_t size, const void* payload) {
   if (!Drawing()) return;
+  if (item == VW_ATTR_FRAME) SetFrame(CopyPayload<VwDrawingFrame>(payload, size));
+  std::span<const uint8_t> bytes;
+  if (payload != nullptr) bytes = {static_cast<const uint8_t*>(payload), size};
+  if (figures_.OnAttr(item, bytes)) return;
   switch (item) {
     case VW_ATTR_FONT:
       font_ = CopyPayload<VwTextFont>(payload, size);
@@ -559,7 +574,38 @@ void SceneBuilder::OnDrawAttr(uint32_t item, uint32_t size, const void* payload)
 void SceneBuilder::OnEmbedInfo(const void* payload) {
   if (!Drawing()) return;
   const auto info = CopyPayload<VwEmbedInfo>(payload, sizeof(VwEmbedInfo));
-  last_embed_ = wpgkit::EmbedRange{info.offset, info.length};
+  last_embed_ = wpgkit::EmbedRange{info.offset, info.length, wpgkit::EmbedFileId(info.file_id)};
+}
+
+void SceneBuilder::SetFrame(const VwDrawingFrame& f) {
+  // x grows from the extent's left edge, y downward from its top edge.
+  frame_ = {units_scale_x_,
+            0,
+            0,
+            -units_scale_y_,
+            -f.extent_left * units_scale_x_,
+            f.extent_top * units_scale_y_};
+  figures_.SetFrame(frame_);
+}
+
+void SceneBuilder::PlaceImage(const VwEmbedPlace& place, ImageItem& image) const {
+  double x = place.x, w = place.width;
+  if (w < 0) {
+    x += w;
+    w = -w;
+  }
+  // The placement gives the top edge as y; a negative height puts the top below it.
+  double top = place.height < 0 ? double(place.y) - place.height : double(place.y);
+  if (!figures_.active()) {
+    image.top_left = Page(x, top);
+    image.width = w;
+    image.height = std::abs(double(place.height));
+    image.transform = PageTransform();
+    return;
+  }
+  image.top_left = frame_.Apply({x, top});
+  image.width = w * units_scale_x_;
+  image.height = std::abs(double(place.height)) * units_scale_y_;
 }
 
 void SceneBuilder::OnEmbedPlace(uint32_t, uint32_t offset, const void* payload) {
@@ -569,25 +615,24 @@ void SceneBuilder::OnEmbedPlace(uint32_t, uint32_t offset, const void* payload) 
   image.offset = offset;
   const bool announced = last_embed_ && last_embed_->offset == offset;
   if (announced) image.length = last_embed_->length;
-  double x = place.x, w = place.width;
-  if (w < 0) {
-    x += w;
-    w = -w;
-  }
-  // The placement gives the top edge as y; a negative height puts the top below it.
-  double top = place.height < 0 ? double(place.y) - place.height : double(place.y);
-  image.top_left = Page(x, top);
-  image.width = w;
-  image.height = std::abs(double(place.height));
-  image.transform = PageTransform();
+  PlaceImage(place, image);
+  if (figures_.active()) image.transform = figures_.TakePlacement();
+  // An embedded WPG 1 file is drawn in its placement, its items among this drawing's.
+  const bool drawing = announced && last_embed_->file_id == VW_ID_WPG_FILE;
   // Only a range the drawing announced is decoded, as a stream of its own, here and now.
   Bitmap bitmap;
-  if (announced && decode_) decode_(image, bitmap, scene_.warnings);
+  if (announced && !drawing && decode_) decode_(*last_embed_, image, bitmap, scene_.warnings);
   ++items_;
   if (!image.Placement().usable()) {
     ++collapsed_;
   } else if (!Seen(scene_, image)) {
     ++outside_;
+  }
+  if (drawing) {
+    if (place_ && image.Placement().usable()) {
+      place_(*last_embed_, image, sink_, scene_, scene_.warnings);
+    }
+    return;
   }
   if (!bitmap.usable()) ++undecoded_;
   NoteSkipped(bitmap);
@@ -681,28 +726,58 @@ void SceneBuilder::OnCharAttr(uint32_t kind, uint32_t a, uint32_t b, uint32_t) {
   }
 }
 
-SceneResult RunScene(const wpgkit::Module& module, wpgkit::Source& source, uint16_t file_id,
+namespace {
+
+void AddWarnings(const std::vector<std::string>& more, std::vector<std::string>& warnings) {
+  for (const std::string& w : more) {
+    if (std::find(warnings.begin(), warnings.end(), w) == warnings.end()) warnings.push_back(w);
+  }
+}
+
+}  // namespace
+
+SceneResult RunScene(const wpgkit::ModuleSet& modules, wpgkit::Source& source, uint16_t file_id,
                      Scene& scene, SceneSink& sink, const SceneOptions& options) {
-  EmbedDecoder decode = [&module, &source, &options](ImageItem& image, Bitmap& bitmap,
-                                                     std::vector<std::string>& warnings) {
+  EmbedDecoder decode = [&modules, &source, &options](const wpgkit::EmbedRange& range,
+                                                      ImageItem& image, Bitmap& bitmap,
+                                                      std::vector<std::string>& warnings) {
+    const wpgkit::Module* module = modules.ForId(range.file_id);
+    if (module == nullptr) return;
     Scene embedded;
     CollectingSink none(embedded);
     SceneOptions bitmap_options;
     bitmap_options.limits = options.limits;
     SceneBuilder builder(embedded, none, bitmap_options);
-    wpgkit::RunEmbedded(module, source, {image.offset, image.length}, builder);
+    wpgkit::RunEmbedded(*module, source, range, builder);
     bitmap = std::move(embedded.own_bitmap);
-    image.orientation = OrientationOf(source, image.offset);
-    for (const std::string& w : embedded.warnings) {
-      if (std::find(warnings.begin(), warnings.end(), w) == warnings.end()) warnings.push_back(w);
+    if (range.file_id == VW_ID_WPG_BITMAP) image.orientation = OrientationOf(source, image.offset);
+    AddWarnings(embedded.warnings, warnings);
+  };
+  // A drawing that another embeds holds no drawings of its own.
+  DrawingPlacer place = [&modules, &source, &options](const wpgkit::EmbedRange& range,
+                                                      const ImageItem& placement,
+                                                      SceneSink& outer_sink, Scene& outer,
+                                                      std::vector<std::string>& warnings) {
+    if (options.embedded) return;
+    wpgkit::RangeSource inner(source, range.offset, range.length);
+    PlacedDrawingSink placed(outer_sink, outer, placement);
+    Scene nested;
+    SceneOptions nested_options;
+    nested_options.limits = options.limits;
+    nested_options.embedded = true;
+    const SceneResult run = RunScene(modules, inner, range.file_id, nested, placed, nested_options);
+    if (!run.outcome.top.opened() || !nested.have_header) {
+      AddWarnings({"an embedded WPG 1 drawing cannot be read and is not drawn"}, warnings);
     }
+    outer.unmapped_characters += nested.unmapped_characters;
+    AddWarnings(nested.warnings, warnings);
   };
   TextRecords text_records(source, file_id);
   SceneOptions with_records = options;
   with_records.text_records = &text_records;
-  SceneBuilder builder(scene, sink, with_records, std::move(decode));
+  SceneBuilder builder(scene, sink, with_records, std::move(decode), std::move(place));
   SceneResult result;
-  result.outcome = wpgkit::RunInput(module, source, file_id, builder);
+  result.outcome = wpgkit::RunInput(modules, source, file_id, builder);
   if (scene.drawing) {
     const RecordCensus census = TakeCensus(source, file_id);
     builder.FramePostScript(census.postscript_boxes);
@@ -715,12 +790,12 @@ SceneResult RunScene(const wpgkit::Module& module, wpgkit::Source& source, uint1
   return result;
 }
 
-SceneResult BuildScene(const wpgkit::Module& module, wpgkit::Source& source, uint16_t file_id,
+SceneResult BuildScene(const wpgkit::ModuleSet& modules, wpgkit::Source& source, uint16_t file_id,
                        Scene& scene, Limits limits) {
   CollectingSink collect(scene);
   SceneOptions options;
   options.limits = limits;
-  return RunScene(module, source, file_id, scene, collect, options);
+  return RunScene(modules, source, file_id, scene, collect, options);
 }
 
 }  // namespace wpgconv

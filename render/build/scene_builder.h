@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "charset.h"
+#include "figures.h"
 #include "record_scan.h"
 #include "scene.h"
 #include "scene_sink.h"
@@ -23,13 +24,21 @@ namespace wpgconv {
 
 // Decodes the embedded range of an image as a bitmap stream of its own, reads how its record
 // asks for it to be turned into the image, and appends what it warns about.
-using EmbedDecoder =
-    std::function<void(ImageItem& image, Bitmap& bitmap, std::vector<std::string>& warnings)>;
+using EmbedDecoder = std::function<void(const wpgkit::EmbedRange& range, ImageItem& image,
+                                        Bitmap& bitmap, std::vector<std::string>& warnings)>;
+
+// Draws the WPG 1 file an embedded range of a WPG 2 drawing holds in its placement: the items
+// of that drawing go to `sink`, mapped from its page into the placement rectangle, their fills'
+// definitions added to `scene`; it appends what it warns about.
+using DrawingPlacer =
+    std::function<void(const wpgkit::EmbedRange& range, const ImageItem& placement, SceneSink& sink,
+                       Scene& scene, std::vector<std::string>& warnings)>;
 
 // What a scene is built with besides the input.
 struct SceneOptions {
   Limits limits;
   std::optional<uint32_t> background;  // page colour in place of the drawing's background
+  bool embedded = false;               // a drawing another one embeds, drawn into its page
   // What the records say of the text runs, read as they come; none for a builder that is
   // given no input of its own.
   TextRecords* text_records = nullptr;
@@ -42,7 +51,8 @@ struct SceneOptions {
 // answers it with 1, so the driver reads no further, and nothing reported after it is drawn.
 class SceneBuilder : public wpgkit::Routines {
  public:
-  SceneBuilder(Scene& scene, SceneSink& sink, SceneOptions options = {}, EmbedDecoder decode = {});
+  SceneBuilder(Scene& scene, SceneSink& sink, SceneOptions options = {}, EmbedDecoder decode = {},
+               DrawingPlacer place = {});
   ~SceneBuilder() override;
 
   void Attach(const wpgkit::Module& module, WpgProc* proc) override;
@@ -110,7 +120,14 @@ class SceneBuilder : public wpgkit::Routines {
   Affine PageTransform() const;
   // Whether what the module reports now belongs to the drawing's page.
   bool Drawing() const { return page_begun_ && !drawing_ended_; }
+  // Gives a shape the attributes and transform in force, and hands it on.
   void AddShape(Shape&& shape);
+  // Counts a finished shape and hands it to the sink.
+  void EmitShape(Shape&& shape);
+  // A WPG 2 drawing's frame: its units and the extent that is the page.
+  void SetFrame(const VwDrawingFrame& frame);
+  // Where an embedded range goes on the page, from its placement block.
+  void PlaceImage(const VwEmbedPlace& place, ImageItem& image) const;
   Shape BoxShape(ShapeKind kind, const int32_t* v) const;
   void StartTextLine();
   // Takes the run's text from the record's bytes where they are UTF-8 that the filter's
@@ -128,7 +145,11 @@ class SceneBuilder : public wpgkit::Routines {
   SceneSink& sink_;
   SceneOptions options_;
   EmbedDecoder decode_;
+  DrawingPlacer place_;
   CharsetMapper charset_mapper_;
+  FigureBuilder figures_;
+  double units_scale_x_ = 1, units_scale_y_ = 1;  // page units per drawing unit
+  Affine frame_;                                  // a WPG 2 drawing's units to page coordinates
   Style style_;
   Affine transform_;  // drawing coordinates to drawing coordinates
   bool section_ended_ = false;
@@ -169,10 +190,10 @@ class SceneBuilder : public wpgkit::Routines {
 struct SceneResult {
   wpgkit::InputOutcome outcome;
 };
-SceneResult RunScene(const wpgkit::Module& module, wpgkit::Source& source, uint16_t file_id,
+SceneResult RunScene(const wpgkit::ModuleSet& modules, wpgkit::Source& source, uint16_t file_id,
                      Scene& scene, SceneSink& sink, const SceneOptions& options = {});
 // The same, with every item kept in the scene.
-SceneResult BuildScene(const wpgkit::Module& module, wpgkit::Source& source, uint16_t file_id,
+SceneResult BuildScene(const wpgkit::ModuleSet& modules, wpgkit::Source& source, uint16_t file_id,
                        Scene& scene, Limits limits = {});
 
 }  // namespace wpgconv

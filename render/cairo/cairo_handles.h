@@ -29,10 +29,15 @@ using Context = Handle<cairo_t, cairo_destroy>;
 using PatternPtr = Handle<cairo_pattern_t, cairo_pattern_destroy>;
 using FontOptionsPtr = Handle<cairo_font_options_t, cairo_font_options_destroy>;
 
-// A colour value (red in the low byte) as cairo's source.
-inline void SetColour(cairo_t* cr, uint32_t c) {
-  cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
-                       ((c >> 16) & 0xFF) / 255.0);
+// A colour value (red in the low byte) as cairo's source, opaque or of an opacity out of 255.
+inline void SetColour(cairo_t* cr, uint32_t c, uint8_t opacity = 255) {
+  const double r = (c & 0xFF) / 255.0, g = ((c >> 8) & 0xFF) / 255.0,
+               b = ((c >> 16) & 0xFF) / 255.0;
+  if (opacity == 255) {
+    cairo_set_source_rgb(cr, r, g, b);
+  } else {
+    cairo_set_source_rgba(cr, r, g, b, opacity / 255.0);
+  }
 }
 
 // cairo's write function for an Output given as the closure.

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "bitmap.h"
@@ -37,13 +38,21 @@ std::string Hex2(uint32_t v) {
   return b;
 }
 
+using FileHead = std::array<uint8_t, kFileHeaderSize>;
+
+// Whether the input is read from a WPG file header: a WPG 1 file, or a WPG 2 file that starts
+// with its prefix rather than an OLE wrapper (which the module refuses).
+bool HasFileHeader(uint16_t file_id, const FileHead& head) {
+  return file_id == VW_ID_WPG_FILE ||
+         (file_id == VW_ID_WPG2_FILE &&
+          std::equal(std::begin(wpgkit::kWpgMagic), std::end(wpgkit::kWpgMagic), head.begin()));
+}
+
 // Refuses what the filter cannot make sense of, before the filter sees it.
-std::optional<ConvertResult> CheckInput(wpgkit::Source& source, const std::string& name,
+std::optional<ConvertResult> CheckInput(const FileHead& head, size_t n, const std::string& name,
                                         uint16_t file_id, bool id_given) {
-  std::array<uint8_t, kFileHeaderSize> head{};
-  const size_t n = source.Peek(0, head);
   if (n == 0) return Fail(kExitUnsupported, name + " is empty, not a WPG file");
-  if (file_id == VW_ID_WPG_FILE) {
+  if (HasFileHeader(file_id, head)) {
     if (n < kFileHeaderSize) {
       return Fail(kExitUnsupported, name + " is not a WPG file (its header is cut short)");
     }
@@ -51,9 +60,10 @@ std::optional<ConvertResult> CheckInput(wpgkit::Source& source, const std::strin
       return Fail(kExitUnsupported, name + " is a WordPerfect file of another type (file type " +
                                         Hex2(head[9]) + "), not a graphic");
     }
-    if (head[10] == 2) {
-      return Fail(kExitUnsupported, name + " is a WPG version 2 file; only version 1 is supported");
-    }
+  }
+  if (file_id == VW_ID_WPG_FILE && head[10] == 2) {
+    return Fail(kExitUnsupported,
+                name + " is a WPG version 2 file, which file id 1507 (WPG 1) does not read");
   }
   if (!id_given && file_id == VW_ID_WPG_RECORDS && head[0] != kStartRecord) {
     return Fail(kExitUnsupported, name + " is not a WPG file");
@@ -61,19 +71,56 @@ std::optional<ConvertResult> CheckInput(wpgkit::Source& source, const std::strin
   return std::nullopt;
 }
 
+// The file id an input is read with, and its first bytes.
+struct ReadInput {
+  uint16_t file_id = 0;
+  FileHead head{};
+};
+
+// Chooses the module and file id for an input, as the options give them or its first bytes
+// call for, and refuses what the filter cannot make sense of.
+std::optional<ConvertResult> ReadyInput(const wpgkit::ModuleSet& modules, wpgkit::Source& source,
+                                        const std::string& name, const ConvertOptions& options,
+                                        ReadInput& in) {
+  const wpgkit::ModuleChoice choice = wpgkit::ChooseInputModule(source, options.file_id);
+  in.file_id = choice.file_id;
+  if (modules.Of(choice.module) == nullptr) {
+    return Fail(kExitFilter, std::string("no filter module for WPG version ") +
+                                 (choice.module == wpgkit::ModuleKind::kWpg2 ? "2" : "1") +
+                                 " was given");
+  }
+  const size_t head_bytes = source.Peek(0, in.head);
+  return CheckInput(in.head, head_bytes, name, in.file_id, options.file_id != 0);
+}
+
+// What a module's refusal of a file header says, after the input's name.
+std::string Refusal(int32_t open_result, const FileHead& head) {
+  switch (open_result) {
+    case VW_OPEN_REFUSED_KEY:
+      return " is encrypted (its header names a key): encrypted files are not supported";
+    case VW_OPEN_REFUSED_OLE:
+      return " is a WPG file wrapped in an OLE compound document, which is not supported";
+    case VW_OPEN_REFUSED_VERSION:
+      return " is not a WPG version 2 file (its header gives version " + std::to_string(head[10]) +
+             "." + std::to_string(head[11]) + ")";
+    case VW_OPEN_REFUSED_TYPE:
+      return " is a WordPerfect file of another type (file type " + Hex2(head[9]) +
+             "), not a graphic";
+    default:
+      return ": the file header was refused (result " + std::to_string(open_result) + ")";
+  }
+}
+
 std::optional<ConvertResult> CheckOutcome(const wpgkit::InputOutcome& outcome, const Scene& scene,
-                                          const std::string& name, uint16_t file_id) {
+                                          const std::string& name, uint16_t file_id,
+                                          const FileHead& head) {
   const wpgkit::StreamOutcome& top = outcome.top;
   if (!top.started) return Fail(kExitFilter, name + ": the filter could not start a stream");
-  if (top.open_result == -1) {
+  if (top.open_result == VW_OPEN_UNKNOWN_ID) {
     return Fail(kExitUnsupported,
                 name + ": the filter does not handle file id " + std::to_string(file_id));
   }
-  if (top.open_result != 0) {
-    return Fail(kExitUnsupported, name + ": the file header was refused (result " +
-                                      std::to_string(top.open_result) +
-                                      "): encrypted files are not supported");
-  }
+  if (top.open_result != 0) return Fail(kExitUnsupported, name + Refusal(top.open_result, head));
   if (top.section_result != 0) {
     return Fail(kExitUnsupported, name + " does not start with a bitmap record");
   }
@@ -136,6 +183,7 @@ class FormatWriter {
   bool Finish(const Scene& scene, std::string& error) {
     if (hold_) hold_->Release();
     if (svg_) {
+      svg_->WaitForImages();
       if (!svg_->failure().empty()) {
         error = svg_->failure();
         return false;
@@ -170,11 +218,11 @@ class FormatWriter {
 
 }  // namespace
 
-ConvertResult ConvertSource(const wpgkit::Module& module, wpgkit::Source& source,
+ConvertResult ConvertSource(const wpgkit::ModuleSet& modules, wpgkit::Source& source,
                             const std::string& name, const ConvertOptions& options,
                             wpgkit::Output& out) {
-  const uint16_t file_id = wpgkit::InputFileId(source, options.file_id);
-  if (auto refused = CheckInput(source, name, file_id, options.file_id != 0)) return *refused;
+  ReadInput in;
+  if (auto refused = ReadyInput(modules, source, name, options, in)) return *refused;
   Scene scene;
   std::vector<std::string> render_warnings;
   FormatWriter writer(options, out, render_warnings);
@@ -184,8 +232,9 @@ ConvertResult ConvertSource(const wpgkit::Module& module, wpgkit::Source& source
   SceneOptions scene_options;
   scene_options.limits = options.render.limits;
   scene_options.background = options.render.background;
-  const SceneResult run = RunScene(module, source, file_id, scene, writer.sink(), scene_options);
-  if (auto failed = CheckOutcome(run.outcome, scene, name, file_id)) return *failed;
+  const SceneResult run =
+      RunScene(modules, source, in.file_id, scene, writer.sink(), scene_options);
+  if (auto failed = CheckOutcome(run.outcome, scene, name, in.file_id, in.head)) return *failed;
 
   ConvertResult result;
   std::string error;
@@ -196,35 +245,35 @@ ConvertResult ConvertSource(const wpgkit::Module& module, wpgkit::Source& source
   return result;
 }
 
-ConvertResult ConvertSource(const wpgkit::Module& module, wpgkit::Source& source,
+ConvertResult ConvertSource(const wpgkit::ModuleSet& modules, wpgkit::Source& source,
                             const std::string& name, const ConvertOptions& options,
                             std::vector<uint8_t>& out) {
   out.clear();
   wpgkit::MemoryOutput output(out);
-  ConvertResult result = ConvertSource(module, source, name, options, output);
+  ConvertResult result = ConvertSource(modules, source, name, options, output);
   if (result.exit_code != kExitOk) out.clear();
   return result;
 }
 
-ConvertResult InspectFile(const wpgkit::Module& module, const std::string& input,
+ConvertResult InspectFile(const wpgkit::ModuleSet& modules, const std::string& input,
                           const std::string& name, const ConvertOptions& options) {
   wpgkit::FileSource source;
   if (auto failed = OpenOrFail(input, source)) return *failed;
-  const uint16_t file_id = wpgkit::InputFileId(source, options.file_id);
-  if (auto refused = CheckInput(source, name, file_id, options.file_id != 0)) return *refused;
+  ReadInput in;
+  if (auto refused = ReadyInput(modules, source, name, options, in)) return *refused;
   Scene scene;
   DiscardingSink none;
   SceneOptions scene_options;
   scene_options.limits = options.render.limits;
-  const SceneResult run = RunScene(module, source, file_id, scene, none, scene_options);
-  if (auto failed = CheckOutcome(run.outcome, scene, name, file_id)) return *failed;
+  const SceneResult run = RunScene(modules, source, in.file_id, scene, none, scene_options);
+  if (auto failed = CheckOutcome(run.outcome, scene, name, in.file_id, in.head)) return *failed;
   ConvertResult result;
   result.warnings = scene.warnings;
   AddUnmappedWarning(scene, result.warnings);
   return result;
 }
 
-ConvertResult ConvertFile(const wpgkit::Module& module, const std::string& input,
+ConvertResult ConvertFile(const wpgkit::ModuleSet& modules, const std::string& input,
                           const std::string& output, const ConvertOptions& options) {
   wpgkit::FileSource source;
   if (auto failed = OpenOrFail(input, source)) return *failed;
@@ -232,7 +281,7 @@ ConvertResult ConvertFile(const wpgkit::Module& module, const std::string& input
   // The output is streamed into a temporary file, which becomes the output only when the
   // conversion has succeeded.
   wpgkit::FileOutput file(output);
-  ConvertResult result = ConvertSource(module, source, wpgkit::InputName(input), options, file);
+  ConvertResult result = ConvertSource(modules, source, wpgkit::InputName(input), options, file);
   if (result.exit_code != kExitOk) return result;
   if (!file.Commit(error))
     return Fail(kExitIo, "cannot write " + wpgkit::OutputName(output) + ": " + error);

@@ -17,7 +17,7 @@ namespace wpgconv {
 
 struct ConvertOptions {
   OutputFormat format = OutputFormat::kSvg;
-  uint16_t file_id = 0;  // 0: chosen from the input
+  uint16_t file_id = 0;  // 0: chosen, with the module, from the input
   RenderOptions render;
 };
 
@@ -27,22 +27,24 @@ struct ConvertResult {
   std::vector<std::string> warnings;  // what was skipped or replaced
 };
 
-// Converts `input` into `output`; either may be '-', standard input or output.
-ConvertResult ConvertFile(const wpgkit::Module& module, const std::string& input,
+// Converts `input` into `output`; either may be '-', standard input or output. The input goes
+// to the module its file id calls for (chosen from its first bytes unless the options give it),
+// and so does every drawing and bitmap it embeds.
+ConvertResult ConvertFile(const wpgkit::ModuleSet& modules, const std::string& input,
                           const std::string& output, const ConvertOptions& options);
 
 // Reads an input as ConvertFile does, up to its scene, with no writer: the same refusal, and
 // the warnings of a conversion into SVG. `name` names the input in messages.
-ConvertResult InspectFile(const wpgkit::Module& module, const std::string& input,
+ConvertResult InspectFile(const wpgkit::ModuleSet& modules, const std::string& input,
                           const std::string& name, const ConvertOptions& options);
 
 // Renders an input held in a source in the chosen format, into `out` as it is written. On a
 // failure, what went to `out` is no output.
-ConvertResult ConvertSource(const wpgkit::Module& module, wpgkit::Source& source,
+ConvertResult ConvertSource(const wpgkit::ModuleSet& modules, wpgkit::Source& source,
                             const std::string& name, const ConvertOptions& options,
                             wpgkit::Output& out);
 // The same into bytes, which are empty on a failure.
-ConvertResult ConvertSource(const wpgkit::Module& module, wpgkit::Source& source,
+ConvertResult ConvertSource(const wpgkit::ModuleSet& modules, wpgkit::Source& source,
                             const std::string& name, const ConvertOptions& options,
                             std::vector<uint8_t>& out);
 

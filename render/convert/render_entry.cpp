@@ -8,9 +8,6 @@ namespace wpgconv {
 
 namespace {
 
-// The WPG major version this converter reads its inputs with.
-constexpr uint32_t kReadMajor = 1;
-
 ConvertOptions OptionsOf(const WpgrOptions& o) {
   ConvertOptions options;
   options.format = static_cast<OutputFormat>(o.format);
@@ -28,29 +25,36 @@ ConvertOptions OptionsOf(const WpgrOptions& o) {
   return options;
 }
 
-const WpgrFilter* FilterFor(const WpgrFilter* filters, uint32_t count, uint32_t major) {
-  for (uint32_t i = 0; i < count; ++i) {
-    if (filters[i].wpg_major == major && filters[i].get_rtns != nullptr) return &filters[i];
+// The modules of the filters given: the first of each WPG major version.
+struct GivenModules {
+  wpgkit::Module modules[2];
+  wpgkit::ModuleSet set;
+  GivenModules(const GivenModules&) = delete;
+  GivenModules(const WpgrFilter* filters, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+      const WpgrFilter& f = filters[i];
+      if (f.get_rtns == nullptr || (f.wpg_major != 1 && f.wpg_major != 2)) continue;
+      const wpgkit::Module*& slot = f.wpg_major == 1 ? set.wpg1 : set.wpg2;
+      if (slot != nullptr) continue;
+      wpgkit::Module& module = modules[f.wpg_major - 1];
+      module = wpgkit::Module::FromRoutineTable(f.get_rtns, f.palette);
+      slot = &module;
+    }
   }
-  return nullptr;
-}
+};
 
-// Runs `run` with the module that reads the inputs, when the call gives all it needs (`given`),
+// Runs `run` with the modules that read the inputs, when the call gives all it needs (`given`),
 // and says its warnings and failure.
 template <class Run>
-int32_t RunWithModule(bool given, const WpgrFilter* filters, uint32_t filter_count,
-                      const WpgrOptions* options, WpgrSayFn say, void* context, Run run) {
+int32_t RunWithModules(bool given, const WpgrFilter* filters, uint32_t filter_count,
+                       const WpgrOptions* options, WpgrSayFn say, void* context, Run run) {
   ConvertResult result;
   if (!given || options == nullptr || options->format >= std::size(kFormatNames)) {
     result.exit_code = kExitUsage;
     result.message = "the converter was called without its input, output or options";
-  } else if (const WpgrFilter* filter = FilterFor(filters, filter_count, kReadMajor)) {
-    const wpgkit::Module module =
-        wpgkit::Module::FromRoutineTable(filter->get_rtns, filter->palette);
-    result = run(module, OptionsOf(*options));
   } else {
-    result.exit_code = kExitFilter;
-    result.message = "no filter module for WPG version 1 was given";
+    const GivenModules modules(filters, filters != nullptr ? filter_count : 0);
+    result = run(modules.set, OptionsOf(*options));
   }
   if (say != nullptr) {
     for (const std::string& w : result.warnings) say(context, WPGR_SAY_WARNING, w.c_str());
@@ -61,19 +65,19 @@ int32_t RunWithModule(bool given, const WpgrFilter* filters, uint32_t filter_cou
 
 int32_t Convert(const WpgrFilter* filters, uint32_t filter_count, const char* input,
                 const char* output, const WpgrOptions* options, WpgrSayFn say, void* context) {
-  return RunWithModule(input != nullptr && output != nullptr, filters, filter_count, options, say,
-                       context, [&](const wpgkit::Module& module, const ConvertOptions& o) {
-                         return ConvertFile(module, input, output, o);
-                       });
+  return RunWithModules(input != nullptr && output != nullptr, filters, filter_count, options, say,
+                        context, [&](const wpgkit::ModuleSet& modules, const ConvertOptions& o) {
+                          return ConvertFile(modules, input, output, o);
+                        });
 }
 
 int32_t Inspect(const WpgrFilter* filters, uint32_t filter_count, const char* input,
                 const char* name, const WpgrOptions* options, WpgrSayFn say, void* context) {
-  return RunWithModule(input != nullptr, filters, filter_count, options, say, context,
-                       [&](const wpgkit::Module& module, const ConvertOptions& o) {
-                         return InspectFile(module, input,
-                                            name != nullptr ? name : wpgkit::InputName(input), o);
-                       });
+  return RunWithModules(input != nullptr, filters, filter_count, options, say, context,
+                        [&](const wpgkit::ModuleSet& modules, const ConvertOptions& o) {
+                          return InspectFile(modules, input,
+                                             name != nullptr ? name : wpgkit::InputName(input), o);
+                        });
 }
 
 constexpr WpgrEntry kEntry{

@@ -27,25 +27,53 @@ void UnhintedText(cairo_t* cr) {
   cairo_font_options_destroy(options);
 }
 
+// cairo's caps and joins, by the values of LineCap and LineJoin.
+constexpr cairo_line_cap_t kCairoCaps[] = {CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_ROUND,
+                                           CAIRO_LINE_CAP_SQUARE};
+constexpr cairo_line_join_t kCairoJoins[] = {CAIRO_LINE_JOIN_MITER, CAIRO_LINE_JOIN_BEVEL,
+                                             CAIRO_LINE_JOIN_ROUND};
+static_assert(static_cast<int>(LineCap::kRound) == 1 && static_cast<int>(LineCap::kSquare) == 2 &&
+                  static_cast<int>(LineJoin::kBevel) == 1 &&
+                  static_cast<int>(LineJoin::kRound) == 2,
+              "cairo's caps and joins stand in the order of ours");
+
 uint32_t Argb(uint32_t c) {
   return 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+// cairo's pixel of a colour value with its opacity in the top byte: each channel weighed by it.
+uint32_t Premultiplied(uint32_t c) {
+  const uint32_t a = c >> 24;
+  const auto channel = [a](uint32_t v) { return (v * a + 127) / 255; };
+  return a << 24 | channel(c & 0xFF) << 16 | channel((c >> 8) & 0xFF) << 8 |
+         channel((c >> 16) & 0xFF);
+}
+
+// cairo's pixel of a colour value of an opacity.
+uint32_t PixelOf(uint32_t colour, uint8_t opacity) {
+  return opacity == 255 ? Argb(colour)
+                        : Premultiplied((colour & VW_COLOUR_MASK) | uint32_t{opacity} << 24);
 }
 
 }  // namespace
 
 cairo_pattern_t* Renderer::PatternSource(const Fill& f) {
   CachedPattern& c = last_pattern_;
-  if (c.pattern && c.bits.rows == f.pattern.rows && c.colour == f.colour && c.back == f.back) {
+  if (c.pattern && c.bits.size == f.pattern.size && c.bits.rows == f.pattern.rows &&
+      c.colour == f.colour && c.back == f.back && c.opacity == f.opacity &&
+      c.back_opacity == f.back_opacity) {
     return c.pattern.get();
   }
-  Surface cell(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8));
+  const int size = f.pattern.size;
+  Surface cell(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size));
   cairo_surface_flush(cell.get());
   auto* data = cairo_image_surface_get_data(cell.get());
   const int stride = cairo_image_surface_get_stride(cell.get());
-  for (int row = 0; row < 8; ++row) {
+  const uint32_t fore = PixelOf(f.colour, f.opacity), back = PixelOf(f.back, f.back_opacity);
+  for (int row = 0; row < size; ++row) {
     auto* pixels = reinterpret_cast<uint32_t*>(data + row * stride);
-    for (int col = 0; col < 8; ++col) {
-      pixels[col] = Argb(PatternBit(f.pattern, row, col) ? f.colour : f.back);
+    for (int col = 0; col < size; ++col) {
+      pixels[col] = PatternBit(f.pattern, row, col) ? fore : back;
     }
   }
   cairo_surface_mark_dirty(cell.get());
@@ -53,15 +81,15 @@ cairo_pattern_t* Renderer::PatternSource(const Fill& f) {
   cairo_pattern_set_extend(p.get(), CAIRO_EXTEND_REPEAT);
   cairo_pattern_set_filter(p.get(), CAIRO_FILTER_NEAREST);
   cairo_matrix_t m;
-  cairo_matrix_init_scale(&m, 8 / kPatternCell, 8 / kPatternCell);
+  cairo_matrix_init_scale(&m, 1 / kPatternPixel, 1 / kPatternPixel);
   cairo_pattern_set_matrix(p.get(), &m);
-  c = {f.pattern, f.colour, f.back, std::move(p)};
+  c = {f.pattern, f.colour, f.back, f.opacity, f.back_opacity, std::move(p)};
   return c.pattern.get();
 }
 
 void Renderer::SourceForFill(const Fill& f, const Bounds& bounds) {
   if (f.kind == FillKind::kSolid) {
-    SetColour(cr_, f.colour);
+    SetColour(cr_, f.colour, f.opacity);
     return;
   }
   if (f.kind == FillKind::kPattern) {
@@ -69,16 +97,25 @@ void Renderer::SourceForFill(const Fill& f, const Bounds& bounds) {
     return;
   }
   const GradientGeometry g = GradientOver(f, bounds);
-  PatternPtr p(f.kind == FillKind::kLinearGradient
-                   ? cairo_pattern_create_linear(g.from.x, g.from.y, g.to.x, g.to.y)
-                   : cairo_pattern_create_radial(g.centre.x, g.centre.y, 0, g.centre.x, g.centre.y,
-                                                 g.radius));
-  auto stop = [&](double at, uint32_t c) {
-    cairo_pattern_add_color_stop_rgb(p.get(), at, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
-                                     ((c >> 16) & 0xFF) / 255.0);
-  };
-  stop(0, f.colour);
-  stop(1, f.back);
+  PatternPtr p(
+      f.kind == FillKind::kLinearGradient
+          ? cairo_pattern_create_linear(g.from.x, g.from.y, g.to.x, g.to.y)
+          : cairo_pattern_create_radial(g.focus.x, g.focus.y, 0, g.centre.x, g.centre.y, g.radius));
+  for (const ColourStop& s : g.stops) {
+    const uint32_t c = s.colour;
+    const double r = (c & 0xFF) / 255.0, gr = ((c >> 8) & 0xFF) / 255.0,
+                 b = ((c >> 16) & 0xFF) / 255.0;
+    if (s.opacity == 255) {
+      cairo_pattern_add_color_stop_rgb(p.get(), s.offset, r, gr, b);
+    } else {
+      cairo_pattern_add_color_stop_rgba(p.get(), s.offset, r, gr, b, s.opacity / 255.0);
+    }
+  }
+  if (!g.space.identity()) {
+    // The pattern's matrix maps page coordinates to the gradient's own.
+    cairo_matrix_t m = Matrix(g.space);
+    if (cairo_matrix_invert(&m) == CAIRO_STATUS_SUCCESS) cairo_pattern_set_matrix(p.get(), &m);
+  }
   cairo_set_source(cr_, p.get());
 }
 
@@ -89,13 +126,16 @@ double Renderer::Hairline() const {
   return std::hypot(dx, dy);
 }
 
-void Renderer::Stroke(const VwPen& pen) {
+void Renderer::Stroke(const Style& style) {
+  const VwPen& pen = style.pen;
   if (!PenVisible(pen)) return;
-  SetColour(cr_, pen.colour & VW_COLOUR_MASK);
+  SetColour(cr_, pen.colour & VW_COLOUR_MASK, style.pen_opacity);
   double width = std::abs(double(pen.width_x));
   if (width == 0) width = Hairline();
   cairo_set_line_width(cr_, width);
-  const std::vector<double> dashes = DashPattern(pen);
+  if (style.cap != LineCap::kButt) cairo_set_line_cap(cr_, kCairoCaps[size_t(style.cap)]);
+  if (style.join != LineJoin::kMiter) cairo_set_line_join(cr_, kCairoJoins[size_t(style.join)]);
+  const std::vector<double> dashes = DashPattern(style);
   cairo_set_dash(cr_, dashes.data(), static_cast<int>(dashes.size()), 0);
   cairo_stroke_preserve(cr_);
 }
@@ -185,6 +225,31 @@ bool Renderer::ShapePath(const Shape& s) {
       }
       if (s.kind == ShapeKind::kClosedBezier) cairo_close_path(cr_);
       return true;
+    case ShapeKind::kPath: {
+      size_t at = 0;
+      for (const PathVerb verb : s.verbs) {
+        const size_t take = PointsOf(verb);
+        if (at + take > s.points.size()) break;
+        const Point2* p = s.points.data() + at;
+        switch (verb) {
+          case PathVerb::kMove:
+            cairo_move_to(cr_, p[0].x, p[0].y);
+            break;
+          case PathVerb::kLine:
+            cairo_line_to(cr_, p[0].x, p[0].y);
+            break;
+          case PathVerb::kCubic:
+            cairo_curve_to(cr_, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
+            break;
+          case PathVerb::kClose:
+            cairo_close_path(cr_);
+            break;
+        }
+        at += take;
+      }
+      if (s.even_odd) cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+      return true;
+    }
     case ShapeKind::kCircleArc: {
       const auto arc = CircleThrough(s.points[0], s.points[1], s.points[2]);
       if (!arc) {
@@ -211,7 +276,7 @@ void Renderer::DrawShape(const Shape& s, const Fill& fill) {
       SourceForFill(fill, FillBounds(s));
       cairo_fill_preserve(cr_);
     }
-    if (s.stroked) Stroke(s.style.pen);
+    if (s.stroked) Stroke(s.style);
   }
   cairo_new_path(cr_);
   cairo_restore(cr_);
@@ -248,7 +313,9 @@ void Renderer::DrawImage(const Bitmap& b, const ImageItem& image) {
     tw = std::max(1u, tw / 2);
     th = std::max(1u, th / 2);
   }
-  Surface sampled(cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(tw), int(th)));
+  const bool alpha = b.has_alpha();
+  Surface sampled(cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24,
+                                             int(tw), int(th)));
   if (cairo_surface_status(sampled.get()) != CAIRO_STATUS_SUCCESS) {
     warnings_.push_back("skipped a bitmap that could not be sampled");
     cairo_restore(cr_);
@@ -267,7 +334,8 @@ void Renderer::DrawImage(const Bitmap& b, const ImageItem& image) {
     const uint32_t y0 = edge(y, th, b.height), y1 = std::max(y0 + 1, edge(y + 1, th, b.height));
     for (uint32_t x = 0; x < tw; ++x) {
       const uint32_t x0 = edge(x, tw, b.width), x1 = std::max(x0 + 1, edge(x + 1, tw, b.width));
-      row[x] = Argb(b.Mean(x0, x1, y0, y1));
+      row[x] =
+          alpha ? Premultiplied(b.MeanWithAlpha(x0, x1, y0, y1)) : Argb(b.Mean(x0, x1, y0, y1));
     }
   }
   cairo_surface_mark_dirty(sampled.get());

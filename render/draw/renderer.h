@@ -49,7 +49,7 @@ class Renderer {
   // The thinnest visible line in the current units: a device pixel of a PNG; in a PDF, as in
   // SVG, a pixel at 96 per inch of the page at the size it is shown at.
   double Hairline() const;
-  void Stroke(const VwPen& pen);
+  void Stroke(const Style& style);
   bool ShapePath(const Shape& s);
   void CircleArcPath(const CircleArc& arc, const VwPen& pen);
   void EllipsePath(double cx, double cy, double rx, double ry, double from, double to);
@@ -63,8 +63,9 @@ class Renderer {
   int missing_glyphs_ = 0;
   // The last pattern fill's source, kept for the next: shapes in a row mostly share a brush.
   struct CachedPattern {
-    Pattern8 bits;
+    PatternCell bits;
     uint32_t colour = 0, back = 0;
+    uint8_t opacity = 255, back_opacity = 255;
     PatternPtr pattern;
   };
   CachedPattern last_pattern_;

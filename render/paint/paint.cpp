@@ -28,6 +28,9 @@ constexpr double kDotted[] = {1, 2};
 constexpr double kDashDot[] = {6, 2, 1, 2};
 constexpr double kDashDotDot[] = {6, 2, 1, 2, 1, 2};
 
+// Steps along each cubic segment for its extent.
+constexpr int kCurveSteps = 16;
+
 double NormaliseRadians(double a) {
   const double two_pi = 2 * std::numbers::pi;
   a = std::fmod(a, two_pi);
@@ -38,6 +41,12 @@ double NormaliseRadians(double a) {
 
 Pattern8 HatchCell(uint32_t hatch) {
   return hatch < std::size(kHatchCells) ? kHatchCells[hatch] : kHatchCells[VW_HATCH_HORIZONTAL];
+}
+
+PatternCell CellOf(const Pattern8& pattern) {
+  PatternCell cell;
+  std::copy(pattern.rows.begin(), pattern.rows.end(), cell.rows.begin());
+  return cell;
 }
 
 Fill GradientFill(const VwGradient& g, uint32_t from, uint32_t to) {
@@ -62,13 +71,26 @@ Fill FillOf(const Scene& scene, const Style& style) {
   Fill f;
   f.colour = style.brush.colour & VW_COLOUR_MASK;
   f.back = style.back_colour & VW_COLOUR_MASK;
+  f.opacity = style.brush_opacity;
+  if (style.gradient) {
+    f.kind = style.gradient->bands == GradientSpec::Bands::kLinear ? FillKind::kLinearGradient
+                                                                   : FillKind::kRadialGradient;
+    f.gradient = style.gradient;
+    return f;
+  }
+  if (style.pattern) {
+    f.kind = FillKind::kPattern;
+    f.pattern = *style.pattern;
+    f.back_opacity = style.back_opacity;
+    return f;
+  }
   switch (style.brush.style) {
     case VW_BRUSH_HOLLOW:
       f.kind = FillKind::kNone;
       break;
     case VW_BRUSH_HATCHED:
       f.kind = FillKind::kPattern;
-      f.pattern = HatchCell(style.brush.hatch);
+      f.pattern = CellOf(HatchCell(style.brush.hatch));
       break;
     case VW_BRUSH_PATTERN: {
       const auto it = scene.patterns.find(style.brush.hatch);
@@ -76,7 +98,7 @@ Fill FillOf(const Scene& scene, const Style& style) {
         f.kind = FillKind::kSolid;
       } else {
         f.kind = FillKind::kPattern;
-        f.pattern = it->second;
+        f.pattern = CellOf(it->second);
       }
       break;
     }
@@ -132,6 +154,10 @@ std::vector<double> DashPattern(const VwPen& pen) {
   }
 }
 
+std::vector<double> DashPattern(const Style& style) {
+  return style.dashes.empty() ? DashPattern(style.pen) : style.dashes;
+}
+
 Bounds FillBounds(const Shape& s) {
   Bounds b{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
   auto add = [&b](Point2 p) {
@@ -166,17 +192,25 @@ Bounds FillBounds(const Shape& s) {
     case ShapeKind::kBezier:
     case ShapeKind::kClosedBezier: {
       // Points along each segment: close to its extent, and the same in every output.
-      constexpr int kSteps = 16;
       add(s.points[0]);
       for (size_t i = 1; i + 2 < s.points.size(); i += 3) {
-        const Point2 p0 = s.points[i - 1], p1 = s.points[i], p2 = s.points[i + 1],
-                     p3 = s.points[i + 2];
-        for (int k = 1; k <= kSteps; ++k) {
-          const double t = double(k) / kSteps, u = 1 - t;
-          const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
-          add({w0 * p0.x + w1 * p1.x + w2 * p2.x + w3 * p3.x,
-               w0 * p0.y + w1 * p1.y + w2 * p2.y + w3 * p3.y});
+        CubicSteps(s.points[i - 1], s.points[i], s.points[i + 1], s.points[i + 2], kCurveSteps,
+                   add);
+      }
+      break;
+    }
+    case ShapeKind::kPath: {
+      size_t at = 0;
+      for (const PathVerb verb : s.verbs) {
+        const size_t take = PointsOf(verb);
+        if (at + take > s.points.size()) break;
+        if (verb == PathVerb::kCubic && at > 0) {
+          CubicSteps(s.points[at - 1], s.points[at], s.points[at + 1], s.points[at + 2],
+                     kCurveSteps, add);
+        } else if (take == 1) {
+          add(s.points[at]);
         }
+        at += take;
       }
       break;
     }
@@ -188,8 +222,99 @@ Bounds FillBounds(const Shape& s) {
   return b;
 }
 
-GradientGeometry GradientOver(const Fill& f, const Bounds& b) {
+namespace {
+
+// The stops of a linear WPG 2 gradient along its axis, which the reference splits at `split`
+// (0 to 1): the colours run from the reference outward on both sides, each side to its own
+// far edge.
+std::vector<ColourStop> BothWays(const std::vector<ColourStop>& stops, double split) {
+  std::vector<ColourStop> out;
+  if (split > 0) {
+    for (auto it = stops.rbegin(); it != stops.rend(); ++it) {
+      out.push_back({split * (1 - it->offset), it->colour, it->opacity});
+    }
+  }
+  if (split < 1) {
+    for (const ColourStop& s : stops) {
+      out.push_back({split + (1 - split) * s.offset, s.colour, s.opacity});
+    }
+  }
+  return out;
+}
+
+// The outer circle of converging bands reaches a little past the extent's corners, so that a
+// reference on a corner lies inside it, as a focus must.
+constexpr double kPastCorners = 1.001;
+
+GradientGeometry Wpg2GradientOver(const GradientSpec& spec, const Bounds& object) {
+  using Bands = GradientSpec::Bands;
   GradientGeometry g;
+  const Bounds b = spec.anchored ? Bounds{spec.extent_min, spec.extent_max} : object;
+  const double w = b.max.x - b.min.x, h = b.max.y - b.min.y;
+  const Point2 corners[] = {b.min, {b.max.x, b.min.y}, {b.min.x, b.max.y}, b.max};
+  const Point2 reference{b.min.x + w * spec.reference_x, b.min.y + h * spec.reference_y};
+  g.stops = spec.stops;
+  switch (spec.bands) {
+    case Bands::kLinear: {
+      // At 0 degrees the colours change from top to bottom; the angle turns the bands
+      // counter-clockwise as the page is seen.
+      const double r = spec.angle * std::numbers::pi / 180.0;
+      const Point2 u{std::sin(r), std::cos(r)};
+      double lo = INFINITY, hi = -INFINITY;
+      for (const Point2& p : corners) {
+        const double s = p.x * u.x + p.y * u.y;
+        lo = std::min(lo, s);
+        hi = std::max(hi, s);
+      }
+      if (!(hi > lo)) hi = lo + 1e-6;
+      const double at = reference.x * u.x + reference.y * u.y;
+      // The axis through the reference, from the lowest reach of the extent to its highest.
+      g.from = {reference.x + (lo - at) * u.x, reference.y + (lo - at) * u.y};
+      g.to = {reference.x + (hi - at) * u.x, reference.y + (hi - at) * u.y};
+      g.stops = BothWays(spec.stops, std::clamp((at - lo) / (hi - lo), 0.0, 1.0));
+      return g;
+    }
+    case Bands::kConcentricCircles:
+    case Bands::kConvergentCircles:
+      break;
+    case Bands::kConcentricEllipses:
+    case Bands::kConvergentEllipses:
+      // Ellipses are the circles of the extent taken as a unit square.
+      if (w > 0 && h > 0) {
+        g.space = {w, 0, 0, h, b.min.x, b.min.y};
+        const Point2 unit{spec.reference_x, spec.reference_y};
+        const Point2 unit_corners[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+        const bool concentric = spec.bands == Bands::kConcentricEllipses;
+        g.focus = unit;
+        g.centre = concentric ? unit : Point2{0.5, 0.5};
+        g.radius = concentric ? 0 : std::sqrt(0.5) * kPastCorners;
+        for (const Point2& p : unit_corners) {
+          if (concentric) g.radius = std::max(g.radius, std::hypot(p.x - unit.x, p.y - unit.y));
+        }
+        g.radius = std::max(g.radius, 1e-6);
+        return g;
+      }
+      break;
+  }
+  const bool concentric =
+      spec.bands == Bands::kConcentricCircles || spec.bands == Bands::kConcentricEllipses;
+  g.focus = reference;
+  g.centre = concentric ? reference : Point2{b.min.x + w / 2, b.min.y + h / 2};
+  g.radius = concentric ? 1e-6 : std::max(1e-6, std::hypot(w, h) / 2 * kPastCorners);
+  if (concentric) {
+    for (const Point2& p : corners) {
+      g.radius = std::max(g.radius, std::hypot(p.x - reference.x, p.y - reference.y));
+    }
+  }
+  return g;
+}
+
+}  // namespace
+
+GradientGeometry GradientOver(const Fill& f, const Bounds& b) {
+  if (f.gradient) return Wpg2GradientOver(*f.gradient, b);
+  GradientGeometry g;
+  g.stops = {{0, f.colour}, {1, f.back}};
   const double w = b.max.x - b.min.x, h = b.max.y - b.min.y;
   if (f.kind == FillKind::kLinearGradient) {
     // Across the bounds at the fill's angle, from the corner where it starts to the opposite
@@ -203,6 +328,7 @@ GradientGeometry GradientOver(const Fill& f, const Bounds& b) {
     return g;
   }
   g.centre = {b.min.x + w * f.centre_x, b.min.y + h * f.centre_y};
+  g.focus = g.centre;
   const Point2 corners[] = {b.min, {b.max.x, b.min.y}, {b.min.x, b.max.y}, b.max};
   g.radius = 1e-6;
   for (const Point2& p : corners) {

@@ -5,6 +5,7 @@
 #define WPGCONV_PAINT_H
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -12,8 +13,10 @@
 
 namespace wpgconv {
 
-// An 8 x 8 pattern cell covers this many drawing units on each side (1/12 inch).
+// An 8 x 8 pattern cell covers this many drawing units on each side (1/12 inch), a pixel of a
+// cell of any size the eighth of that (1/96 inch).
 inline constexpr double kPatternCell = 100.0;
+inline constexpr double kPatternPixel = kPatternCell / 8;
 // Drawing units per inch.
 inline constexpr double kUnitsPerInch = 1200;
 // A pixel of the page at the size it is shown at, 96 per inch, in drawing units.
@@ -30,12 +33,15 @@ enum class FillKind { kNone, kSolid, kPattern, kLinearGradient, kRadialGradient 
 
 struct Fill {
   FillKind kind = FillKind::kNone;
-  uint32_t colour = 0;  // the brush colour: solid fill, set pattern bits, gradient start
+  uint32_t colour = 0;    // the brush colour: solid fill, set pattern bits, gradient start
+  uint8_t opacity = 255;  // of a solid fill
   uint32_t back = VW_COLOUR_WHITE;  // clear pattern bits, gradient end
-  Pattern8 pattern;                 // rows, the leftmost pixel in bit 7 of the low byte
+  uint8_t back_opacity = 255;
+  PatternCell pattern;
   double angle = 0;       // linear gradients: degrees counter-clockwise as the drawing sees it
   double centre_x = 0.5;  // radial gradients: the centre as a fraction of the bounding box
   double centre_y = 0.5;
+  std::shared_ptr<const GradientSpec> gradient;  // a WPG 2 brush's, in place of the above
 };
 
 // How much a page is stretched from its own size, along x and y.
@@ -52,11 +58,15 @@ struct Bounds {
 Bounds FillBounds(const Shape& shape);
 
 // Where a gradient lies over the bounds of what it fills: a linear one runs from `from` to
-// `to`, a radial one from `centre` out to `radius`.
+// `to`, a radial one from its focus out to the circle of `radius` about `centre`; both in the
+// gradient's own coordinates, which `space` maps to page coordinates. `stops` are its colours
+// along the way.
 struct GradientGeometry {
   Point2 from, to;
-  Point2 centre;
+  Point2 centre, focus;
   double radius = 0;
+  Affine space;
+  std::vector<ColourStop> stops;
 };
 GradientGeometry GradientOver(const Fill& fill, const Bounds& bounds);
 
@@ -69,8 +79,10 @@ Fill GradientFill(const VwGradient& gradient, uint32_t from, uint32_t to);
 
 // The 8 x 8 cell of a hatch code (VwHatch).
 Pattern8 HatchCell(uint32_t hatch);
-inline bool PatternBit(const Pattern8& p, int row, int column) {
-  return (p.rows[static_cast<size_t>(row)] >> (7 - column)) & 1;
+// An 8 x 8 pattern as a cell.
+PatternCell CellOf(const Pattern8& pattern);
+inline bool PatternBit(const PatternCell& p, int row, int column) {
+  return (p.rows[static_cast<size_t>(row)] >> (p.size - 1 - column)) & 1;
 }
 
 // Whether the pen draws at all, and its width in drawing units (0 for the thinnest line).
@@ -84,6 +96,20 @@ double HairlineWidth(const Affine& transform, double step);
 
 // Dash and gap lengths in drawing units for a pen style; empty for a solid line.
 std::vector<double> DashPattern(const VwPen& pen);
+// The dash and gap lengths a style strokes with: its own, or its pen style's.
+std::vector<double> DashPattern(const Style& style);
+
+// The points a cubic segment from p0 to p3 passes, at `steps` even steps of its parameter after
+// p0, handed to `add`: close to its extent, and the same in every output.
+template <class Add>
+void CubicSteps(Point2 p0, Point2 p1, Point2 p2, Point2 p3, int steps, Add add) {
+  for (int k = 1; k <= steps; ++k) {
+    const double t = double(k) / steps, u = 1 - t;
+    const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
+    add(Point2{w0 * p0.x + w1 * p1.x + w2 * p2.x + w3 * p3.x,
+               w0 * p0.y + w1 * p1.y + w2 * p2.y + w3 * p3.y});
+  }
+}
 
 // The sweep of an elliptical arc from `start` to `end`, counter-clockwise, in (0, 360].
 double ArcSweep(double start, double end);

@@ -1,13 +1,14 @@
 // The scene: what a module reports for one input, as shapes, text runs and images on a page,
 // with the definitions they refer to. Geometry is kept in page coordinates: drawing units (1200
 // per inch) with y growing downwards from the top of the page, so the writers need no flip of
-// their own.
+// their own. Drawings of other units are brought to these by the builder.
 #ifndef WPGCONV_SCENE_H
 #define WPGCONV_SCENE_H
 
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -35,11 +36,59 @@ struct Affine {
   bool usable() const;
 };
 
+// How the ends of a stroked path and the corners between its segments are drawn.
+enum class LineCap : uint8_t { kButt, kRound, kSquare };
+enum class LineJoin : uint8_t { kMiter, kBevel, kRound };
+
+// A colour of a gradient at its offset along the gradient, from 0 at its reference to 1 at its
+// far edge.
+struct ColourStop {
+  double offset = 0;
+  uint32_t colour = 0;
+  uint8_t opacity = 255;
+};
+
+// The gradient of a WPG 2 brush: its colours spread from a reference point of the extent it
+// covers (the filled shape's bounds, or an extent of its own) out to that extent's edges.
+struct GradientSpec {
+  enum class Bands : uint8_t {
+    kLinear,              // straight bands at `angle`, the colours running both ways from the
+                          // reference to the two far edges
+    kConcentricCircles,   // circles about the reference, out to the farthest corner
+    kConvergentCircles,   // circles from the reference out to the extent's own circle
+    kConcentricEllipses,  // as circles, in the proportions of the extent
+    kConvergentEllipses,
+  };
+  Bands bands = Bands::kLinear;
+  double angle = 0;          // degrees, counter-clockwise from bands running across
+  double reference_x = 0.5;  // the reference, a fraction of the extent from its left edge
+  double reference_y = 0.5;  // and from its top edge
+  bool anchored = false;     // `extent_min`, `extent_max`: the extent, in page coordinates
+  Point2 extent_min, extent_max;
+  std::vector<ColourStop> stops;
+};
+
+// A pattern cell of 8 or 16 pixels a side: rows from the top, bit `size - 1` of a row its
+// leftmost pixel, 1 drawn in the brush's colour and 0 in its back colour.
+struct PatternCell {
+  uint8_t size = 8;
+  std::array<uint16_t, 16> rows{};
+};
+
 // The drawing attributes in force for an item.
 struct Style {
-  VwPen pen{};
+  VwPen pen{};  // the width in page units
   VwBrush brush{};
   uint32_t back_colour = VW_COLOUR_WHITE;
+  // What only WPG 2 drawings give; the defaults are how every WPG 1 item is drawn.
+  uint8_t pen_opacity = 255;  // of the pen's colour, 255 opaque
+  uint8_t brush_opacity = 255;
+  LineCap cap = LineCap::kButt;
+  LineJoin join = LineJoin::kMiter;
+  std::vector<double> dashes;  // drawn and skipped lengths in page units, for the pen's style
+  std::shared_ptr<const GradientSpec> gradient;  // the brush's gradient, in place of its colour
+  std::shared_ptr<const PatternCell> pattern;    // the brush's pattern, in place of its colour
+  uint8_t back_opacity = 255;                    // of the back colour between a pattern's dots
 };
 
 enum class ShapeKind {
@@ -54,7 +103,17 @@ enum class ShapeKind {
   kBezier,        // open cubic segments: points 0, (1, 2, 3), (4, 5, 6), ...
   kClosedBezier,  // cubic segments as kBezier, closed back to point 0
   kCircleArc,     // the circular arc through points 0, 1 and 2
+  kPath,          // sub-paths of lines and cubic segments: `verbs` over `points`
 };
+
+// A step of a kPath shape: a move or a line takes one point, a cubic segment three (two
+// control points and its end), a close none. A fill closes every open sub-path with a straight
+// line; a stroke draws it open.
+enum class PathVerb : uint8_t { kMove, kLine, kCubic, kClose };
+inline constexpr size_t PointsOf(PathVerb verb) {
+  constexpr size_t kPoints[] = {1, 1, 3, 0};
+  return kPoints[static_cast<size_t>(verb)];
+}
 
 struct Shape {
   ShapeKind kind = ShapeKind::kLine;
@@ -63,10 +122,12 @@ struct Shape {
   // counter-clockwise as the drawing sees them.
   Point2 box_min, box_max;
   double start = 0, end = 0;
+  std::vector<PathVerb> verbs;  // kPath
   Style style;
-  Affine transform;     // page coordinates to page coordinates
-  bool filled = false;  // painted with the brush
-  bool stroked = true;  // outlined with the pen
+  Affine transform;       // page coordinates to page coordinates
+  bool filled = false;    // painted with the brush
+  bool stroked = true;    // outlined with the pen
+  bool even_odd = false;  // filled by the even-odd rule rather than the non-zero winding rule
   // What the shape stands for, said beside it where the output can say it (an SVG comment):
   // the frame of something the output leaves out. Empty for the drawing's own shapes.
   std::string_view note;

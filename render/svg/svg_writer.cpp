@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <numbers>
+#include <system_error>
+#include <thread>
 
 #include "bitmap.h"
 #include "paint.h"
@@ -13,18 +16,45 @@ namespace wpgconv {
 
 namespace {
 
-// Appends a number as printf's %.9g writes it: nine significant digits, no trailing zeros.
+// Appends `hundredths` / 100 with the fraction's trailing zeros left out: -12.5 for -1250.
+void AppendHundredths(std::string& out, int64_t hundredths) {
+  char buffer[32];
+  char* at = buffer;
+  if (hundredths < 0) *at++ = '-';
+  const uint64_t magnitude =
+      hundredths < 0 ? 0 - static_cast<uint64_t>(hundredths) : static_cast<uint64_t>(hundredths);
+  at = std::to_chars(at, buffer + sizeof buffer, magnitude / 100).ptr;
+  const auto fraction = static_cast<unsigned>(magnitude % 100);
+  *at++ = '.';
+  *at++ = static_cast<char>('0' + fraction / 10);
+  if (fraction % 10 != 0) *at++ = static_cast<char>('0' + fraction % 10);
+  out.append(buffer, at);
+}
+
+}  // namespace
+
 void AppendNum(std::string& out, double v) {
   if (!std::isfinite(v)) v = 0;
   if (std::abs(v) < 1e-9) v = 0;
   char buffer[32];
   // Whole numbers below 10^9, most coordinates, are their digits.
   const bool whole = std::abs(v) < 1e9 && std::trunc(v) == v;
+  if (!whole && std::abs(v) < 1e7) {
+    // A number that is the nearest double to a decimal of two places below 10^7 (the points of
+    // WPG 2 figures) has that decimal as its nine significant digits: written from integers.
+    const int64_t hundredths = std::llround(v * 100);
+    if (static_cast<double>(hundredths) / 100 == v) {
+      AppendHundredths(out, hundredths);
+      return;
+    }
+  }
   const auto [end, ec] =
       whole ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(v))
             : std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 9);
   out.append(buffer, ec == std::errc() ? end : buffer);
 }
+
+namespace {
 
 std::string Num(double v) {
   std::string out;
@@ -112,6 +142,28 @@ Point2 OnEllipse(const Shape& s, double degrees) {
   return {cx + rx * std::cos(r), cy - ry * std::sin(r)};
 }
 
+// An opacity of 0 to 255 as SVG gives it, 0 to 1.
+std::string Opacity(uint8_t opacity) {
+  return Num(opacity / 255.0);
+}
+
+// The attributes of each line cap and join, by their value; butt caps and mitred joins are
+// SVG's own.
+constexpr const char* kCapAttributes[] = {"", " stroke-linecap=\"round\"",
+                                          " stroke-linecap=\"square\""};
+constexpr const char* kJoinAttributes[] = {"", " stroke-linejoin=\"bevel\"",
+                                           " stroke-linejoin=\"round\""};
+static_assert(static_cast<int>(LineCap::kRound) == 1 && static_cast<int>(LineCap::kSquare) == 2 &&
+                  static_cast<int>(LineJoin::kBevel) == 1 &&
+                  static_cast<int>(LineJoin::kRound) == 2,
+              "the attributes stand in the order of the caps and joins");
+
+// The commands of the path verbs, by their value.
+constexpr const char* kPathCommands[] = {"M", "L", "C", "Z"};
+static_assert(static_cast<int>(PathVerb::kLine) == 1 && static_cast<int>(PathVerb::kCubic) == 2 &&
+                  static_cast<int>(PathVerb::kClose) == 3,
+              "the commands stand in the order of the verbs");
+
 // Bitmaps are enlarged pixel by pixel, as the PNG and PDF outputs show them: the attribute
 // for renderers of SVG 1.1, the property for browsers.
 constexpr const char* kPixelated =
@@ -123,6 +175,16 @@ constexpr uint64_t kMaxRepeatedPixels = uint64_t{1} << 24;
 // Past this many remembered definitions the memory is cleared, so that a long drawing of ever
 // new fills keeps no more than this; a fill used again after that is defined again.
 constexpr size_t kRememberedFills = 4096;
+
+// Bitmaps encoded at once: one a core, up to 16, while their copies hold at most 16 MiB; a
+// larger bitmap is encoded where it comes, without a copy. What comes after them is kept up to
+// 8 MiB before the writer waits for the first.
+constexpr size_t kMostPendingBytes = size_t{16} << 20;
+constexpr size_t kMostPendingText = size_t{8} << 20;
+size_t MostPendingImages() {
+  static const size_t most = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 16);
+  return most;
+}
 
 }  // namespace
 
@@ -141,37 +203,56 @@ std::string SvgWriter::FillAttribute(const Fill& f, const Bounds& bounds) {
   }
   std::string def;
   if (f.kind == FillKind::kPattern) {
-    const double px = kPatternCell / 8;
-    def = "<pattern id=\"@\" patternUnits=\"userSpaceOnUse\" width=\"" + Num(kPatternCell) +
-          "\" height=\"" + Num(kPatternCell) + "\"><rect width=\"" + Num(kPatternCell) +
-          "\" height=\"" + Num(kPatternCell) + "\" fill=\"" + Colour(f.back) + "\"/><path d=\"";
-    for (int row = 0; row < 8; ++row) {
-      for (int col = 0; col < 8;) {
+    const double px = kPatternPixel;
+    const int size = f.pattern.size;
+    const double cell = size * px;
+    const auto opacity = [](uint8_t o) {
+      return o == 255 ? std::string() : "\" fill-opacity=\"" + Opacity(o);
+    };
+    def = "<pattern id=\"@\" patternUnits=\"userSpaceOnUse\" width=\"" + Num(cell) +
+          "\" height=\"" + Num(cell) + "\"><rect width=\"" + Num(cell) + "\" height=\"" +
+          Num(cell) + "\" fill=\"" + Colour(f.back) + opacity(f.back_opacity) + "\"/><path d=\"";
+    for (int row = 0; row < size; ++row) {
+      for (int col = 0; col < size;) {
         if (!PatternBit(f.pattern, row, col)) {
           ++col;
           continue;
         }
         int end = col;
-        while (end < 8 && PatternBit(f.pattern, row, end)) ++end;
+        while (end < size && PatternBit(f.pattern, row, end)) ++end;
         def += "M" + Num(col * px) + " " + Num(row * px) + "h" + Num((end - col) * px) + "v" +
                Num(px) + "h" + Num(-(end - col) * px) + "z";
         col = end;
       }
     }
-    def += "\" fill=\"" + Colour(f.colour) + "\"/></pattern>";
+    def += "\" fill=\"" + Colour(f.colour) + opacity(f.opacity) + "\"/></pattern>";
   } else {
-    const std::string stops = "<stop offset=\"0\" stop-color=\"" + Colour(f.colour) +
-                              "\"/><stop offset=\"1\" stop-color=\"" + Colour(f.back) + "\"/>";
     // In the shape's own units, so that the angle does not bend with its proportions.
     const GradientGeometry g = GradientOver(f, bounds);
+    std::string stops;
+    for (const ColourStop& stop : g.stops) {
+      stops +=
+          "<stop offset=\"" + Num(stop.offset) + "\" stop-color=\"" + Colour(stop.colour) + "\"";
+      if (stop.opacity != 255) stops += " stop-opacity=\"" + Opacity(stop.opacity) + "\"";
+      stops += "/>";
+    }
     if (f.kind == FillKind::kLinearGradient) {
       def = "<linearGradient id=\"@\" gradientUnits=\"userSpaceOnUse\" x1=\"" + Num(g.from.x) +
             "\" y1=\"" + Num(g.from.y) + "\" x2=\"" + Num(g.to.x) + "\" y2=\"" + Num(g.to.y) +
             "\">" + stops + "</linearGradient>";
     } else {
+      std::string focus;
+      if (g.focus.x != g.centre.x || g.focus.y != g.centre.y) {
+        focus = "\" fx=\"" + Num(g.focus.x) + "\" fy=\"" + Num(g.focus.y);
+      }
+      const Affine& t = g.space;
+      const std::string space = t.identity() ? ""
+                                             : "\" gradientTransform=\"matrix(" + Num(t.a) + " " +
+                                                   Num(t.b) + " " + Num(t.c) + " " + Num(t.d) +
+                                                   " " + Num(t.e) + " " + Num(t.f) + ")";
       def = "<radialGradient id=\"@\" gradientUnits=\"userSpaceOnUse\" cx=\"" + Num(g.centre.x) +
-            "\" cy=\"" + Num(g.centre.y) + "\" r=\"" + Num(g.radius) + "\">" + stops +
-            "</radialGradient>";
+            "\" cy=\"" + Num(g.centre.y) + "\" r=\"" + Num(g.radius) + focus + space + "\">" +
+            stops + "</radialGradient>";
     }
   }
   if (fill_ids_.size() >= kRememberedFills && fill_ids_.find(def) == fill_ids_.end()) {
@@ -184,19 +265,23 @@ std::string SvgWriter::FillAttribute(const Fill& f, const Bounds& bounds) {
     std::string text = def;
     text.replace(text.find('@'), 1, it->second);
     // Written where it is first used: the element that uses it follows.
-    out_.Write("<defs>\n" + text + "\n</defs>\n");
+    Emit("<defs>\n" + text + "\n</defs>\n");
   }
   return "url(#" + it->second + ")";
 }
 
-std::string SvgWriter::StrokeAttributes(const VwPen& pen, const Affine& transform) {
+std::string SvgWriter::StrokeAttributes(const Style& style, const Affine& transform) {
+  const VwPen& pen = style.pen;
   if (!PenVisible(pen)) return " stroke=\"none\"";
   std::string a = " stroke=\"" + Colour(pen.colour & VW_COLOUR_MASK) + "\"";
+  if (style.pen_opacity != 255) a += " stroke-opacity=\"" + Opacity(style.pen_opacity) + "\"";
   // Width 0 is the thinnest line: a pixel of the page at the size it is shown at.
   const double width = pen.width_x == 0 ? HairlineWidth(transform, kThinLine / stretch_.x)
                                         : std::abs(double(pen.width_x));
   a += " stroke-width=\"" + Num(width) + "\"";
-  const std::vector<double> dashes = DashPattern(pen);
+  a += kCapAttributes[static_cast<size_t>(style.cap)];
+  a += kJoinAttributes[static_cast<size_t>(style.join)];
+  const std::vector<double> dashes = DashPattern(style);
   if (!dashes.empty()) {
     a += " stroke-dasharray=\"";
     for (size_t i = 0; i < dashes.size(); ++i) a += (i ? " " : "") + Num(dashes[i]);
@@ -206,10 +291,17 @@ std::string SvgWriter::StrokeAttributes(const VwPen& pen, const Affine& transfor
 }
 
 std::string SvgWriter::PaintAttributes(const Shape& s) {
-  const std::string fill =
-      s.filled ? FillAttribute(FillOf(*scene_, s.style), FillBounds(s)) : std::string("none");
+  std::string fill = "none";
+  if (s.filled) {
+    const Fill f = FillOf(*scene_, s.style);
+    fill = FillAttribute(f, FillBounds(s));
+    if (f.kind == FillKind::kSolid && f.opacity != 255) {
+      fill += "\" fill-opacity=\"" + Opacity(f.opacity);
+    }
+    if (s.even_odd) fill += "\" fill-rule=\"evenodd";
+  }
   const std::string stroke =
-      s.stroked ? StrokeAttributes(s.style.pen, s.transform) : " stroke=\"none\"";
+      s.stroked ? StrokeAttributes(s.style, s.transform) : " stroke=\"none\"";
   return " fill=\"" + fill + "\"" + stroke + TransformAttribute(s.transform);
 }
 
@@ -283,6 +375,22 @@ void SvgWriter::WriteShape(const Shape& s) {
       body_ += "<path d=\"" + d + "\"" + paint + "/>\n";
       return;
     }
+    case ShapeKind::kPath: {
+      body_ += "<path d=\"";
+      size_t at = 0;
+      for (const PathVerb verb : s.verbs) {
+        const size_t take = PointsOf(verb);
+        if (at + take > s.points.size()) break;
+        body_ += kPathCommands[static_cast<size_t>(verb)];
+        for (size_t k = 0; k < take; ++k) {
+          if (k > 0) body_.push_back(' ');
+          AppendPoint(body_, s.points[at + k]);
+        }
+        at += take;
+      }
+      body_ += "\"" + paint + "/>\n";
+      return;
+    }
     case ShapeKind::kCircleArc: {
       const auto arc = CircleThrough(s.points[0], s.points[1], s.points[2]);
       if (!arc) {
@@ -340,14 +448,19 @@ void SvgWriter::WriteText(const TextRun& run) {
   body_ += t + "</g>\n";
 }
 
-std::string SvgWriter::ImageData(const Bitmap& b, uint32_t repeat_x, uint32_t repeat_y) {
+SvgWriter::Encoded SvgWriter::EncodeImage(const Bitmap& b, uint32_t repeat_x, uint32_t repeat_y) {
+  Encoded e;
   std::vector<uint8_t> png;
-  std::string error;
-  if (!EncodePng(b, png, error, repeat_x, repeat_y)) {
-    if (image_error_.empty()) image_error_ = error;
-    return "";
+  if (EncodePng(b, png, e.error, repeat_x, repeat_y)) {
+    e.data = "data:image/png;base64," + Base64(png);
   }
-  return "data:image/png;base64," + Base64(png);
+  return e;
+}
+
+std::string SvgWriter::ImageData(const Bitmap& b, uint32_t repeat_x, uint32_t repeat_y) {
+  Encoded e = EncodeImage(b, repeat_x, repeat_y);
+  if (e.data.empty() && image_error_.empty()) image_error_ = e.error;
+  return std::move(e.data);
 }
 
 void SvgWriter::WriteImage(const ImageItem& image, const Bitmap& b) {
@@ -367,21 +480,80 @@ void SvgWriter::WriteImage(const ImageItem& image, const Bitmap& b) {
     repeat_x = std::max(1u, repeat_x / 2);
     repeat_y = std::max(1u, repeat_y / 2);
   }
+  std::string element = "<image x=\"" + Num(image.top_left.x) + "\" y=\"" + Num(image.top_left.y) +
+                        "\" width=\"" + Num(image.width) + "\" height=\"" + Num(image.height) +
+                        "\" preserveAspectRatio=\"none\"" + kPixelated +
+                        TransformAttribute(image.Placement()) + " xlink:href=\"";
+  const size_t bytes = b.rows.size() + b.palette.size() * sizeof(uint32_t);
+  if (MostPendingImages() > 1 && bytes <= kMostPendingBytes) {
+    std::future<Encoded> data;
+    try {
+      data = std::async(std::launch::async, [copy = b, repeat_x, repeat_y] {
+        return EncodeImage(copy, repeat_x, repeat_y);
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: the bitmap is encoded here.
+    }
+    if (data.valid()) {
+      FlushBody();
+      pending_.push_back({std::move(element), std::move(data), bytes, {}});
+      pending_bytes_ += bytes;
+      WritePending(false);
+      return;
+    }
+  }
   const std::string data = ImageData(b, repeat_x, repeat_y);
   if (data.empty()) return;
-  body_ += "<image x=\"" + Num(image.top_left.x) + "\" y=\"" + Num(image.top_left.y) +
-           "\" width=\"" + Num(image.width) + "\" height=\"" + Num(image.height) +
-           "\" preserveAspectRatio=\"none\"" + kPixelated + TransformAttribute(image.Placement()) +
-           " xlink:href=\"" + data + "\"/>\n";
+  body_ += element + data + "\"/>\n";
+}
+
+void SvgWriter::Emit(std::string_view text) {
+  if (text.empty()) return;
+  if (pending_.empty()) {
+    out_.Write(text);
+    return;
+  }
+  pending_.back().after += text;
+  pending_text_ += text.size();
+  WritePending(false);
+}
+
+void SvgWriter::WritePending(bool all) {
+  while (!pending_.empty()) {
+    PendingImage& first = pending_.front();
+    const bool crowded = pending_.size() > MostPendingImages() ||
+                         pending_bytes_ > kMostPendingBytes || pending_text_ > kMostPendingText;
+    if (!all && !crowded &&
+        first.data.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      return;
+    }
+    const Encoded e = first.data.get();
+    if (!e.data.empty()) {
+      out_.Write(first.element);
+      out_.Write(e.data);
+      out_.Write("\"/>\n");
+    } else if (image_error_.empty()) {
+      image_error_ = e.error;
+    }
+    out_.Write(first.after);
+    pending_bytes_ -= first.bytes;
+    pending_text_ -= first.after.size();
+    pending_.pop_front();
+  }
+}
+
+void SvgWriter::WaitForImages() {
+  FlushBody();
+  WritePending(true);
 }
 
 void SvgWriter::FlushBody() {
-  out_.Write(body_);
+  Emit(body_);
   body_.clear();
 }
 
 void SvgWriter::Header(const std::string& size_attributes, double width, double height) {
-  out_.Write(
+  Emit(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" "
       "xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" " +
@@ -434,7 +606,8 @@ void SvgWriter::BitmapPage(const Scene& scene, const Bitmap& b) {
 }
 
 void SvgWriter::Finish() {
-  out_.Write("</svg>\n");
+  WaitForImages();
+  Emit("</svg>\n");
 }
 
 std::string WriteSvg(const Scene& scene, const RenderOptions& options) {

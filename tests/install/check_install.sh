@@ -21,6 +21,9 @@ pc=$(find "$prefix" -name vs_wpg.pc)
 libdir=$(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --variable=libdir vs_wpg)
 filter=$(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --variable=filter vs_wpg)
 [ -f "$filter" ] || fail "the module is not at $filter"
+filter2=$(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --variable=filter2 vs_wpg)
+[ -f "$filter2" ] || fail "the WPG 2 module is not at $filter2"
+[ "$(dirname "$filter2")" = "$(dirname "$filter")" ] || fail "the modules are not side by side"
 for lib in libvs_hostutil libvs_hostcore; do
   [ -f "$libdir/$lib.so.1" ] || fail "$lib.so.1 is not in $libdir"
   soname=$(readelf -d "$libdir/$lib.so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')

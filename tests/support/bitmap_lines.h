@@ -1,5 +1,5 @@
-// Expected trace lines of bitmap streams, and a reader that runs a bitmap stream to its end
-// report whatever the stream did before.
+// Expected trace lines of bitmap streams of either module, and a reader that runs a bitmap stream
+// to its end report whatever the stream did before.
 #ifndef WPG_TEST_BITMAP_LINES_H
 #define WPG_TEST_BITMAP_LINES_H
 
@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "instance.h"
+#include <gtest/gtest.h>
+
+#include "module_instance.h"
 
 namespace wpgtest {
+
+using Lines = std::vector<std::string>;
 
 inline constexpr char kEndLine[] = "5 2 0";
 inline constexpr char kScanlineBreak[] = "5 8 0";
@@ -54,7 +58,8 @@ inline Lines PaletteLines(const uint8_t* palette, int count) {
 }
 
 // Read calls until one ends with the end report (or `max_calls`); the lines of all of them.
-inline Lines ReadToSectionEnd(Instance& inst, int max_calls = 100000) {
+template <class Instance>
+Lines ReadToSectionEnd(Instance& inst, int max_calls = 100000) {
   Lines all;
   for (int call = 0; call < max_calls; ++call) {
     EXPECT_EQ(inst.Read(), 0);

@@ -22,11 +22,12 @@ constexpr const char* kDescription = R"(Usage: wpgconv convert INPUT OUTPUT [OPT
   or:  wpgconv info [--json] [--id N] INPUT...
   or:  wpgconv trace INPUT [--id N] [--break-every]
   or:  wpgconv null INPUT [--id N]
-  or:  wpgconv showcase OUTPUT
+  or:  wpgconv showcase OUTPUT [--wpg2]
   or:  wpgconv --version | --help | SUBCOMMAND --help
-The reference host of the WPG filter module: it loads libvs_wpg.so, drives it as a host
-does, and prints the trace of its output, converts WPG files into SVG, PNG or PDF, says what
-they are and hold, or runs them through a host that only checksums.
+The reference host of the WPG filter modules: it loads libvs_wpg.so (WPG 1) and
+libvs_wpg2.so (WPG 2), drives the one each input calls for as a host does, and prints the
+trace of its output, converts WPG files into SVG, PNG or PDF, says what they are and hold,
+or runs them through a host that only checksums.
 
 convert writes one file, whose format is OUTPUT's extension (.svg, .png, .pdf) or --format;
 with several inputs, with --out-dir, or with an -o that names an existing directory or ends
@@ -45,13 +46,13 @@ Exit codes:
   0  success
   1  bad command line
   2  the input cannot be read, or the output cannot be written
-  3  the input is not supported: not a WPG file, a WordPerfect file of another type,
-     WPG version 2, an encrypted file (a refused header), or a bitmap stream without a
-     bitmap record
-  4  the filter module cannot be loaded, or reported nothing that can be converted
+  3  the input is not supported: not a WPG file, a WordPerfect file of another type, an
+     encrypted file, a WPG file wrapped in an OLE compound document, a file of another
+     version than its file id reads, or a bitmap stream without a bitmap record
+  4  a filter module cannot be loaded, or it reported nothing that can be converted
   5  batch conversion, or info of several inputs: at least one input failed (the
      summary or the failures' lines say which and why)
-  info describes a WPG file that cannot be converted (version 2, encrypted) and exits
+  info describes a WPG file that cannot be converted (an encrypted one, say) and exits
   with 0; an input that is not a WPG file fails as it does for convert.
 
 Every failure is one line on standard error, and no output file is left behind.)";
@@ -234,8 +235,9 @@ std::optional<std::string> UnknownSubcommand(int argc, char** argv, const CLI::A
 
 void AddFileId(CLI::App& sub, CommandLine& line) {
   sub.add_option("--id", line.file_id,
-                 "Open the input with file id N (1507, 5001 or 5010) instead of the one its "
-                 "first bytes call for")
+                 "Open the input with file id N (1507, 5001 or 5010 with the WPG 1 module; "
+                 "1508, 5002 or 5011 with the WPG 2 module) instead of the one its first "
+                 "bytes call for")
       ->type_name("N")
       ->check(WholeNumber(1, 65535));
 }
@@ -345,17 +347,18 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& line,
   app.require_subcommand(0, 1);
   app.formatter(std::make_shared<HelpFormatter>());
   app.add_option("--filter", line.filter,
-                 "Load the filter module from PATH instead of the one next to this program")
+                 "Load a filter module from PATH instead of the one of its kind (WPG 1 or "
+                 "WPG 2, as the file ids it handles tell) next to this program")
       ->type_name("PATH");
   bool show_version = false;
   app.add_flag("--version", show_version,
-               "Show the version of wpgconv and of the filter module it loads");
+               "Show the version of wpgconv and of the filter modules it loads");
 
   CLI::App* trace =
       app.add_subcommand("trace",
                          "Print every output call the filter makes for INPUT, and for every "
-                         "bitmap it embeds, as one canonical line each between the lines of "
-                         "the host procedure");
+                         "bitmap and drawing it embeds, as one canonical line each between the "
+                         "lines of the host procedure");
   trace->add_flag("--break-every", line.break_every,
                   "The break routine answers 1, so every read call stops at the first chance");
   AddFileId(*trace, line);
@@ -372,13 +375,15 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& line,
                  "version, page, counts, bitmaps, charsets, typefaces, framing, warnings, "
                  "milliseconds)");
   AddFileId(*info, line);
-  CLI::App* null = app.add_subcommand(
-      "null",
-      "Run INPUT and its embedded bitmaps through a host that only checksums what it "
-      "receives; prints \"calls <n> checksum <x>\"");
+  CLI::App* null =
+      app.add_subcommand("null",
+                         "Run INPUT and what it embeds through a host that only checksums what it "
+                         "receives; prints \"calls <n> checksum <x>\"");
   AddFileId(*null, line);
   CLI::App* showcase = app.add_subcommand(
       "showcase", "Write the showcase drawing (a WPG file built by this program) to OUTPUT");
+  showcase->add_flag("--wpg2", line.wpg2_showcase,
+                     "Write the WPG 2 showcase drawing instead of the WPG 1 one");
   const std::pair<CLI::App*, const char*> operands[] = {
       {trace, "INPUT"}, {convert, "FILES"}, {info, "FILES"}, {null, "INPUT"}, {showcase, "OUTPUT"}};
   for (const auto& [sub, name] : operands) {

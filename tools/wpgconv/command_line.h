@@ -21,8 +21,9 @@ struct CommandLine {
   bool break_every = false;
   bool transparent = false;
   bool skip_existing = false;
-  bool quiet = false;   // no warnings on standard error
-  bool json = false;    // info: JSON lines
+  bool quiet = false;  // no warnings on standard error
+  bool json = false;   // info: JSON lines
+  bool wpg2_showcase = false;
   double dpi = 0;       // 0: not given
   double zoom = 0;      // 0: not given
   uint32_t width = 0;   // pixels, 0: not given

@@ -15,8 +15,9 @@ void Say(void* context, uint32_t kind, const char* line) {
 
 }  // namespace
 
-WpgrFilter FilterOf(const wpgkit::LoadedModule& module) {
-  return {module.get_rtns(), module.module().palette, 1, 0};
+WpgrFilter FilterOf(const wpgkit::LoadedModule& module, wpgkit::ModuleKind kind) {
+  const uint32_t major = kind == wpgkit::ModuleKind::kWpg2 ? 2 : 1;
+  return {module.get_rtns(), module.module().palette, major, 0};
 }
 
 Converted Convert(const WpgrEntry& entry, const Filters& filters, const std::string& input,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "wpgkit/driver.h"
 #include "wpgkit/module.h"
 #include "wpgrender/render.h"
 
@@ -14,8 +15,9 @@ namespace wpgconv {
 // The filter modules a conversion may open its input with.
 using Filters = std::vector<WpgrFilter>;
 
-// A loaded WPG 1 filter module as the converter takes it.
-WpgrFilter FilterOf(const wpgkit::LoadedModule& module);
+// A loaded filter module of a kind as the converter takes it.
+WpgrFilter FilterOf(const wpgkit::LoadedModule& module,
+                    wpgkit::ModuleKind kind = wpgkit::ModuleKind::kWpg1);
 
 struct Converted {
   int exit_code = kExitOk;

@@ -243,7 +243,7 @@ FileInfo Read(const Readers& readers, const std::string& input, uint16_t file_id
   }
   info.bytes = source.size();
   info.header = wpgkit::ReadFileHeader(source);
-  info.file_id = wpgkit::InputFileId(source, file_id);
+  info.file_id = wpgkit::ChooseInputModule(source, file_id).file_id;
 
   WpgrOptions options{};
   options.file_id = file_id;
@@ -260,7 +260,7 @@ FileInfo Read(const Readers& readers, const std::string& input, uint16_t file_id
     info.not_read = inspected.failure;
   } else {
     CountingHost host;
-    wpgkit::RunInput(readers.module, source, info.file_id, host);
+    wpgkit::RunInput(readers.modules, source, info.file_id, host);
     info.contents = host.contents();
   }
   return info;

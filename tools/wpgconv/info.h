@@ -12,7 +12,7 @@
 #include "content_count.h"
 #include "conversion.h"
 #include "record_survey.h"
-#include "wpgkit/module.h"
+#include "wpgkit/driver.h"
 #include "wpgkit/records.h"
 
 namespace wpgconv {
@@ -31,11 +31,11 @@ struct FileInfo {
   double milliseconds = 0;
 };
 
-// What the converter and the module of one read need.
+// What the converter and the modules of one read need.
 struct Readers {
   const WpgrEntry& render;
   const Filters& filters;
-  const wpgkit::Module& module;
+  wpgkit::ModuleSet modules;
 };
 
 // Describes one input (a path, or '-' for standard input), opened with `file_id` (0: chosen

@@ -1,4 +1,4 @@
-// wpgconv, the reference host: loads the filter module at run time and drives it as a host
+// wpgconv, the reference host: loads the filter modules at run time and drives them as a host
 // does, to print a canonical trace of its output, to convert WPG files into SVG, PNG and PDF,
 // to say what they are and hold, or to measure it with a host that does nothing.
 #include <malloc.h>
@@ -16,9 +16,9 @@
 #include "batch.h"
 #include "command_line.h"
 #include "conversion.h"
+#include "filter_modules.h"
 #include "format.h"
 #include "info.h"
-#include "program_files.h"
 #include "render_loader.h"
 #include "showcase.h"
 #include "trace.h"
@@ -28,21 +28,12 @@
 #include "wpgkit/null_host.h"
 #include "wpgrender/render.h"
 
-#ifndef WPG_INSTALL_FILTERDIR
-#define WPG_INSTALL_FILTERDIR "lib"
-#endif
 #ifndef WPGCONV_VERSION
 #define WPGCONV_VERSION "0.0.0"
 #endif
 
 namespace wpgconv {
 namespace {
-
-constexpr const char* kModuleName = "libvs_wpg.so";
-
-std::string ModulePath(const CommandLine& line) {
-  return line.filter ? *line.filter : FileBesideProgram(kModuleName, WPG_INSTALL_FILTERDIR);
-}
 
 using wpgkit::InputName;
 using wpgkit::kStandardStream;
@@ -54,36 +45,18 @@ const WpgrEntry* LoadRenderOrSay() {
   return entry;
 }
 
-bool LoadModule(const CommandLine& line, wpgkit::LoadedModule& module) {
+bool LoadModules(const CommandLine& line, FilterModules& modules) {
   std::string error;
-  if (!module.Load(ModulePath(line), error)) {
+  if (!modules.Load(line.filter, error)) {
     Error("cannot load the filter module: " + error);
     return false;
   }
   return true;
 }
 
-// Text of a module information item that answers with a zero-terminated string.
-std::string InfoText(const wpgkit::Module& module, uint16_t item) {
-  char text[32] = {};
-  if (module.get_info == nullptr || module.get_info(text, item) != 1) return "";
-  text[sizeof text - 1] = '\0';
-  return text;
-}
-
-// wpgconv's version, then the module's: the text its `version` export holds and the build
-// date and time its module information gives.
+// wpgconv's version, then that of each module it loads.
 std::string VersionText(const CommandLine& line) {
-  std::string text = "wpgconv " WPGCONV_VERSION "\n";
-  const std::string path = ModulePath(line);
-  wpgkit::LoadedModule module;
-  std::string error;
-  if (!module.Load(path, error)) return text + "filter module: cannot be loaded: " + error + "\n";
-  text += "filter module " + path + ": " + module.version_text();
-  const std::string date = InfoText(module.module(), VW_INFO_BUILD_DATE);
-  const std::string time = InfoText(module.module(), VW_INFO_BUILD_TIME);
-  if (!date.empty()) text += ", built " + date + " " + time;
-  return text + "\n";
+  return "wpgconv " WPGCONV_VERSION "\n" + FilterModules::VersionLines(line.filter);
 }
 
 // Says so when the module left host memory, locks or frames held after its streams.
@@ -105,14 +78,14 @@ int Trace(const CommandLine& line) {
   if (line.inputs.size() != 1) return Usage("trace needs one INPUT");
   wpgkit::FileSource source;
   if (!OpenInputOrSay(line.inputs[0], source)) return kExitIo;
-  wpgkit::LoadedModule module;
-  if (!LoadModule(line, module)) return kExitFilter;
+  FilterModules modules;
+  if (!LoadModules(line, modules)) return kExitFilter;
   static char buffer[1 << 16];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
   TraceOptions options;
   options.file_id = line.file_id;
   options.break_every = line.break_every;
-  RunTrace(module.module(), source, options, [](const std::string& text) {
+  RunTrace(modules.set(), source, options, [](const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
   });
@@ -128,10 +101,11 @@ int Null(const CommandLine& line) {
   if (line.inputs.size() != 1) return Usage("null needs one INPUT");
   wpgkit::FileSource source;
   if (!OpenInputOrSay(line.inputs[0], source)) return kExitIo;
-  wpgkit::LoadedModule module;
-  if (!LoadModule(line, module)) return kExitFilter;
+  FilterModules modules;
+  if (!LoadModules(line, modules)) return kExitFilter;
   wpgkit::NullHost host;
-  wpgkit::RunInput(module.module(), source, wpgkit::InputFileId(source, line.file_id), host);
+  const wpgkit::ModuleChoice choice = wpgkit::ChooseInputModule(source, line.file_id);
+  wpgkit::RunInput(modules.set(), source, choice.file_id, host);
   std::printf("calls %" PRIu64 " checksum %016" PRIx64 "\n", host.calls(), host.checksum());
   CheckHostClean();
   return kExitOk;
@@ -220,9 +194,9 @@ int ConvertOne(const CommandLine& line, const std::string& input, const std::str
   }
   const WpgrEntry* render = LoadRenderOrSay();
   if (render == nullptr) return kExitFilter;
-  wpgkit::LoadedModule module;
-  if (!LoadModule(line, module)) return kExitFilter;
-  const Converted r = Convert(*render, {FilterOf(module)}, input, output, options);
+  FilterModules modules;
+  if (!LoadModules(line, modules)) return kExitFilter;
+  const Converted r = Convert(*render, modules.ForConverter(), input, output, options);
   if (!line.quiet) PrintWarnings(InputName(input), r.warnings);
   if (r.exit_code != kExitOk) {
     Error(r.failure);
@@ -264,8 +238,8 @@ int ConvertBatch(const CommandLine& line, const std::string& output_dir) {
   }
   const WpgrEntry* render = LoadRenderOrSay();
   if (render == nullptr) return kExitFilter;
-  wpgkit::LoadedModule module;
-  if (!LoadModule(line, module)) return kExitFilter;
+  FilterModules modules;
+  if (!LoadModules(line, modules)) return kExitFilter;
   BatchOptions batch;
   batch.output_dir = output_dir;
   batch.jobs = std::max(line.jobs, 1);
@@ -273,7 +247,7 @@ int ConvertBatch(const CommandLine& line, const std::string& output_dir) {
   batch.quiet = line.quiet;
   batch.report = line.report.value_or("");
   batch.convert = ConvertOptionsOf(line);
-  return RunBatch(*render, {FilterOf(module)}, inputs, batch);
+  return RunBatch(*render, modules.ForConverter(), inputs, batch);
 }
 
 int Convert(const CommandLine& line) {
@@ -297,10 +271,10 @@ int Info(const CommandLine& line) {
   if (line.inputs.empty()) return Usage("info needs at least one INPUT");
   const WpgrEntry* render = LoadRenderOrSay();
   if (render == nullptr) return kExitFilter;
-  wpgkit::LoadedModule module;
-  if (!LoadModule(line, module)) return kExitFilter;
-  const Filters filters = {FilterOf(module)};
-  const Readers readers{*render, filters, module.module()};
+  FilterModules modules;
+  if (!LoadModules(line, modules)) return kExitFilter;
+  const Filters filters = modules.ForConverter();
+  const Readers readers{*render, filters, modules.set()};
   int failed = 0, last_code = kExitOk;
   for (const std::string& input : line.inputs) {
     const FileInfo info = Describe(readers, input, line.file_id);
@@ -328,7 +302,9 @@ int Info(const CommandLine& line) {
 int Showcase(const CommandLine& line) {
   if (line.inputs.size() != 1) return Usage("showcase needs one OUTPUT");
   std::string error;
-  if (!wpgkit::WriteOutput(line.inputs[0], ShowcaseDrawing(), error)) {
+  const std::vector<uint8_t> drawing =
+      line.wpg2_showcase ? Wpg2ShowcaseDrawing() : ShowcaseDrawing();
+  if (!wpgkit::WriteOutput(line.inputs[0], drawing, error)) {
     Error("cannot write " + wpgkit::OutputName(line.inputs[0]) + ": " + error);
     return kExitIo;
   }

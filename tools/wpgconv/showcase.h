@@ -12,6 +12,12 @@ namespace wpgconv {
 // The bytes of the showcase drawing as a stand-alone WPG file.
 std::vector<uint8_t> ShowcaseDrawing();
 
+// The WPG 2 showcase drawing, a stand-alone WPG 2 file: figures of every sub-path kind under
+// matrices and groups, pens and brushes with transparency, caps, joins and dashes, gradients
+// and patterns, bitmaps of direct colour, a WPG 1 file in an object capsule, and a text record
+// (which the converter does not draw).
+std::vector<uint8_t> Wpg2ShowcaseDrawing();
+
 }  // namespace wpgconv
 
 #endif

@@ -4,14 +4,15 @@
 
 namespace wpgconv {
 
-void RunTrace(const wpgkit::Module& module, wpgkit::Source& source, const TraceOptions& options,
+void RunTrace(const wpgkit::ModuleSet& modules, wpgkit::Source& source, const TraceOptions& options,
               const std::function<void(const std::string& line)>& out) {
   wpgkit::Recorder recorder;
   recorder.sink = out;
   const int32_t answer = options.break_every ? 1 : 0;
   recorder.on_break = [answer](uint32_t) { return answer; };
   wpgkit::RecorderRoutines routines(recorder);
-  wpgkit::RunInput(module, source, wpgkit::InputFileId(source, options.file_id), routines);
+  const wpgkit::ModuleChoice choice = wpgkit::ChooseInputModule(source, options.file_id);
+  wpgkit::RunInput(modules, source, choice.file_id, routines);
 }
 
 }  // namespace wpgconv

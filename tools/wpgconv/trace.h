@@ -12,12 +12,13 @@
 namespace wpgconv {
 
 struct TraceOptions {
-  uint16_t file_id = 0;      // 0: chosen from the input's first bytes
+  uint16_t file_id = 0;      // 0: chosen, with the module, from the input's first bytes
   bool break_every = false;  // the break routine answers 1 instead of 0
 };
 
-// Runs the input and hands every line to `out` as it is made.
-void RunTrace(const wpgkit::Module& module, wpgkit::Source& source, const TraceOptions& options,
+// Runs the input, and each range it embeds, with the module of its file id, and hands every
+// line to `out` as it is made.
+void RunTrace(const wpgkit::ModuleSet& modules, wpgkit::Source& source, const TraceOptions& options,
               const std::function<void(const std::string& line)>& out);
 
 }  // namespace wpgconv

@@ -17,10 +17,12 @@
 
 namespace wpgkit {
 
-// A byte range of the input that a drawing refers to as an embedded bitmap.
+// A byte range of the input that a drawing refers to as an embedded bitmap (or, from a WPG 2
+// drawing, an embedded WPG 1 file), with the file id to open it with.
 struct EmbedRange {
   uint32_t offset;
   uint32_t length;
+  uint16_t file_id = VW_ID_WPG_BITMAP;
 };
 
 // The SO routines of a host, as the driver needs to know them.
@@ -67,6 +69,41 @@ uint16_t ChooseFileId(std::span<const uint8_t> first_bytes);
 // The file id for an input: the one given, or the one its first bytes call for.
 uint16_t InputFileId(Source& source, uint16_t given);
 
+// Which module an input needs and the file id to open it with: the WPG 2 module (id 1508) for
+// a file whose prefix gives major version 2 (byte 10 of FF 57 50 43 ...), and for an OLE
+// compound document (which that module refuses with VW_OPEN_REFUSED_OLE); otherwise the WPG 1
+// module with ChooseFileId's id.
+enum class ModuleKind : uint8_t { kWpg1, kWpg2 };
+struct ModuleChoice {
+  ModuleKind module;
+  uint16_t file_id;
+};
+ModuleChoice ChooseModule(std::span<const uint8_t> first_bytes);
+// The file id an embedded range is opened with, from its SO_EMBED_INFO block's: 5011 (a WPG 2
+// bitmap) and 1507 (a WPG 1 file in a WPG 2 drawing) as given, anything else 5010.
+uint16_t EmbedFileId(uint32_t info_file_id);
+// The file name of a module's shared object: libvs_wpg.so or libvs_wpg2.so.
+const char* ModuleFileName(ModuleKind module);
+// The module that handles a file id: the WPG 2 module for 1508, 5002 and 5011.
+ModuleKind ModuleOfId(uint16_t file_id);
+// The module and file id for an input: the id given (not 0) with its module, or what the
+// input's first bytes call for (ChooseModule).
+ModuleChoice ChooseInputModule(Source& source, uint16_t given);
+
+// The modules a host opens streams with, one of each kind (null when it has none): an input
+// and each embedded range go to the module of their file id.
+struct ModuleSet {
+  const Module* wpg1 = nullptr;
+  const Module* wpg2 = nullptr;
+  ModuleSet() = default;
+  ModuleSet(const Module* wpg1_module, const Module* wpg2_module)
+      : wpg1(wpg1_module), wpg2(wpg2_module) {}
+  // One module for every stream, whatever its file id.
+  ModuleSet(const Module& module) : wpg1(&module), wpg2(&module) {}  // NOLINT: implicit
+  const Module* Of(ModuleKind kind) const { return kind == ModuleKind::kWpg2 ? wpg2 : wpg1; }
+  const Module* ForId(uint16_t file_id) const { return Of(ModuleOfId(file_id)); }
+};
+
 // What became of one stream.
 struct StreamOutcome {
   bool started = false;      // the instance block and the file record could be had
@@ -95,13 +132,17 @@ struct InputOutcome {
 };
 
 // Runs the input as a stream of `file_id`, then each embedded range its top-level stream
-// referred to (Routines::Embeds), in order, with RunEmbedded.
-InputOutcome RunInput(const Module& module, Source& source, uint16_t file_id, Routines& routines,
-                      int max_reads = kMaxReadCalls);
+// referred to (Routines::Embeds), in order, with RunEmbedded; each with the module of its file
+// id. An embedded drawing's own ranges, whose positions count from the drawing's start, are run
+// right after it. A stream whose module is missing is noted and not run.
+InputOutcome RunInput(const ModuleSet& modules, Source& source, uint16_t file_id,
+                      Routines& routines, int max_reads = kMaxReadCalls);
 
-// Runs an embedded range as a stream of id 5010 over those bytes (positions count from the
-// range's start) with a new instance block, noting "embed <offset> <length>" first. A host
-// may call it while another stream of the module is open, from inside one of its routines.
+// Runs an embedded range as a stream of its file id (5010 for a WPG 1 drawing's bitmaps) over
+// those bytes (positions count from the range's start) with a new instance block, noting
+// "embed <offset> <length>" first (and the id when it is not 5010). A host may call it while
+// another stream of the module is open, from inside one of its routines. A range of id 1507 (a
+// WPG 1 file a WPG 2 drawing holds) needs the WPG 1 module: the host passes that module.
 StreamOutcome RunEmbedded(const Module& module, Source& source, const EmbedRange& range,
                           Routines& routines, int max_reads = kMaxReadCalls);
 

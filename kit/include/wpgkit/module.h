@@ -37,11 +37,13 @@ struct Module {
   bool complete() const;
 };
 
-// A module loaded at run time with dlopen; unloaded when destroyed.
+// A module loaded at run time with dlopen. It stays loaded for the life of the process: the
+// threads that libraries of a conversion start (Pango sorts fonts on threads of its own) may
+// still run when a host is done with the module, and unloading it under them races their
+// teardown; a process that loads a module again gets the same handle.
 class LoadedModule {
  public:
   LoadedModule() = default;
-  ~LoadedModule();
   LoadedModule(const LoadedModule&) = delete;
   LoadedModule& operator=(const LoadedModule&) = delete;
 

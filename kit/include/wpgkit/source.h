@@ -43,6 +43,21 @@ class MemorySource : public Source {
   std::vector<uint8_t> bytes_;
 };
 
+// A range of another source as a source of its own, its positions counting from the range's
+// start; the range is clipped to the end of the other source, which must outlive it.
+class RangeSource : public Source {
+ public:
+  RangeSource(Source& outer, uint64_t offset, uint64_t length);
+  uint64_t size() const override { return length_; }
+  std::unique_ptr<IoObject> Open(uint64_t offset, uint64_t length) override;
+  size_t Peek(uint64_t offset, std::span<uint8_t> dest) override;
+
+ private:
+  Source& outer_;
+  uint64_t offset_;
+  uint64_t length_;
+};
+
 // An open file read on demand with pread; the file is never held whole.
 class FileSource : public Source {
  public:

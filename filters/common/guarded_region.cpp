@@ -1,4 +1,4 @@
-#include "guard.h"
+#include "guarded_region.h"
 
 #include <atomic>
 #include <csetjmp>
@@ -7,9 +7,6 @@
 #include "vs/vs_host.h"
 
 namespace {
-
-constexpr char kSourcePath[] = "filters/wpg/vs_wpg";
-constexpr char kLockName[] = "Filters.WPG.ACC";
 
 // Replaced by every open and read by other instances at any time: one indivisible value.
 std::atomic<VwLockHandle> g_lock{nullptr};
@@ -24,7 +21,7 @@ VwLockTable* LockTable() {
 
 void WpgAcquireLock() {
   VwLockTable* table = LockTable();
-  if (table != nullptr && table->acquire != nullptr) g_lock.store(table->acquire(kLockName));
+  if (table != nullptr && table->acquire != nullptr) g_lock.store(table->acquire(kWpgLockName));
 }
 
 void WpgReleaseLock() {
@@ -38,11 +35,11 @@ bool WpgRunGuarded(int32_t line, void (*work)(void*), void* context) {
   volatile bool completed = false;  // read after a jump back
   sigjmp_buf env;
   if (sigsetjmp(env, 0) == 0) {
-    const auto pushed = static_cast<int16_t>(Win32VPushBailOutEx(env, kSourcePath, line));
+    const auto pushed = static_cast<int16_t>(Win32VPushBailOutEx(env, kWpgSourcePath, line));
     // The trap lives in plain storage and is destroyed explicitly: a jump back to the jump
     // point skips its destructor, which is defined only for an object that has none to run.
     alignas(QuorExceptionTrap) unsigned char storage[sizeof(QuorExceptionTrap)];
-    auto* trap = new (storage) QuorExceptionTrap(pushed, kSourcePath, line);
+    auto* trap = new (storage) QuorExceptionTrap(pushed, kWpgSourcePath, line);
     work(context);
     trap->~QuorExceptionTrap();
     completed = true;
