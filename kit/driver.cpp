@@ -95,9 +95,7 @@ const char* ModuleFileName(ModuleKind module) {
 }
 
 ModuleKind ModuleOfId(uint16_t file_id) {
-  const bool wpg2 =
-      file_id == VW_ID_WPG2_FILE || file_id == VW_ID_WPG2_RECORDS || file_id == VW_ID_WPG2_BITMAP;
-  return wpg2 ? ModuleKind::kWpg2 : ModuleKind::kWpg1;
+  return RecordFormatOf(file_id) == RecordFormat::kWpg2 ? ModuleKind::kWpg2 : ModuleKind::kWpg1;
 }
 
 ModuleChoice ChooseInputModule(Source& source, uint16_t given) {

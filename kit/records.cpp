@@ -113,10 +113,27 @@ std::optional<RecordFrame> FrameAt(SourceReader& r, uint64_t offset, RecordForma
   return f;
 }
 
+RecordFormat RecordFormatOf(uint16_t file_id) {
+  const bool wpg2 =
+      file_id == VW_ID_WPG2_FILE || file_id == VW_ID_WPG2_RECORDS || file_id == VW_ID_WPG2_BITMAP;
+  return wpg2 ? RecordFormat::kWpg2 : RecordFormat::kWpg1;
+}
+
 uint64_t FirstRecordOffset(SourceReader& r, uint16_t file_id) {
   uint32_t start;
-  if (file_id == VW_ID_WPG_RECORDS || file_id == VW_ID_WPG_BITMAP) return 0;
-  if (file_id == VW_ID_WPG_FILE && r.Dword(kDataStartAt, start)) return start;
+  switch (file_id) {
+    case VW_ID_WPG_RECORDS:
+    case VW_ID_WPG_BITMAP:
+    case VW_ID_WPG2_RECORDS:
+    case VW_ID_WPG2_BITMAP:
+      return 0;
+    case VW_ID_WPG_FILE:
+    case VW_ID_WPG2_FILE:
+      if (r.Dword(kDataStartAt, start)) return start;
+      break;
+    default:
+      break;
+  }
   return r.size();
 }
 

@@ -92,10 +92,20 @@ TEST(RecordWalk, WhereRecordsStartAndFileHeaders) {
   const std::vector<uint8_t> file = WpgBuilder{}.FileHeader(20).Raw(Bytes{0, 0, 0, 0}).Take();
   wpgkit::MemorySource source(file);
   wpgkit::SourceReader reader(source, 64);
-  EXPECT_EQ(wpgkit::FirstRecordOffset(reader, VW_ID_WPG_FILE), 20u);
-  EXPECT_EQ(wpgkit::FirstRecordOffset(reader, VW_ID_WPG_RECORDS), 0u);
-  EXPECT_EQ(wpgkit::FirstRecordOffset(reader, VW_ID_WPG_BITMAP), 0u);
-  EXPECT_EQ(wpgkit::FirstRecordOffset(reader, 1234), file.size());
+  struct Id {
+    uint16_t file_id;
+    uint64_t first;
+    RecordFormat format;
+  } ids[] = {
+      {VW_ID_WPG_FILE, 20, RecordFormat::kWpg1},    {VW_ID_WPG_RECORDS, 0, RecordFormat::kWpg1},
+      {VW_ID_WPG_BITMAP, 0, RecordFormat::kWpg1},   {VW_ID_WPG2_FILE, 20, RecordFormat::kWpg2},
+      {VW_ID_WPG2_RECORDS, 0, RecordFormat::kWpg2}, {VW_ID_WPG2_BITMAP, 0, RecordFormat::kWpg2},
+      {1234, file.size(), RecordFormat::kWpg1},
+  };
+  for (const Id& id : ids) {
+    EXPECT_EQ(wpgkit::FirstRecordOffset(reader, id.file_id), id.first) << id.file_id;
+    EXPECT_EQ(wpgkit::RecordFormatOf(id.file_id), id.format) << id.file_id;
+  }
 
   const auto header = wpgkit::ReadFileHeader(source);
   ASSERT_TRUE(header.has_value());

@@ -42,9 +42,12 @@ using wpgkit::RecordFormat;
 using wpgkit::RecordFrame;
 using Reader = wpgkit::SourceReader;
 
-// The records of a WPG 1 drawing of `file_id`.
+// The records of a WPG 1 drawing of `file_id`; none for a WPG 2 input, whose records hold
+// nothing of what this scan looks for.
 wpgkit::RecordWalk DrawingRecords(Reader& r, uint16_t file_id) {
-  return wpgkit::RecordWalk(r, RecordFormat::kWpg1, wpgkit::FirstRecordOffset(r, file_id));
+  const bool wpg1 = wpgkit::RecordFormatOf(file_id) == RecordFormat::kWpg1;
+  return wpgkit::RecordWalk(r, RecordFormat::kWpg1,
+                            wpg1 ? wpgkit::FirstRecordOffset(r, file_id) : r.size());
 }
 
 std::optional<RecordBox> BoxAt(Reader& r, uint64_t at) {

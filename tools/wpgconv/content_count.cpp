@@ -15,14 +15,61 @@ constexpr KindName kKindNames[] = {
     {"lines", "line", "lines"},
     {"polylines", "polyline", "polylines"},
     {"polygons", "polygon", "polygons"},
+    {"compound_polygons", "compound polygon", "compound polygons"},
     {"curves", "curve", "curves"},
     {"ellipses_and_arcs", "ellipse or arc", "ellipses and arcs"},
     {"rectangles", "rectangle", "rectangles"},
     {"text_runs", "text run", "text runs"},
     {"bitmaps", "bitmap", "bitmaps"},
+    {"groups", "group", "groups"},
+    {"embedded_wpg1", "embedded WPG 1 drawing", "embedded WPG 1 drawings"},
+    {"embedded_wpg2", "embedded WPG 2 drawing", "embedded WPG 2 drawings"},
     {"other_embedded", "other embedded object", "other embedded objects"},
+    {"postscript", "embedded PostScript object", "embedded PostScript objects"},
 };
 static_assert(std::size(kKindNames) == kKindCount, "every kind has its name");
+
+// What is not drawn, by reason; the index is the reason.
+constexpr KindName kNotDrawnNames[kNotDrawnReasons] = {
+    {},
+    {"text", "text record", "text records"},
+    {"capsule_formats", "object capsule in a format that is not read",
+     "object capsules in formats that are not read"},
+    {"envelopes", "envelope drawn without its distortion",
+     "envelopes drawn without their distortion"},
+    {"textures", "texture drawn as its dominant colour",
+     "textures drawn as their dominant colours"},
+    {"too_deep", "record nested too deep", "records nested too deep"},
+    {"bitmaps_without_data", "bitmap record without bitmap data",
+     "bitmap records without bitmap data"},
+    {"colour_transfers", "colour transfer not applied", "colour transfers not applied"},
+    {"pen_patterns", "pen pattern drawn solid", "pen patterns drawn solid"},
+};
+static_assert(VW_NOT_DRAWN_TEXT == 1 && VW_NOT_DRAWN_FORMAT == 2 && VW_DRAWN_UNDISTORTED == 3 &&
+                  VW_DRAWN_TEXTURE_COLOUR == 4 && VW_NOT_DRAWN_TOO_DEEP == 5 &&
+                  VW_NOT_DRAWN_NO_BITMAP == 6 && VW_NOT_DRAWN_TRANSFER == 7 &&
+                  VW_DRAWN_SOLID_PEN == 8,
+              "the names stand at their reasons");
+
+// The WPG 2 records a figure or a group comes from.
+constexpr uint32_t kPolylineRecord = 21;
+constexpr uint32_t kChartRecord = 31;
+constexpr uint32_t kGroupRecord = 32;
+constexpr uint32_t kCapsuleRecord = 33;
+
+// The kind of a WPG 2 figure by its record; a polyline's waits for its first sub-path, which
+// says whether it is closed (a polygon). A record of no row counts as a polyline.
+struct FigureRow {
+  uint32_t record_type;
+  Kind kind;
+};
+constexpr FigureRow kFigureRows[] = {
+    {22, Kind::kCurves},          {23, Kind::kCurves},           {24, Kind::kRectangles},
+    {25, Kind::kEllipsesAndArcs}, {26, Kind::kCompoundPolygons},
+};
+
+// The formats of an object capsule's images that hold PostScript: EPS and PostScript.
+constexpr uint32_t kPostScriptFormats[] = {10, 25};
 
 template <class T>
 T PayloadOf(std::span<const uint8_t> payload) {
@@ -78,6 +125,8 @@ struct EmbedRow {
 };
 constexpr EmbedRow kEmbedRows[] = {
     {VW_ID_WPG_BITMAP, Kind::kBitmaps},
+    {VW_ID_WPG2_BITMAP, Kind::kBitmaps},
+    {VW_ID_WPG_FILE, Kind::kEmbeddedWpg1},
 };
 
 // Character sets by identifier; the WordPerfect sets of one character each follow their base.
@@ -103,6 +152,10 @@ const KindName& NameOf(Kind kind) {
   return kKindNames[static_cast<size_t>(kind)];
 }
 
+const KindName* NotDrawnName(uint32_t reason) {
+  return reason > 0 && reason < kNotDrawnReasons ? &kNotDrawnNames[reason] : nullptr;
+}
+
 std::string CharsetName(uint32_t charset) {
   for (const CharsetRow& row : kCharsets) {
     if (row.charset == charset) return row.name;
@@ -125,6 +178,7 @@ void CountingHost::Attach(const wpgkit::Module& module, WpgProc* proc) {
       Bind<SO_BITMAP_HEADER, &CountingHost::BitmapHeader>(),
       Bind<SO_DRAW_HEADER, &CountingHost::DrawHeader>(),
       Bind<SO_DRAW_ITEM, &CountingHost::DrawItem>(),
+      Bind<SO_DRAW_ATTR, &CountingHost::DrawAttr>(),
       Bind<SO_EMBED_INFO, &CountingHost::EmbedInfo>(),
       Bind<SO_CHAR_SET, &CountingHost::CharSet>(),
       Bind<SO_PATTERN, &CountingHost::Pattern>(),
@@ -157,7 +211,9 @@ void CountingHost::BitmapHeader(const void* header) {
   contents_.bitmaps.push_back({h.width, h.height, h.bits_per_pixel});
 }
 
+// The page is the input's own; the header of a drawing it embeds is not.
 void CountingHost::DrawHeader(const void* header) {
+  if (contents_.header) return;
   VwVectorHeader h;
   std::memcpy(&h, header, sizeof h);
   contents_.header = h;
@@ -166,15 +222,75 @@ void CountingHost::DrawHeader(const void* header) {
 void CountingHost::DrawItem(uint32_t item, uint32_t size, const void* payload) {
   if (item == VW_ITEM_TEXT_BEGIN) in_text_ = true;
   if (item == VW_ITEM_TEXT_END) in_text_ = false;
-  const auto* row = std::find_if(std::begin(kItemRows), std::end(kItemRows),
-                                 [item](const ItemRow& r) { return r.item == item; });
-  if (row == std::end(kItemRows)) return;
   const std::span<const uint8_t> bytes = payload != nullptr
                                              ? std::span(static_cast<const uint8_t*>(payload), size)
                                              : std::span<const uint8_t>();
+  Wpg2Item(item, bytes);
+  const auto* row = std::find_if(std::begin(kItemRows), std::end(kItemRows),
+                                 [item](const ItemRow& r) { return r.item == item; });
+  if (row == std::end(kItemRows)) return;
   if (const std::optional<Kind> kind = row->by_payload ? row->by_payload(bytes) : row->kind) {
     Count(*kind);
   }
+}
+
+void CountingHost::Wpg2Item(uint32_t item, std::span<const uint8_t> payload) {
+  switch (item) {
+    case VW_ITEM_FIGURE_BEGIN: {
+      const auto figure = PayloadOf<VwFigure>(payload);
+      const auto* row =
+          std::find_if(std::begin(kFigureRows), std::end(kFigureRows),
+                       [&](const FigureRow& r) { return r.record_type == figure.record_type; });
+      polyline_begun_ = row == std::end(kFigureRows);
+      if (!polyline_begun_) Count(row->kind);
+      break;
+    }
+    case VW_ITEM_SUBPATH_BEGIN:
+    case VW_ITEM_FIGURE_END:
+      if (!polyline_begun_) break;
+      polyline_begun_ = false;
+      Count(item == VW_ITEM_SUBPATH_BEGIN &&
+                    (PayloadOf<VwSubpath>(payload).flags & VW_SUBPATH_CLOSED) != 0
+                ? Kind::kPolygons
+                : Kind::kPolylines);
+      break;
+    case VW_ITEM_GROUP_BEGIN: {
+      const uint32_t type = PayloadOf<VwGroup>(payload).record_type;
+      // A chart is drawn as the group it holds; an envelope's group is said as not drawn.
+      if (type == kGroupRecord || type == kChartRecord) Count(Kind::kGroups);
+      groups_.push_back({type, false});
+      break;
+    }
+    case VW_ITEM_GROUP_END:
+      if (groups_.empty()) break;
+      if (groups_.back().record_type == kCapsuleRecord && !groups_.back().holds_wpg1) {
+        Count(Kind::kEmbeddedWpg2);
+      }
+      groups_.pop_back();
+      break;
+    case VW_ITEM_NOT_DRAWN:
+      NotDrawn(PayloadOf<VwNotDrawn>(payload));
+      break;
+    default:
+      break;
+  }
+}
+
+void CountingHost::NotDrawn(const VwNotDrawn& n) {
+  if (NotDrawnName(n.reason) == nullptr) return;
+  ++contents_.not_drawn[n.reason];
+  if (n.reason == VW_NOT_DRAWN_TEXT) Count(Kind::kTextRuns);
+  if (n.reason == VW_NOT_DRAWN_FORMAT) {
+    const bool postscript = std::find(std::begin(kPostScriptFormats), std::end(kPostScriptFormats),
+                                      n.detail) != std::end(kPostScriptFormats);
+    Count(postscript ? Kind::kPostScript : Kind::kOtherEmbedded);
+  }
+}
+
+void CountingHost::DrawAttr(uint32_t item, uint32_t size, const void* payload) {
+  if (item != VW_ATTR_FRAME || contents_.frame || payload == nullptr) return;
+  contents_.frame =
+      PayloadOf<VwDrawingFrame>(std::span(static_cast<const uint8_t*>(payload), size));
 }
 
 void CountingHost::EmbedInfo(const void* info) {
@@ -187,7 +303,13 @@ void CountingHost::EmbedInfo(const void* info) {
     return;
   }
   Count(row->kind);
-  if (row->kind == Kind::kBitmaps) embeds_.push_back({block.offset, block.length});
+  if (row->kind == Kind::kEmbeddedWpg1) {
+    const auto capsule = std::find_if(groups_.rbegin(), groups_.rend(), [](const OpenGroup& g) {
+      return g.record_type == kCapsuleRecord;
+    });
+    if (capsule != groups_.rend()) capsule->holds_wpg1 = true;
+  }
+  embeds_.push_back({block.offset, block.length, wpgkit::EmbedFileId(block.file_id)});
 }
 
 void CountingHost::Char(uint32_t) {

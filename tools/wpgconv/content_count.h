@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,17 @@ enum class Kind : uint8_t {
   kLines,
   kPolylines,
   kPolygons,
+  kCompoundPolygons,  // WPG 2: one figure of several outlines
   kCurves,
   kEllipsesAndArcs,
   kRectangles,
-  kTextRuns,
+  kTextRuns,  // WPG 2: text records, which are not drawn
   kBitmaps,
-  kOtherEmbedded,  // embedded objects that are neither bitmaps nor PostScript
+  kGroups,
+  kEmbeddedWpg1,   // WPG 1 files an object capsule holds
+  kEmbeddedWpg2,   // WPG 2 images an object capsule holds, drawn in place
+  kOtherEmbedded,  // embedded objects that are neither bitmaps, drawings nor PostScript
+  kPostScript,
   kCount
 };
 inline constexpr size_t kKindCount = static_cast<size_t>(Kind::kCount);
@@ -40,6 +46,11 @@ struct KindName {
 };
 const KindName& NameOf(Kind kind);
 
+// What a WPG 2 drawing holds that is not drawn, or is drawn simplified, by the reason the
+// module gives (VwNotDrawnReason), each with its JSON key and its words for one and many.
+inline constexpr size_t kNotDrawnReasons = VW_DRAWN_SOLID_PEN + 1;
+const KindName* NotDrawnName(uint32_t reason);
+
 struct BitmapSize {
   uint32_t width = 0, height = 0, depth = 0;  // depth in bits per pixel
 };
@@ -48,8 +59,10 @@ struct BitmapSize {
 struct Contents {
   bool drawing = false;  // the input's own stream is a drawing section (else a bitmap)
   std::optional<VwVectorHeader> header;  // the drawing header
+  std::optional<VwDrawingFrame> frame;   // WPG 2: the units and extent of Start WPG
   std::array<uint64_t, kKindCount> counts{};
-  uint64_t characters = 0;  // of the text runs
+  std::array<uint64_t, kNotDrawnReasons> not_drawn{};  // by reason
+  uint64_t characters = 0;                             // of the text runs
   // Each bitmap's size as its stream gives it: the input's own, or those the drawing embeds,
   // in order.
   std::vector<BitmapSize> bitmaps;
@@ -76,6 +89,7 @@ class CountingHost : public wpgkit::Routines {
   void BitmapHeader(const void* header);
   void DrawHeader(const void* header);
   void DrawItem(uint32_t item, uint32_t size, const void* payload);
+  void DrawAttr(uint32_t item, uint32_t size, const void* payload);
   void EmbedInfo(const void* info);
   void Char(uint32_t code);
   void CharSet(uint32_t charset);
@@ -83,6 +97,9 @@ class CountingHost : public wpgkit::Routines {
 
  private:
   void Count(Kind kind) { ++contents_.counts[static_cast<size_t>(kind)]; }
+  // The WPG 2 items: figures, groups and what is not drawn.
+  void Wpg2Item(uint32_t item, std::span<const uint8_t> payload);
+  void NotDrawn(const VwNotDrawn& n);
 
   Contents contents_;
   bool top_stream_ = true;  // the input's own stream, before any embedded one
@@ -91,6 +108,15 @@ class CountingHost : public wpgkit::Routines {
   uint32_t charset_ = VW_CHARSET_INITIAL;
   uint32_t patterns_ = 0;
   std::vector<wpgkit::EmbedRange> embeds_;
+  // WPG 2: a polyline figure begun, whose first sub-path says whether it is closed.
+  bool polyline_begun_ = false;
+  // The record types of the groups open, innermost last; an object capsule's is marked when a
+  // WPG 1 file in it has come.
+  struct OpenGroup {
+    uint32_t record_type;
+    bool holds_wpg1;
+  };
+  std::vector<OpenGroup> groups_;
 };
 
 }  // namespace wpgconv

@@ -47,6 +47,27 @@ std::string VersionOf(const FileInfo& info) {
   return std::to_string(info.header->major) + "." + std::to_string(info.header->minor);
 }
 
+// An input without a file header by the id it is read with: what it is, and its form in JSON.
+struct HeaderlessForm {
+  uint16_t file_id;
+  const char* what;
+  const char* form;
+};
+constexpr HeaderlessForm kHeaderlessForms[] = {
+    {VW_ID_WPG_BITMAP, "WPG 1 bitmap record", "bitmap record"},
+    {VW_ID_WPG2_RECORDS, "WPG 2 records without a prefix", "records"},
+    {VW_ID_WPG2_BITMAP, "WPG 2 bitmap record", "bitmap record"},
+};
+constexpr HeaderlessForm kWpg1Records = {VW_ID_WPG_RECORDS, "WPG 1 records without a file header",
+                                         "records"};
+
+const HeaderlessForm& HeaderlessFormOf(uint16_t file_id) {
+  for (const HeaderlessForm& f : kHeaderlessForms) {
+    if (f.file_id == file_id) return f;
+  }
+  return kWpg1Records;
+}
+
 // What the input is as a whole: "WPG 1.0 drawing", "WPG 1 records without a file header" ...
 std::string WhatItIs(const FileInfo& info) {
   const bool read = info.not_read.empty();
@@ -54,13 +75,11 @@ std::string WhatItIs(const FileInfo& info) {
     const char* section = !read ? "file" : info.contents.drawing ? "drawing" : "bitmap";
     return "WPG " + VersionOf(info) + " " + section;
   }
-  return info.file_id == VW_ID_WPG_BITMAP ? "WPG 1 bitmap record"
-                                          : "WPG 1 records without a file header";
+  return HeaderlessFormOf(info.file_id).what;
 }
 
 const char* FormOf(const FileInfo& info) {
-  if (info.header) return "file";
-  return info.file_id == VW_ID_WPG_BITMAP ? "bitmap record" : "records";
+  return info.header ? "file" : HeaderlessFormOf(info.file_id).form;
 }
 
 // Inches to a ten-thousandth.
@@ -68,13 +87,27 @@ double Inches(uint32_t units, uint32_t per_inch) {
   return per_inch == 0 ? 0 : std::round(double(units) / per_inch * 10000) / 10000;
 }
 
-std::string PageText(const VwVectorHeader& h) {
+const char* PrecisionName(const VwDrawingFrame& f) {
+  return f.precision == 0 ? "16-bit" : "16.16";
+}
+
+std::string PointText(int32_t x, int32_t y) {
+  return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+}
+
+// The page; for WPG 2 also where its extent lies and the precision of the positions.
+std::string PageText(const Contents& c) {
+  const VwVectorHeader& h = *c.header;
   std::string text = Number(Inches(h.width, h.units_x)) + " x " +
                      Number(Inches(h.height, h.units_y)) + " in, " + std::to_string(h.width) +
                      " x " + std::to_string(h.height) + " drawing units (";
   text += h.units_x == h.units_y ? std::to_string(h.units_x)
                                  : std::to_string(h.units_x) + " x " + std::to_string(h.units_y);
-  return text + " per inch)";
+  text += " per inch)";
+  if (!c.frame) return text;
+  const VwDrawingFrame& f = *c.frame;
+  return text + " from " + PointText(f.extent_left, f.extent_bottom) + " to " +
+         PointText(f.extent_right, f.extent_top) + ", " + PrecisionName(f) + " positions";
 }
 
 std::string BitmapText(const BitmapSize& b) {
@@ -90,11 +123,18 @@ std::string ContentsText(const FileInfo& info) {
     if (info.contents.counts[k] > 0)
       parts.push_back(Counted(info.contents.counts[k], name.one, name.many));
   }
-  if (info.survey.postscript > 0) {
-    parts.push_back(Counted(info.survey.postscript, "embedded PostScript object",
-                            "embedded PostScript objects"));
-  }
   return parts.empty() ? "nothing" : Joined(parts, ", ");
+}
+
+// What of the contents is not drawn, or drawn simplified; empty when nothing is.
+std::string NotDrawnText(const Contents& c) {
+  std::vector<std::string> parts;
+  for (uint32_t reason = 0; reason < kNotDrawnReasons; ++reason) {
+    if (c.not_drawn[reason] == 0) continue;
+    const KindName& name = *NotDrawnName(reason);
+    parts.push_back(Counted(c.not_drawn[reason], name.one, name.many));
+  }
+  return Joined(parts, ", ");
 }
 
 std::string TextText(const FileInfo& info) {
@@ -171,30 +211,38 @@ const char* WalkEndName(wpgkit::WalkEnd end) {
 
 Json FramingJson(const RecordSurvey& s) {
   Json j;
+  j["first_record"] = s.first_record;
   j["records"] = s.records;
   j["end"] = WalkEndName(s.end);
   j["end_offset"] = s.end_offset;
   j["bytes_after_end"] = s.bytes_after;
   j["cut_short"] = s.cut_short;
-  if (s.fields_measured) {
-    Json past = Json::array();
-    for (const RecordAt& r : s.past_length)
-      past.push_back({{"type", r.type}, {"offset", r.offset}});
-    j["records_past_length"] = past;
-  } else {
-    j["records_past_length"] = nullptr;
-  }
+  Json past = Json::array();
+  for (const RecordAt& r : s.past_length) past.push_back({{"type", r.type}, {"offset", r.offset}});
+  j["records_past_length"] = past;
   Json unknown = Json::object();
   for (const auto& [type, n] : s.unknown_types) unknown[std::to_string(type)] = n;
   j["unknown_types"] = unknown;
   return j;
 }
 
+Json RectJson(int32_t left, int32_t bottom, int32_t right, int32_t top) {
+  return {{"left", left}, {"bottom", bottom}, {"right", right}, {"top", top}};
+}
+
+// What Start WPG gives beside the page's size.
+void AddFrameJson(const VwDrawingFrame& f, Json& page) {
+  page["extent"] = RectJson(f.extent_left, f.extent_bottom, f.extent_right, f.extent_top);
+  page["viewport"] = RectJson(f.viewport_left, f.viewport_bottom, f.viewport_right, f.viewport_top);
+  page["precision"] = PrecisionName(f);
+}
+
 // What the module reported; all null when it did not read the input.
 void AddContentsJson(const FileInfo& info, Json& j) {
   const Contents& c = info.contents;
   if (!info.not_read.empty()) {
-    for (const char* key : {"page", "counts", "characters", "bitmaps", "charsets", "typefaces"}) {
+    for (const char* key :
+         {"page", "counts", "not_drawn", "characters", "bitmaps", "charsets", "typefaces"}) {
       j[key] = nullptr;
     }
     return;
@@ -207,13 +255,18 @@ void AddContentsJson(const FileInfo& info, Json& j) {
                  {"height_units", h.height},
                  {"units_per_inch_x", h.units_x},
                  {"units_per_inch_y", h.units_y}};
+    if (c.frame) AddFrameJson(*c.frame, j["page"]);
   } else {
     j["page"] = nullptr;
   }
   Json counts;
   for (size_t k = 0; k < kKindCount; ++k) counts[NameOf(static_cast<Kind>(k)).key] = c.counts[k];
-  counts["postscript"] = info.survey.postscript;
   j["counts"] = counts;
+  Json not_drawn = Json::object();
+  for (uint32_t reason = 0; reason < kNotDrawnReasons; ++reason) {
+    if (c.not_drawn[reason] > 0) not_drawn[NotDrawnName(reason)->key] = c.not_drawn[reason];
+  }
+  j["not_drawn"] = not_drawn;
   j["characters"] = c.characters;
   Json bitmaps = Json::array();
   for (const BitmapSize& b : c.bitmaps) {
@@ -262,6 +315,7 @@ FileInfo Read(const Readers& readers, const std::string& input, uint16_t file_id
     CountingHost host;
     wpgkit::RunInput(readers.modules, source, info.file_id, host);
     info.contents = host.contents();
+    info.contents.counts[static_cast<size_t>(Kind::kPostScript)] += info.survey.postscript;
   }
   return info;
 }
@@ -285,7 +339,7 @@ std::string InfoText(const FileInfo& info) {
     text += label + value + "\n";
   };
   const Contents& c = info.contents;
-  if (c.header) line("page:", PageText(*c.header));
+  if (c.header) line("page:", PageText(c));
   if (!c.drawing && info.not_read.empty() && !c.bitmaps.empty()) {
     line("bitmap:", BitmapText(c.bitmaps[0]));
   }
@@ -295,6 +349,7 @@ std::string InfoText(const FileInfo& info) {
     for (const BitmapSize& b : c.bitmaps) sizes.push_back(BitmapText(b));
     line("bitmaps:", Joined(sizes, "; "));
   }
+  if (const std::string n = NotDrawnText(c); !n.empty()) line("not drawn:", n);
   if (const std::string t = TextText(info); !t.empty()) line("text:", t);
   line("framing:", FramingText(info.survey));
   if (info.warnings.empty()) line("warnings:", "none");

@@ -26,19 +26,20 @@ struct RecordSurvey {
   bool has_end = true;   // an end record belongs to the records (not to a lone bitmap record)
   uint64_t records = 0;  // before the end record
   wpgkit::WalkEnd end = wpgkit::WalkEnd::kWalking;
-  uint64_t end_offset = 0;   // of the end record or the end byte; where the walk stopped
-  uint64_t bytes_after = 0;  // of the input after the end record or the end byte
-  bool cut_short = false;    // the input ends inside a record
-  // WPG 1: the records whose fields need more bytes than their length gives, which a reader
-  // reads past; their fields are measured only in WPG 1.
-  bool fields_measured = false;
+  uint64_t end_offset = 0;    // of the end record or the end byte; where the walk stopped
+  uint64_t bytes_after = 0;   // of the input after the end record or the end byte
+  uint64_t first_record = 0;  // where the walk started
+  bool cut_short = false;     // the input ends inside a record
+  // The records whose fields need more bytes than their length gives, which a reader reads
+  // past (or, in WPG 2, cuts short).
   std::vector<RecordAt> past_length;
   std::map<uint8_t, uint64_t> unknown_types;  // type -> records
   uint64_t postscript = 0;
   std::vector<uint16_t> typefaces;  // of the text attribute records, in the order first named
 };
 
-// Walks the records of an input of `file_id` (a file of either version by its header).
+// Walks the records of an input of `file_id` (a file of either version by its header, other
+// inputs by the framing of their id).
 RecordSurvey SurveyRecords(wpgkit::Source& source, uint16_t file_id,
                            const std::optional<wpgkit::FileHeader>& header);
 

@@ -87,8 +87,13 @@ struct RecordFrame {
 // The record at `offset`; nothing when the input ends inside its type or count fields.
 std::optional<RecordFrame> FrameAt(SourceReader& reader, uint64_t offset, RecordFormat format);
 
-// Where the records of an input of `file_id` start: at the offset a file header gives (1507),
-// at the start (5001, and a bitmap record of 5010); past the end for any other id.
+// The framing of the records of an input of `file_id`: WPG 2 for the ids of the WPG 2 module
+// (1508, 5002, 5011), WPG 1 for any other.
+RecordFormat RecordFormatOf(uint16_t file_id);
+
+// Where the records of an input of `file_id` start: at the offset a file header or prefix gives
+// (1507, 1508), at the start (5001 and 5002, and a bitmap record of 5010 or 5011); past the end
+// for any other id.
 uint64_t FirstRecordOffset(SourceReader& reader, uint16_t file_id);
 
 // How a walk over records ended.
