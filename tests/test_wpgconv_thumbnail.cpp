@@ -1,11 +1,12 @@
 // The thumbnailer entry as a file manager runs it: its group, its type and its Exec line with
-// %i, %o and %s substituted, on drawings that stand upright or lie on their side, on the real
-// files, and on files it refuses, which leave no thumbnail behind.
+// %i, %o and %s substituted, on drawings of both versions that stand upright or lie on their
+// side, on the real files, and on files it refuses, which leave no thumbnail behind.
 #include <map>
 
 #include "cli_run.h"
 #include "png_image.h"
 #include "showcase.h"
+#include "wpgkit/wpg2_builder.h"
 
 namespace wpgtest {
 namespace {
@@ -78,14 +79,22 @@ TEST_F(Thumbnailer, LongerSideIsTheSizeOnAWhitePage) {
                                        .Path(6, diagonal)
                                        .End()
                                        .Take());
+  WriteBytes(Path("landscape2.wpg"), wpgconv::Wpg2ShowcaseDrawing());  // 8 x 6 inches
+  const Point tall[] = {{0, 0}, {600, 2400}};
+  WriteBytes(Path("portrait2.wpg"), wpgkit::Wpg2Builder{}
+                                        .Prefix()
+                                        .Start({0, 0, 600, 2400})
+                                        .PenSize(10, 10)
+                                        .Polyline({wpgkit::kWpg2FlagFrame}, tall)
+                                        .End()
+                                        .Take());
   struct Case {
     const char* input;
     int size, width, height;
   } cases[] = {
-      {"landscape.wpg", 128, 128, 96},
-      {"landscape.wpg", 256, 256, 192},
-      {"portrait.wpg", 128, 43, 128},
-      {"portrait.wpg", 1024, 342, 1024},
+      {"landscape.wpg", 128, 128, 96},   {"landscape.wpg", 256, 256, 192},
+      {"portrait.wpg", 128, 43, 128},    {"portrait.wpg", 1024, 342, 1024},
+      {"landscape2.wpg", 256, 256, 192}, {"portrait2.wpg", 128, 32, 128},
   };
   for (const Case& c : cases) {
     const Outcome r = Thumbnail(Path(c.input), c.size);
@@ -103,36 +112,48 @@ TEST_F(Thumbnailer, LongerSideIsTheSizeOnAWhitePage) {
 TEST_F(Thumbnailer, RefusedFilesLeaveNoThumbnail) {
   WriteBytes(Path("letter.txt"), {'D', 'e', 'a', 'r', ' ', 'r', 'e', 'a', 'd', 'e', 'r', '\n'});
   WriteBytes(Path("empty.wpg"), {});
-  for (const char* input : {"letter.txt", "empty.wpg", "missing.wpg"}) {
+  // A WPG 2 file with an encryption key, and one wrapped in an OLE compound document.
+  WriteBytes(Path("locked2.wpg"),
+             wpgkit::Wpg2Builder{}.Prefix(26, 22, 2, 0, 1).Start({0, 0, 1200, 1200}).End().Take());
+  std::vector<uint8_t> ole = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  ole.resize(512);
+  WriteBytes(Path("wrapped2.wpg"), ole);
+  const std::vector<std::string> inputs = {"empty.wpg", "letter.txt", "locked2.wpg",
+                                           "wrapped2.wpg"};
+  for (const char* input :
+       {"letter.txt", "empty.wpg", "missing.wpg", "locked2.wpg", "wrapped2.wpg"}) {
     const Outcome r = Thumbnail(Path(input), 128);
     EXPECT_NE(r.code, 0) << input;
     // Neither the thumbnail nor a temporary file of it.
-    EXPECT_EQ(Names(dir_), (std::vector<std::string>{"empty.wpg", "letter.txt"})) << input;
+    EXPECT_EQ(Names(dir_), inputs) << input;
   }
 }
 
-// Every real file of version 1 gets its thumbnail; one the modules here do not read, none.
+// Every real file, of either version, gets its thumbnail, which is not all of one colour but for
+// the one whose drawing shows nothing on its page (its bitmaps lie below the page, as wpg2svg
+// also draws them, and its text is not drawn).
 TEST_F(Thumbnailer, CorpusFiles) {
   const char* corpus = std::getenv("WPG_CORPUS_DIR");
   if (corpus == nullptr) GTEST_SKIP() << "WPG_CORPUS_DIR is not set";
-  int thumbnails = 0;
+  std::map<char, int> thumbnails;  // by major version
   for (const std::string& name : Names(corpus)) {
     if (!name.ends_with(".wpg")) continue;
     const std::string input = std::string(corpus) + "/" + name;
     unlink(Path("thumbnail.png").c_str());
     const Outcome r = Thumbnail(input, 256);
-    const bool version_one = Slurp(input).substr(10, 1) == "\x01";
-    if (!version_one && r.code != 0) {
-      EXPECT_FALSE(std::ifstream(Path("thumbnail.png")).good()) << name;
-      continue;
-    }
     ASSERT_EQ(r.code, 0) << name << ": " << r.err;
     const PngImage png = PngImage::FromFile(Path("thumbnail.png"));
     ASSERT_TRUE(png.ok()) << name;
     EXPECT_EQ(std::max(png.width(), png.height()), 256) << name;
-    ++thumbnails;
+    bool drawn = false;
+    for (int y = 0; y < png.height() && !drawn; ++y) {
+      for (int x = 0; x < png.width() && !drawn; ++x) drawn = png.At(x, y) != png.At(0, 0);
+    }
+    EXPECT_EQ(drawn, name != "imagemagick-input-v2.wpg") << name;
+    ++thumbnails[Slurp(input)[10]];
   }
-  EXPECT_GT(thumbnails, 0);
+  EXPECT_GT(thumbnails['\x01'], 0);
+  EXPECT_GT(thumbnails['\x02'], 0);
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 # data directory of its own beside the system's, update-mime-database builds the database, and
 # shared-mime-info's tools (mimetype, which xdg-mime runs outside a desktop, and gio) name the
 # type of WPG 1 and WPG 2 drawings whatever their names, and still take a WordPerfect document
-# for a document. Exits 77 (skipped) when the tools or the system's database are missing.
-#   check_mime.sh PACKAGE_FILE
+# for a document. With a wpgconv program, the showcase drawings of both versions, built with the
+# project's builders, are among the drawings. Exits 77 (skipped) when the tools or the system's
+# database are missing.
+#   check_mime.sh PACKAGE_FILE [WPGCONV]
 set -eu
 package=$1
+wpgconv=${2:-}
 for tool in update-mime-database mimetype; do
   command -v "$tool" >/dev/null 2>&1 || { echo "check_mime: no $tool, skipped"; exit 77; }
 done
@@ -34,6 +37,13 @@ for name in drawing2 drawing2.doc; do printf "$wpg2" >"$files/$name"; done
 printf "$letter5" >"$files/letter5"
 printf "$letter6" >"$files/letter6"
 printf "$version3" >"$files/version3"
+drawings="drawing drawing.doc drawing2 drawing2.doc"
+if [ -n "$wpgconv" ]; then
+  for name in showcase showcase.doc; do "$wpgconv" showcase "$files/$name"; done
+  for name in showcase2 showcase2.doc; do "$wpgconv" showcase --wpg2 "$files/$name"; done
+  [ "$(od -An -tu1 -j10 -N1 "$files/showcase2" | tr -d ' ')" = 2 ] || fail "showcase2 is not a WPG 2 file"
+  drawings="$drawings showcase showcase.doc showcase2 showcase2.doc"
+fi
 if command -v wpd2text >/dev/null 2>&1; then
   for file in letter5 letter6; do
     wpd2text "$files/$file" | grep -q Dear || fail "wpd2text does not read $file"
@@ -67,12 +77,14 @@ got=$(type_of "$work/bare" mimetype "$files/drawing")
 
 cp "$package" "$work/data/mime/packages/"
 update-mime-database "$work/data/mime" 2>/dev/null
-for file in drawing drawing.doc drawing2 drawing2.doc; do expect mimetype "$file" application/x-wpg; done
+for file in $drawings; do expect mimetype "$file" application/x-wpg; done
 for file in letter5 letter6 version3; do expect mimetype "$file" application/vnd.wordperfect; done
 # gio takes a name that matches one pattern at its word, so only names without one are its to
 # sniff.
 if command -v gio >/dev/null 2>&1; then
-  for file in drawing drawing2; do expect gio "$file" application/x-wpg; done
+  for file in $drawings; do
+    case $file in *.doc) ;; *) expect gio "$file" application/x-wpg ;; esac
+  done
   for file in letter5 letter6; do expect gio "$file" application/vnd.wordperfect; done
 fi
 
@@ -84,5 +96,13 @@ if [ -n "${WPG_CORPUS_DIR:-}" ]; then
   others=$(grep -v ':  *application/x-wpg$' "$work/corpus.txt" || true)
   [ -z "$others" ] || fail "corpus files of another type: $others"
   [ "$(wc -l <"$work/corpus.txt")" -eq "$(ls "$work/corpus" | wc -l)" ] || fail "mimetype left out corpus files"
+  # Both versions are among them.
+  for major in 1 2; do
+    found=no
+    for f in "$WPG_CORPUS_DIR"/*.wpg; do
+      [ "$(od -An -tu1 -j10 -N1 "$f" | tr -d ' ')" = "$major" ] && { found=yes; break; }
+    done
+    [ "$found" = yes ] || fail "no corpus file of WPG $major"
+  done
 fi
 echo "check_mime: WPG 1 and WPG 2 drawings are application/x-wpg by their content; a WordPerfect document is not"
