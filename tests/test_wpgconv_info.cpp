@@ -314,7 +314,11 @@ TEST_F(Info, RefusalsAsConvertGivesThemAndUnreadFilesDescribed) {
   WriteBytes(Path("letter.txt"), {'D', 'e', 'a', 'r', '\n'});
   WriteBytes(Path("empty.wpg"), {});
   WriteBytes(Path("document.wpd"), WpgBuilder{}.FileHeader(16, 10, 0, 0, 1).Take());
-  for (const char* name : {"letter.txt", "empty.wpg", "document.wpd", "missing.wpg"}) {
+  std::vector<uint8_t> ole = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  ole.resize(512);
+  WriteBytes(Path("wrapped.wpg"), ole);  // a WPG 2 file in an OLE compound document, say
+  for (const char* name :
+       {"letter.txt", "empty.wpg", "document.wpd", "missing.wpg", "wrapped.wpg"}) {
     const Outcome convert = Wpgconv(std::string("convert ") + name + " out.svg");
     const Outcome info = Wpgconv(std::string("info ") + name);
     EXPECT_NE(info.code, 0) << name;
