@@ -370,10 +370,11 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& line,
       "Say what each INPUT is and holds without drawing it: version, page size, what it draws "
       "by kind, bitmaps, text, how its records are framed, and the warnings a conversion "
       "would give");
-  info->add_flag("--json", line.json,
-                 "Write one JSON object per input and line (input, status, exit, reason, "
-                 "version, page, counts, bitmaps, charsets, typefaces, framing, warnings, "
-                 "milliseconds)");
+  info->add_flag(
+      "--json", line.json,
+      "Write one JSON object per input and line (input, status, exit, reason, "
+      "version, page, counts, not_drawn, bitmaps, charsets, typefaces, framing, warnings, "
+      "milliseconds)");
   AddFileId(*info, line);
   CLI::App* null =
       app.add_subcommand("null",
