@@ -52,13 +52,12 @@ static_assert(VW_NOT_DRAWN_TEXT == 1 && VW_NOT_DRAWN_FORMAT == 2 && VW_DRAWN_UND
               "the names stand at their reasons");
 
 // The WPG 2 records a figure or a group comes from.
-constexpr uint32_t kPolylineRecord = 21;
 constexpr uint32_t kChartRecord = 31;
 constexpr uint32_t kGroupRecord = 32;
 constexpr uint32_t kCapsuleRecord = 33;
 
-// The kind of a WPG 2 figure by its record; a polyline's waits for its first sub-path, which
-// says whether it is closed (a polygon). A record of no row counts as a polyline.
+// The kind of a WPG 2 figure by its record. A polyline (record 21), as a record of no row, waits
+// for its first sub-path, which says whether it is closed (a polygon).
 struct FigureRow {
   uint32_t record_type;
   Kind kind;
