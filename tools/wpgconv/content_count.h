@@ -1,7 +1,9 @@
 // The counting host of `wpgconv info`: SO routines that count what a module reports of a
 // drawing, by kind, and keep what it says of its page, its bitmaps and its text, without
-// drawing anything. What each item counts as is a row of a table, so that the items of another
-// module slot in as rows of their own.
+// drawing anything. What each item counts as is a row of a table (WPG 1 items and paths by
+// kind, WPG 2 figures by their record, embedded ranges by file id, what is not drawn by reason);
+// the few WPG 2 items whose kind waits on what follows them (a polyline on its first sub-path,
+// an object capsule on whether a WPG 1 file comes in it) are followed as they come.
 #ifndef WPGCONV_CONTENT_COUNT_H
 #define WPGCONV_CONTENT_COUNT_H
 
