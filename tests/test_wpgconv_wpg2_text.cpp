@@ -173,7 +173,8 @@ TEST_F(Wpg2TextConversion, TextFunctionsMakeTheSpans) {
          EXPECT_EQ(s.face->weight, 400);
          EXPECT_EQ(s.stretch, 1);
        }},
-      {"a font face with its weight and slant", Wp6Text().FontFace(480, "Arial", "Bold Italic").Words("x"),
+      {"a font face with its weight and slant",
+       Wp6Text().FontFace(480, "Arial", "Bold Italic").Words("x"),
        [](const TextRun& r) {
          const TextSpan s = Spans(r).at(0);
          EXPECT_EQ(s.face->family, "Arial");
@@ -190,7 +191,14 @@ TEST_F(Wpg2TextConversion, TextFunctionsMakeTheSpans) {
          EXPECT_EQ(Spans(r)[1].stretch, 2);
        }},
       {"bold and italic on and off",
-       Wp6Text().AttributeOn(kBold).Words("a").AttributeOn(kItalic).Words("b").AttributeOff(kBold).AttributeOff(kItalic).Words("c"),
+       Wp6Text()
+           .AttributeOn(kBold)
+           .Words("a")
+           .AttributeOn(kItalic)
+           .Words("b")
+           .AttributeOff(kBold)
+           .AttributeOff(kItalic)
+           .Words("c"),
        [](const TextRun& r) {
          ASSERT_EQ(Texts(r), "a|b|c");
          EXPECT_EQ(Spans(r)[0].face->weight, 700);
@@ -213,7 +221,13 @@ TEST_F(Wpg2TextConversion, TextFunctionsMakeTheSpans) {
          EXPECT_EQ(Spans(r)[1].size, 160);
        }},
       {"the relative size switched on last counts",
-       Wp6Text().AttributeOn(kExtraLarge).Words("a").AttributeOn(kFine).Words("b").AttributeOff(kFine).Words("c"),
+       Wp6Text()
+           .AttributeOn(kExtraLarge)
+           .Words("a")
+           .AttributeOn(kFine)
+           .Words("b")
+           .AttributeOff(kFine)
+           .Words("c"),
        [](const TextRun& r) {
          ASSERT_EQ(Texts(r), "a|b|c");
          EXPECT_EQ(Spans(r)[0].size, 400);
@@ -221,14 +235,20 @@ TEST_F(Wpg2TextConversion, TextFunctionsMakeTheSpans) {
          EXPECT_EQ(Spans(r)[2].size, 400);
        }},
       {"the brush codes colour the letters",
-       Wp6Text().Words("a").Rendition(kBrushColourCode, Bytes{0, 0x11, 0x22, 0x33, 0x80}).Words("b"),
+       Wp6Text()
+           .Words("a")
+           .Rendition(kBrushColourCode, Bytes{0, 0x11, 0x22, 0x33, 0x80})
+           .Words("b"),
        [](const TextRun& r) {
          ASSERT_EQ(Texts(r), "a|b");
          EXPECT_EQ(Spans(r)[1].colour, 0x332211u);
          EXPECT_EQ(Spans(r)[1].opacity, 127);
        }},
       {"an outline takes the pen",
-       Wp6Text().Rendition(kPenColourCode, Bytes{0x00, 0x99, 0x00, 0x00}).AttributeOn(kOutline).Words("a"),
+       Wp6Text()
+           .Rendition(kPenColourCode, Bytes{0x00, 0x99, 0x00, 0x00})
+           .AttributeOn(kOutline)
+           .Words("a"),
        [](const TextRun& r) {
          const TextSpan s = Spans(r).at(0);
          EXPECT_TRUE(s.outline);
@@ -262,13 +282,11 @@ TEST_F(Wpg2TextConversion, TextFunctionsMakeTheSpans) {
     uint8_t attribute;
     bool TextSpan::*member;
   };
-  const Flag flags[] = {{kUnderline, &TextSpan::underline},
-                        {kDoubleUnderline, &TextSpan::double_underline},
-                        {kSubscript, &TextSpan::subscript},
-                        {kSuperscript, &TextSpan::superscript},
-                        {kShadow, &TextSpan::shadow},
-                        {kStrikeout, &TextSpan::strikeout},
-                        {kReverse, &TextSpan::reverse}};
+  const Flag flags[] = {
+      {kUnderline, &TextSpan::underline}, {kDoubleUnderline, &TextSpan::double_underline},
+      {kSubscript, &TextSpan::subscript}, {kSuperscript, &TextSpan::superscript},
+      {kShadow, &TextSpan::shadow},       {kStrikeout, &TextSpan::strikeout},
+      {kReverse, &TextSpan::reverse}};
   for (const Flag& f : flags) {
     SCOPED_TRACE(int(f.attribute));
     const TextRun r =
@@ -316,8 +334,8 @@ TEST_F(Wpg2TextConversion, LineEndsJustificationSpacingAndSteps) {
 
 TEST_F(Wpg2TextConversion, ACharacterOfEachWordPerfect6Set) {
   Wp6Text text;
-  const uint8_t characters[][2] = {{1, 54}, {2, 121}, {3, 28}, {4, 60},  {5, 0},
-                                   {6, 40}, {7, 144}, {8, 0},  {9, 0},   {10, 39},
+  const uint8_t characters[][2] = {{1, 54},  {2, 121}, {3, 28},  {4, 60}, {5, 0},
+                                   {6, 40},  {7, 144}, {8, 0},   {9, 0},  {10, 39},
                                    {11, 20}, {12, 33}, {13, 72}, {14, 59}};
   for (const auto& [set, character] : characters) text.Extended(set, character);
   // The text's own bytes stand for letters: 20 an n with a tilde, 32 a sharp s; set 0 is ASCII.
@@ -376,20 +394,51 @@ TEST_F(Wpg2TextConversion, ThePlaceOfLinesAndBlocks) {
   };
   const Case cases[] = {
       {"a text line at its point",
-       [](Wpg2Builder& b) { b.TextLine({}, {{1200, 2400}}); },
-       1200, {1200, 2400}, {1300, 2400}, {1200, 2500}},
+       [](Wpg2Builder& b) {
+         b.TextLine({}, {{1200, 2400}});
+       },
+       1200,
+       {1200, 2400},
+       {1300, 2400},
+       {1200, 2500}},
       {"in a drawing of 600 units an inch",
-       [](Wpg2Builder& b) { b.TextLine({}, {{600, 1200}}); },
-       600, {1200, 2400}, {1300, 2400}, {1200, 2500}},
-      {"turned by its matrix", [&](Wpg2Builder& b) { b.TextLine(turned, {{0, 0}}); }, 1200,
-       {1200, 2400}, {1200, 2500}, {1100, 2400}},
-      {"its baseline turned", [&](Wpg2Builder& b) { b.TextLine({}, angled); }, 1200,
-       {1200, 2400}, {1200, 2300}, {1300, 2400}},
-      {"skewed", [&](Wpg2Builder& b) { b.TextLine(skewed, {{1200, 2400}}); }, 1200,
-       {2400, 2400}, {2500, 2400}, {2350, 2500}},
+       [](Wpg2Builder& b) {
+         b.TextLine({}, {{600, 1200}});
+       },
+       600,
+       {1200, 2400},
+       {1300, 2400},
+       {1200, 2500}},
+      {"turned by its matrix",
+       [&](Wpg2Builder& b) {
+         b.TextLine(turned, {{0, 0}});
+       },
+       1200,
+       {1200, 2400},
+       {1200, 2500},
+       {1100, 2400}},
+      {"its baseline turned",
+       [&](Wpg2Builder& b) { b.TextLine({}, angled); },
+       1200,
+       {1200, 2400},
+       {1200, 2300},
+       {1300, 2400}},
+      {"skewed",
+       [&](Wpg2Builder& b) {
+         b.TextLine(skewed, {{1200, 2400}});
+       },
+       1200,
+       {2400, 2400},
+       {2500, 2400},
+       {2350, 2500}},
       {"a block from its top left corner",
-       [](Wpg2Builder& b) { b.TextBlock({}, {600, 1200, 3000, 3600}); }, 1200, {600, 1200},
-       {700, 1200}, {600, 1300}},
+       [](Wpg2Builder& b) {
+         b.TextBlock({}, {600, 1200, 3000, 3600});
+       },
+       1200,
+       {600, 1200},
+       {700, 1200},
+       {600, 1300}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -399,8 +448,9 @@ TEST_F(Wpg2TextConversion, ThePlaceOfLinesAndBlocks) {
     const std::vector<TextRun> runs = Runs(SceneOf(b));
     ASSERT_EQ(runs.size(), 1u);
     const wpgconv::Affine& t = runs[0].transform;
-    for (const auto& [run, page] : {std::pair{Point2{0, 0}, c.origin}, std::pair{Point2{100, 0}, c.along},
-                                    std::pair{Point2{0, 100}, c.down}}) {
+    for (const auto& [run, page] :
+         {std::pair{Point2{0, 0}, c.origin}, std::pair{Point2{100, 0}, c.along},
+          std::pair{Point2{0, 100}, c.down}}) {
       const Point2 p = t.Apply(run);
       EXPECT_NEAR(p.x, page.x, 1e-6);
       EXPECT_NEAR(p.y, page.y, 1e-6);
@@ -434,7 +484,8 @@ TEST_F(Wpg2TextConversion, EachAlignmentOfALine) {
   // time, then above it.
   std::vector<double> baselines;
   for (uint8_t v = 0; v <= 4; ++v) {
-    baselines.push_back(Start(Setter().Place(LineRun(words, {{1200, 2400}, 0, 0, v})).spans.at(0)).y);
+    baselines.push_back(
+        Start(Setter().Place(LineRun(words, {{1200, 2400}, 0, 0, v})).spans.at(0)).y);
   }
   EXPECT_GT(baselines[0], baselines[1]);
   EXPECT_GT(baselines[1], baselines[2]);
@@ -449,7 +500,10 @@ TEST_F(Wpg2TextConversion, EachJustificationOfABlock) {
   const auto lines = [](uint8_t justification) {
     Wpg2Builder b = Page();
     b.TextBlock({}, {0, 0, 2400, 2400})
-        .TextData(Wp6Text().FontFace(480, "DejaVu Sans").Justification(justification).Words("one two\rthree four\nfive six"));
+        .TextData(Wp6Text()
+                      .FontFace(480, "DejaVu Sans")
+                      .Justification(justification)
+                      .Words("one two\rthree four\nfive six"));
     return PlacedLines(Setter().Place(Runs(SceneOf(b)).at(0)));
   };
   for (uint8_t j : {VW_JUSTIFY_LEFT, VW_JUSTIFY_CENTRE, VW_JUSTIFY_RIGHT, VW_JUSTIFY_FULL,
@@ -580,8 +634,8 @@ TEST_F(Wpg2TextConversion, TextOnACurvedPath) {
 
 TEST_F(Wpg2TextConversion, AFamilyTheMachineLacksFallsBackOnce) {
   Wpg2Builder b = Page();
-  for (const char* face : {"Nonesuch Grotesk", "DejaVu Sans", "Nonesuch Grotesk",
-                           "Nonesuch Roman", "Nonesuch Mono"}) {
+  for (const char* face :
+       {"Nonesuch Grotesk", "DejaVu Sans", "Nonesuch Grotesk", "Nonesuch Roman", "Nonesuch Mono"}) {
     b.TextLine({}, {{600, 600}}).TextData(Wp6Text().FontFace(480, face).Words("a"));
   }
   const std::vector<std::string> expected = {
@@ -623,13 +677,14 @@ Extent RedPixels(const PngImage& png) {
 
 TEST_F(Wpg2TextConversion, TheTextIsDrawnWhereItBelongs) {
   // A red line centred on the page's centre, and a red block turned a quarter, by a matrix.
-  const Wp6Text red = Wp6Text().FontFace(720, "DejaVu Sans").Rendition(kBrushColourCode, Bytes{0, 0xFF, 0, 0, 0});
+  const Wp6Text red =
+      Wp6Text().FontFace(720, "DejaVu Sans").Rendition(kBrushColourCode, Bytes{0, 0xFF, 0, 0, 0});
   Wpg2Builder line = Page();
   line.TextLine({}, {{2400, 2400}, 0, 1, 3}).TextData(Wp6Text(red).Words("Centred"));
   const Extent centred = RedPixels(PngImage(Convert(line, OutputFormat::kPng).bytes));
   ASSERT_GT(centred.count, 100);
   EXPECT_NEAR((centred.left + centred.right) / 2.0, 192, 6);  // 96 pixels an inch
-  EXPECT_LE(centred.bottom, 194);                              // on the baseline
+  EXPECT_LE(centred.bottom, 194);                             // on the baseline
   EXPECT_GT(centred.right - centred.left, 3 * (centred.bottom - centred.top));
 
   Wpg2Object turned{wpgkit::kWpg2FlagRotate | wpgkit::kWpg2FlagTranslate};

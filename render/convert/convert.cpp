@@ -257,6 +257,21 @@ ConvertResult ConvertSource(const wpgkit::ModuleSet& modules, wpgkit::Source& so
   return result;
 }
 
+namespace {
+
+// Lets every item go, but finds the fonts of the text that names them, as a writer would: the
+// families a machine lacks are said as a conversion says them.
+class FontFinder : public DiscardingSink {
+ public:
+  void OnText(const TextRun& run) override {
+    if (!run.object) return;
+    if (TextSetter* setter = text.Get()) setter->FindFonts(run);
+  }
+  TextSetterSlot text;
+};
+
+}  // namespace
+
 ConvertResult InspectFile(const wpgkit::ModuleSet& modules, const std::string& input,
                           const std::string& name, const ConvertOptions& options) {
   wpgkit::FileSource source;
@@ -264,13 +279,14 @@ ConvertResult InspectFile(const wpgkit::ModuleSet& modules, const std::string& i
   ReadInput in;
   if (auto refused = ReadyInput(modules, source, name, options, in)) return *refused;
   Scene scene;
-  DiscardingSink none;
+  FontFinder fonts;
   SceneOptions scene_options;
   scene_options.limits = options.render.limits;
-  const SceneResult run = RunScene(modules, source, in.file_id, scene, none, scene_options);
+  const SceneResult run = RunScene(modules, source, in.file_id, scene, fonts, scene_options);
   if (auto failed = CheckOutcome(run.outcome, scene, name, in.file_id, in.head)) return *failed;
   ConvertResult result;
   result.warnings = scene.warnings;
+  for (std::string& w : fonts.text.FontWarnings()) result.warnings.push_back(std::move(w));
   AddUnmappedWarning(scene, result.warnings);
   return result;
 }

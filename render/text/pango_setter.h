@@ -107,6 +107,7 @@ class PangoTextSetter : public TextSetter {
   PlacedRun Draw(cairo_t* cr, const TextRun& run) override {
     return run.object ? LayObject(run, cr) : Lay(run, cr);
   }
+  void FindFonts(const TextRun& run) override;
   std::vector<std::string> FontWarnings() const override;
 
  private:

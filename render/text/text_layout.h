@@ -117,6 +117,8 @@ class TextSetter {
   virtual PlacedRun Place(const TextRun& run) = 0;
   // Draws the run with its origin at the user-space origin of `cr`, and says how.
   virtual PlacedRun Draw(cairo_t* cr, const TextRun& run) = 0;
+  // Finds the fonts of a run without setting it, as setting it would find them.
+  virtual void FindFonts(const TextRun&) {}
   // A line for each font family the runs so far named that the machine lacks, with the
   // generic family their text is set in instead.
   virtual std::vector<std::string> FontWarnings() const { return {}; }

@@ -141,6 +141,14 @@ const NamedFamily& PangoTextSetter::FamilyOf(const NamedFace& face, const std::s
   return *it->second;
 }
 
+void PangoTextSetter::FindFonts(const TextRun& run) {
+  for (const TextLine& line : run.lines) {
+    for (const TextSpan& span : line.spans) {
+      if (span.face) FamilyOf(*span.face, span.lang);
+    }
+  }
+}
+
 std::vector<std::string> PangoTextSetter::FontWarnings() const {
   std::vector<std::string> lines;
   for (const NamedFamily* f : missing) {
