@@ -442,10 +442,17 @@ TEST_F(Wpg2Drawings, WhatIsNotDrawnIsSaidOncePerKind) {
                           "an envelope is drawn without its distortion"}));
 }
 
-// The PDF shows what the PNG shows: poppler's pixels of the page at 96 dots per inch are the
-// PNG's within a pixel, as poppler lays edges and pattern dots on the pixel grid its own way.
+// The PDF of each WPG 2 showcase shows what its PNG shows: poppler's pixels of the page at 96
+// dots per inch are the PNG's within a pixel, as poppler lays edges, pattern dots and glyphs on
+// the pixel grid its own way.
+void ExpectPdfShowsPng(const std::vector<uint8_t>& drawing);
 TEST_F(Wpg2Drawings, ThePdfShowsWhatThePngShows) {
-  const std::vector<uint8_t> every = wpgconv::Wpg2ShowcaseDrawing();
+  for (const auto& every : {wpgconv::Wpg2ShowcaseDrawing(), wpgconv::Wpg2TextShowcaseDrawing()}) {
+    ExpectPdfShowsPng(every);
+  }
+}
+
+void ExpectPdfShowsPng(const std::vector<uint8_t>& every) {
   const Converted pdf = Convert(every, OutputFormat::kPdf);
   const PngImage png(Convert(every, OutputFormat::kPng).bytes);
   char dir[] = "/tmp/wpgconv-pdf-XXXXXX";
