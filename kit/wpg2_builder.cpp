@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace wpgkit {
 
@@ -417,6 +418,18 @@ Bytes Wp6Typeface(std::string_view name, std::string_view attributes) {
 Wp6Text& Wp6Text::Text(std::string_view bytes) {
   bytes_.text(bytes);
   return *this;
+}
+
+Wpg2Object Wpg2Turned(double degrees, double tx, double ty, uint16_t flags) {
+  Wpg2Object o{static_cast<uint16_t>(flags | kWpg2FlagRotate | kWpg2FlagTranslate)};
+  const double radians = degrees * std::numbers::pi / 180;
+  o.angle = degrees;
+  o.sx = o.sy = std::cos(radians);
+  o.kx = std::sin(radians);
+  o.ky = -o.kx;
+  o.tx = tx;
+  o.ty = ty;
+  return o;
 }
 
 Wp6Text& Wp6Text::Words(std::string_view text) {

@@ -39,26 +39,6 @@ using wpgkit::Wpg2Builder;
 using wpgkit::Wpg2Object;
 using wpgkit::Wpg2TextLine;
 
-// The attribute numbers of the attribute on and off codes, and the platform codes of the pen
-// colour, pen size and brush colour records.
-enum Attribute : uint8_t {
-  kExtraLarge = 0,
-  kFine = 4,
-  kSuperscript = 5,
-  kSubscript = 6,
-  kOutline = 7,
-  kItalic = 8,
-  kShadow = 9,
-  kRedline = 10,
-  kDoubleUnderline = 11,
-  kBold = 12,
-  kStrikeout = 13,
-  kUnderline = 14,
-  kSmallCaps = 15,
-  kReverse = 17,
-};
-constexpr uint8_t kPenColourCode = 12, kBrushColourCode = 22;
-
 // A drawing of four inches square at 1200 units per inch: (x, y) lies at (x, 4800 - y) on the
 // page.
 Wpg2Builder Page(uint16_t units = 1200) {
@@ -192,12 +172,12 @@ TEST_F(Wpg2TextConversion, TextFunctionsMakeTheSpans) {
        }},
       {"bold and italic on and off",
        Wp6Text()
-           .AttributeOn(kBold)
+           .AttributeOn(wpgkit::kWp6Bold)
            .Words("a")
-           .AttributeOn(kItalic)
+           .AttributeOn(wpgkit::kWp6Italic)
            .Words("b")
-           .AttributeOff(kBold)
-           .AttributeOff(kItalic)
+           .AttributeOff(wpgkit::kWp6Bold)
+           .AttributeOff(wpgkit::kWp6Italic)
            .Words("c"),
        [](const TextRun& r) {
          ASSERT_EQ(Texts(r), "a|b|c");
@@ -207,13 +187,13 @@ TEST_F(Wpg2TextConversion, TextFunctionsMakeTheSpans) {
          EXPECT_EQ(Spans(r)[2].face->weight, 400);
          EXPECT_FALSE(Spans(r)[2].face->italic);
        }},
-      {"redline draws red", Wp6Text().Words("a").AttributeOn(kRedline).Words("b"),
+      {"redline draws red", Wp6Text().Words("a").AttributeOn(wpgkit::kWp6Redline).Words("b"),
        [](const TextRun& r) {
          ASSERT_EQ(Texts(r), "a|b");
          EXPECT_EQ(Spans(r)[1].colour, 0x0000FFu);
        }},
       {"small capitals: lower-case letters as capitals of 0.8 the size",
-       Wp6Text().AttributeOn(kSmallCaps).Words("Ab").Extended(1, 27),
+       Wp6Text().AttributeOn(wpgkit::kWp6SmallCaps).Words("Ab").Extended(1, 27),
        [](const TextRun& r) {
          // Set 1 code 27 is a small a with an acute accent.
          ASSERT_EQ(Texts(r), "A|B\xC3\x81");
@@ -222,11 +202,11 @@ TEST_F(Wpg2TextConversion, TextFunctionsMakeTheSpans) {
        }},
       {"the relative size switched on last counts",
        Wp6Text()
-           .AttributeOn(kExtraLarge)
+           .AttributeOn(wpgkit::kWp6ExtraLarge)
            .Words("a")
-           .AttributeOn(kFine)
+           .AttributeOn(wpgkit::kWp6Fine)
            .Words("b")
-           .AttributeOff(kFine)
+           .AttributeOff(wpgkit::kWp6Fine)
            .Words("c"),
        [](const TextRun& r) {
          ASSERT_EQ(Texts(r), "a|b|c");
@@ -237,7 +217,7 @@ TEST_F(Wpg2TextConversion, TextFunctionsMakeTheSpans) {
       {"the brush codes colour the letters",
        Wp6Text()
            .Words("a")
-           .Rendition(kBrushColourCode, Bytes{0, 0x11, 0x22, 0x33, 0x80})
+           .Rendition(wpgkit::kWp6BrushForeColour, Bytes{0, 0x11, 0x22, 0x33, 0x80})
            .Words("b"),
        [](const TextRun& r) {
          ASSERT_EQ(Texts(r), "a|b");
@@ -246,8 +226,8 @@ TEST_F(Wpg2TextConversion, TextFunctionsMakeTheSpans) {
        }},
       {"an outline takes the pen",
        Wp6Text()
-           .Rendition(kPenColourCode, Bytes{0x00, 0x99, 0x00, 0x00})
-           .AttributeOn(kOutline)
+           .Rendition(wpgkit::kWp6PenForeColour, Bytes{0x00, 0x99, 0x00, 0x00})
+           .AttributeOn(wpgkit::kWp6Outline)
            .Words("a"),
        [](const TextRun& r) {
          const TextSpan s = Spans(r).at(0);
@@ -282,11 +262,13 @@ TEST_F(Wpg2TextConversion, TextFunctionsMakeTheSpans) {
     uint8_t attribute;
     bool TextSpan::*member;
   };
-  const Flag flags[] = {
-      {kUnderline, &TextSpan::underline}, {kDoubleUnderline, &TextSpan::double_underline},
-      {kSubscript, &TextSpan::subscript}, {kSuperscript, &TextSpan::superscript},
-      {kShadow, &TextSpan::shadow},       {kStrikeout, &TextSpan::strikeout},
-      {kReverse, &TextSpan::reverse}};
+  const Flag flags[] = {{wpgkit::kWp6Underline, &TextSpan::underline},
+                        {wpgkit::kWp6DoubleUnderline, &TextSpan::double_underline},
+                        {wpgkit::kWp6Subscript, &TextSpan::subscript},
+                        {wpgkit::kWp6Superscript, &TextSpan::superscript},
+                        {wpgkit::kWp6Shadow, &TextSpan::shadow},
+                        {wpgkit::kWp6Strikeout, &TextSpan::strikeout},
+                        {wpgkit::kWp6Reverse, &TextSpan::reverse}};
   for (const Flag& f : flags) {
     SCOPED_TRACE(int(f.attribute));
     const TextRun r =
@@ -375,13 +357,7 @@ TEST_F(Wpg2TextConversion, DefaultFontFromFontSettings) {
 // Where the run coordinates (1200ths of an inch from the text's origin, y down) fall on the
 // page, for text lines and blocks under their records and matrices.
 TEST_F(Wpg2TextConversion, ThePlaceOfLinesAndBlocks) {
-  Wpg2Object turned{wpgkit::kWpg2FlagRotate | wpgkit::kWpg2FlagTranslate};
-  turned.angle = 90;  // as the files store it: sx = sy = cos, kx = sin, ky = -sin
-  turned.sx = turned.sy = 0;
-  turned.kx = 1;
-  turned.ky = -1;
-  turned.tx = 1200;
-  turned.ty = 2400;
+  const Wpg2Object turned = wpgkit::Wpg2Turned(90, 1200, 2400);
   Wpg2Object skewed{wpgkit::kWpg2FlagSkew};
   skewed.kx = 0.5;
   Wpg2TextLine angled{{1200, 2400}};
@@ -677,8 +653,9 @@ Extent RedPixels(const PngImage& png) {
 
 TEST_F(Wpg2TextConversion, TheTextIsDrawnWhereItBelongs) {
   // A red line centred on the page's centre, and a red block turned a quarter, by a matrix.
-  const Wp6Text red =
-      Wp6Text().FontFace(720, "DejaVu Sans").Rendition(kBrushColourCode, Bytes{0, 0xFF, 0, 0, 0});
+  const Wp6Text red = Wp6Text()
+                          .FontFace(720, "DejaVu Sans")
+                          .Rendition(wpgkit::kWp6BrushForeColour, Bytes{0, 0xFF, 0, 0, 0});
   Wpg2Builder line = Page();
   line.TextLine({}, {{2400, 2400}, 0, 1, 3}).TextData(Wp6Text(red).Words("Centred"));
   const Extent centred = RedPixels(PngImage(Convert(line, OutputFormat::kPng).bytes));
@@ -687,13 +664,7 @@ TEST_F(Wpg2TextConversion, TheTextIsDrawnWhereItBelongs) {
   EXPECT_LE(centred.bottom, 194);                             // on the baseline
   EXPECT_GT(centred.right - centred.left, 3 * (centred.bottom - centred.top));
 
-  Wpg2Object turned{wpgkit::kWpg2FlagRotate | wpgkit::kWpg2FlagTranslate};
-  turned.angle = -90;
-  turned.sx = turned.sy = 0;
-  turned.kx = -1;
-  turned.ky = 1;
-  turned.tx = 2400;
-  turned.ty = 600;
+  const Wpg2Object turned = wpgkit::Wpg2Turned(-90, 2400, 600);
   Wpg2Builder block = Page();
   block.TextBlock(turned, {0, 0, 3000, 600}).TextData(Wp6Text(red).Words("Turned block"));
   const Converted png = Convert(block, OutputFormat::kPng);

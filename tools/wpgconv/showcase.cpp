@@ -230,13 +230,7 @@ std::vector<uint8_t> Wpg2ShowcaseDrawing() {
   b.Arc({kClosed}, {7200, 2600}, {600, 400}, {0, -400}, {600, 0});
   b.Arc({kClosed}, {8600, 2600}, {500, 500}, {1, 1}, {1, 1});
   // A compound polygon with a hole, filled by the even-odd rule, turned by 30 degrees.
-  Wpg2Object turned{kShape | wpgkit::kWpg2FlagRotate | wpgkit::kWpg2FlagTranslate};
-  turned.angle = 30;
-  turned.sx = turned.sy = 0.8660254;
-  turned.kx = 0.5;
-  turned.ky = -0.5;
-  turned.tx = 1500;
-  turned.ty = 3600;
+  const Wpg2Object turned = wpgkit::Wpg2Turned(30, 1500, 3600, kShape);
   b.BrushPattern(6)
       .BrushBackColour(0x80FFFF00)
       .BrushForeColour(0x0060FF)
@@ -287,28 +281,8 @@ std::vector<uint8_t> Wpg2ShowcaseDrawing() {
 
 namespace {
 
-// The attribute numbers of a WordPerfect 6 text's attribute on and off codes.
-enum Wp6Attribute : uint8_t {
-  kExtraLarge = 0,
-  kLarge = 2,
-  kFine = 4,
-  kSuperscript = 5,
-  kSubscript = 6,
-  kOutline = 7,
-  kItalic = 8,
-  kShadow = 9,
-  kRedline = 10,
-  kDoubleUnderline = 11,
-  kBold = 12,
-  kStrikeout = 13,
-  kUnderline = 14,
-  kSmallCaps = 15,
-  kReverse = 17,
-};
-// The platform codes that carry a pen or brush record's body.
-constexpr uint8_t kPenForeCode = 12, kPenSizeCode = 18, kBrushForeCode = 22;
-
-wpgkit::Wp6Text& On(wpgkit::Wp6Text& t, uint8_t attribute, std::string_view words) {
+// Words with an attribute on.
+wpgkit::Wp6Text& On(wpgkit::Wp6Text& t, wpgkit::Wp6Attribute attribute, std::string_view words) {
   return t.AttributeOn(attribute).Words(words).AttributeOff(attribute);
 }
 
@@ -367,36 +341,31 @@ std::vector<uint8_t> Wpg2TextShowcaseDrawing() {
 
   // A block turned by 20 degrees holding the character attributes, its colours from codes of
   // its own.
-  Wpg2Object turned{wpgkit::kWpg2FlagRotate | wpgkit::kWpg2FlagTranslate};
-  turned.angle = 20;
-  turned.sx = turned.sy = 0.9396926;
-  turned.kx = 0.3420201;
-  turned.ky = -0.3420201;
-  turned.tx = 700;
-  turned.ty = 500;
+  const Wpg2Object turned = wpgkit::Wpg2Turned(20, 700, 500);
   Wp6Text attributes;
   attributes.FontSize(300);
-  On(attributes, kBold, "Bold").Words(" ");
-  On(attributes, kItalic, "italic").Words(" ");
-  On(attributes, kUnderline, "underline").Words(" ");
-  On(attributes, kDoubleUnderline, "double").Words(" ");
-  On(attributes, kStrikeout, "struck").Words("\n");
+  On(attributes, wpgkit::kWp6Bold, "Bold").Words(" ");
+  On(attributes, wpgkit::kWp6Italic, "italic").Words(" ");
+  On(attributes, wpgkit::kWp6Underline, "underline").Words(" ");
+  On(attributes, wpgkit::kWp6DoubleUnderline, "double").Words(" ");
+  On(attributes, wpgkit::kWp6Strikeout, "struck").Words("\n");
   attributes.Words("H");
-  On(attributes, kSubscript, "2");
+  On(attributes, wpgkit::kWp6Subscript, "2");
   attributes.Words("O x");
-  On(attributes, kSuperscript, "2").Words(" ");
-  On(attributes, kLarge, "large").Words(" ");
-  On(attributes, kFine, "fine").Words(" ");
-  On(attributes, kExtraLarge, "huge").Words("\n");
-  attributes.Rendition(kPenForeCode, wpgkit::Bytes{0xC0, 0x00, 0x00, 0x00})
-      .Rendition(kPenSizeCode, wpgkit::Bytes{}.i16(4).i16(4));
-  On(attributes, kOutline, "Outline").Words(" ");
-  On(attributes, kShadow, "shadow").Words(" ");
-  On(attributes, kRedline, "redline").Words(" ");
-  On(attributes, kSmallCaps, "Small Caps").Words(" ");
-  On(attributes, kReverse, "reverse").Words("\n");
-  attributes.Rendition(kBrushForeCode, wpgkit::Bytes{0, 0x00, 0x70, 0x00, 0x00}).Words("Green, ");
-  attributes.Rendition(kBrushForeCode, wpgkit::Bytes{0, 0x00, 0x40, 0xC0, 0x80})
+  On(attributes, wpgkit::kWp6Superscript, "2").Words(" ");
+  On(attributes, wpgkit::kWp6Large, "large").Words(" ");
+  On(attributes, wpgkit::kWp6Fine, "fine").Words(" ");
+  On(attributes, wpgkit::kWp6ExtraLarge, "huge").Words("\n");
+  attributes.Rendition(wpgkit::kWp6PenForeColour, wpgkit::Bytes{0xC0, 0x00, 0x00, 0x00})
+      .Rendition(wpgkit::kWp6PenSize, wpgkit::Bytes{}.i16(4).i16(4));
+  On(attributes, wpgkit::kWp6Outline, "Outline").Words(" ");
+  On(attributes, wpgkit::kWp6Shadow, "shadow").Words(" ");
+  On(attributes, wpgkit::kWp6Redline, "redline").Words(" ");
+  On(attributes, wpgkit::kWp6SmallCaps, "Small Caps").Words(" ");
+  On(attributes, wpgkit::kWp6Reverse, "reverse").Words("\n");
+  attributes.Rendition(wpgkit::kWp6BrushForeColour, wpgkit::Bytes{0, 0x00, 0x70, 0x00, 0x00})
+      .Words("Green, ");
+  attributes.Rendition(wpgkit::kWp6BrushForeColour, wpgkit::Bytes{0, 0x00, 0x40, 0xC0, 0x80})
       .Words("blue half seen.");
   attributes.Words("\nStretched: ")
       .FontSize(300, 600, 300)
@@ -407,14 +376,14 @@ std::vector<uint8_t> Wpg2TextShowcaseDrawing() {
 
   // Tabs: left, centred, right and decimal, with an underline that runs through the gaps.
   Wp6Text tabs;
-  tabs.FontSize(300).UnderlineMode(true, true).AttributeOn(kUnderline).Words("Item");
+  tabs.FontSize(300).UnderlineMode(true, true).AttributeOn(wpgkit::kWp6Underline).Words("Item");
   tabs.Tab(0x50, 1500)
       .Words("Centre")
       .Tab(0x90, 2900)
       .Words("Right")
       .Tab(0xD0, 3700, '.')
       .Words("12.50");
-  tabs.AttributeOff(kUnderline)
+  tabs.AttributeOff(wpgkit::kWp6Underline)
       .Words("\nNut")
       .Tab(0x50, 1500)
       .Words("one")

@@ -45,6 +45,10 @@ struct Wpg2Object {
   double px = 0, py = 0;
 };
 
+// An object of `flags` turned by `degrees` as the files store a rotation (sx = sy = cos, kx =
+// sin, ky = -sin), then moved by (tx, ty).
+Wpg2Object Wpg2Turned(double degrees, double tx, double ty, uint16_t flags = 0);
+
 // A rectangle as WPG 2 records give it: lower left, then upper right.
 struct Wpg2Rect {
   double left, bottom, right, top;
@@ -74,6 +78,47 @@ struct Wpg2TextLine {
 // The strings of a typeface description, written as WordPerfect words of set 0 after a fixed
 // part of zeros: the name, the attribute description, an empty extension and group.
 Bytes Wp6Typeface(std::string_view name, std::string_view attributes = {});
+
+// The attribute numbers of a WordPerfect 6 text's attribute on and off codes.
+enum Wp6Attribute : uint8_t {
+  kWp6ExtraLarge = 0,
+  kWp6VeryLarge = 1,
+  kWp6Large = 2,
+  kWp6Small = 3,
+  kWp6Fine = 4,
+  kWp6Superscript = 5,
+  kWp6Subscript = 6,
+  kWp6Outline = 7,
+  kWp6Italic = 8,
+  kWp6Shadow = 9,
+  kWp6Redline = 10,
+  kWp6DoubleUnderline = 11,
+  kWp6Bold = 12,
+  kWp6Strikeout = 13,
+  kWp6Underline = 14,
+  kWp6SmallCaps = 15,
+  kWp6Blink = 16,
+  kWp6Reverse = 17,
+};
+
+// The platform functions of a WordPerfect 6 text that carry a WPG 2 pen or brush record's body.
+enum Wp6Rendition : uint8_t {
+  kWp6PenForeColour = 12,
+  kWp6DpPenForeColour = 13,
+  kWp6PenBackColour = 14,
+  kWp6DpPenBackColour = 15,
+  kWp6PenStyle = 16,
+  kWp6PenPattern = 17,
+  kWp6PenSize = 18,
+  kWp6DpPenSize = 19,
+  kWp6BrushGradient = 20,
+  kWp6DpBrushGradient = 21,
+  kWp6BrushForeColour = 22,
+  kWp6DpBrushForeColour = 23,
+  kWp6BrushBackColour = 24,
+  kWp6DpBrushBackColour = 25,
+  kWp6BrushPattern = 26,
+};
 
 // A WordPerfect 6 text stream, as Text Data records hold it, written code by code.
 class Wp6Text {
