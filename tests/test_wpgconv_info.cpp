@@ -91,7 +91,7 @@ std::vector<uint8_t> EveryWpg2Kind() {
       .ObjectImage(eps_format)
       .ObjectCapsule({}, {0, 0, 600, 600}, bmp_format, 1)
       .ObjectImage(bmp_format)
-      .TextLine({}, {0, 0})
+      .TextLine({}, {{0, 0}})
       .TextData(text)
       .End()
       .Take();

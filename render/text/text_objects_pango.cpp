@@ -130,15 +130,15 @@ double SegmentStart(const TextStep& step, double width, double before_align, dou
 }  // namespace
 
 const NamedFamily& PangoTextSetter::FamilyOf(const NamedFace& face, const std::string& lang) {
-  auto [it, added] = named.try_emplace({face.family, lang});
-  if (added) {
-    it->second = std::make_unique<NamedFamily>(FindNamedFamily(face.family, lang));
-    const bool said = std::any_of(missing.begin(), missing.end(), [&](const NamedFamily* f) {
-      return f->name == it->second->name;
-    });
-    if (!it->second->installed && !said) missing.push_back(it->second.get());
+  std::unique_ptr<NamedFamily>& family = named[{face.family, lang}];
+  if (family == nullptr) {
+    family = std::make_unique<NamedFamily>(FindNamedFamily(face.family, lang));
+    const std::string& name = family->name;
+    const bool said = std::any_of(missing.begin(), missing.end(),
+                                  [&](const NamedFamily* f) { return f->name == name; });
+    if (!family->installed && !said) missing.push_back(family.get());
   }
-  return *it->second;
+  return *family;
 }
 
 void PangoTextSetter::FindFonts(const TextRun& run) {

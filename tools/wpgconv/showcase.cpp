@@ -275,7 +275,7 @@ std::vector<uint8_t> Wpg2ShowcaseDrawing() {
   const std::vector<uint8_t> wpg1 = inner.End().Take();
   const uint8_t wpg1_format[] = {1};
   b.ObjectCapsule({}, {4000, 5400, 8800, 6600}, wpg1_format, 1).ObjectImage(wpg1);
-  b.TextLine({}, {600, 7000}).TextData(wpgkit::Wp6Text().Text("text"));
+  b.TextLine({}, {{600, 7000}}).TextData(wpgkit::Wp6Text().Text("text"));
   return b.End().Take();
 }
 
