@@ -683,6 +683,34 @@ TEST_F(Wpg2TextConversion, TheTextIsDrawnWhereItBelongs) {
   EXPECT_NE(svg.find(">Turned block</tspan>"), std::string::npos) << svg;
 }
 
+// FreeType fails glyphs stretched one way some 256 times the other, and cairo then the page:
+// such text is drawn as its outlines.
+TEST_F(Wpg2TextConversion, TextStretchedFarOneWayIsDrawn) {
+  struct Case {
+    double sx, sy, kx, ky;
+  };
+  const Case cases[] = {{300, 1, 0, 0}, {224.87, 0.866, 0.5, -0.5}, {1, 300, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sx);
+    Wpg2Object stretched{wpgkit::kWpg2FlagScale | wpgkit::kWpg2FlagSkew |
+                         wpgkit::kWpg2FlagTranslate};
+    stretched.sx = c.sx;
+    stretched.sy = c.sy;
+    stretched.kx = c.kx;
+    stretched.ky = c.ky;
+    stretched.tx = 100;
+    stretched.ty = 2400;
+    Wpg2Builder b = Page();
+    b.TextLine(stretched, {{0, 0}}).TextData(Wp6Text().FontFace(720, "DejaVu Sans").Words("Tw"));
+    const PngImage png(Convert(b, OutputFormat::kPng).bytes);
+    int dark = 0;
+    for (int y = 0; y < png.height(); ++y) {
+      for (int x = 0; x < png.width(); ++x) dark += (png.At(x, y) & 0xFF) < 0x80;
+    }
+    EXPECT_GT(dark, 50);
+  }
+}
+
 // The corpus's WPG 2 text: "City.gif" centred under an icon, its page the viewport.
 TEST_F(Wpg2TextConversion, TheCorpusTextLine) {
   const char* dir = std::getenv("WPG_CORPUS_DIR");

@@ -65,8 +65,11 @@ inline double FromPango(int value, double scale) {
 // measured.
 int Advance(PangoLayoutLine* line);
 // Draws a laid out line at the current point, as its outlines where it is drawn larger than
-// FreeType renders a font.
+// FreeType renders a font or through a map FreeType cannot take.
 void ShowLine(cairo_t* cr, PangoLayoutLine* line);
+// Makes the path the outlines of a laid out line's glyphs at the user space's origin: taken at
+// a plain size, whatever the matrix in force, and mapped by it.
+void LineOutlinePath(cairo_t* cr, PangoLayoutLine* line);
 
 // Where a line of `width` starts about the run's position.
 double LineStart(TextAlign align, double width);

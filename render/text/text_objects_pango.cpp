@@ -334,9 +334,7 @@ void DrawPlaced(cairo_t* cr, const PlacedRun& placed, const std::vector<const Pi
     if (s.stroked) {
       cairo_save(cr);
       cairo_scale(cr, s.em / kLayoutEm, s.em / kLayoutEm);
-      cairo_new_path(cr);
-      cairo_move_to(cr, 0, 0);
-      pango_cairo_layout_line_path(cr, line);
+      LineOutlinePath(cr, line);
       cairo_restore(cr);
       cairo_set_line_width(cr, s.stroke_width);
       cairo_stroke(cr);

@@ -130,15 +130,44 @@ struct SetSpan {
 // loses the font it was making). A line drawn larger than this em, in device units, is filled
 // as the outlines of its glyphs taken at this size and scaled up to its own.
 constexpr double kLargestDrawnEm = 16384;
+// Glyphs through a map that stretches them one way some 256 times as much as the other (a
+// squashed or skewed text) fail in FreeType, and cairo then fails the whole page. A line drawn
+// through a map stretching one way more than kMostShear times the other is filled as the
+// outlines of its glyphs taken at an em of kOutlineEm device units, and mapped.
+constexpr double kMostShear = 64;
+constexpr double kOutlineEm = 1024;
 
 }  // namespace
+
+void LineOutlinePath(cairo_t* cr, PangoLayoutLine* line) {
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_scale(cr, kOutlineEm / kLayoutEm, kOutlineEm / kLayoutEm);
+  cairo_new_path(cr);
+  cairo_move_to(cr, 0, 0);
+  pango_cairo_layout_line_path(cr, line);
+  cairo_path_t* outlines = cairo_copy_path(cr);
+  cairo_restore(cr);
+  cairo_append_path(cr, outlines);
+  cairo_path_destroy(outlines);
+}
 
 void ShowLine(cairo_t* cr, PangoLayoutLine* line) {
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   // The matrix's Frobenius norm bounds how much it stretches in any direction.
-  const double em = kLayoutEm * std::sqrt(m.xx * m.xx + m.xy * m.xy + m.yx * m.yx + m.yy * m.yy);
+  const double frobenius = std::sqrt(m.xx * m.xx + m.xy * m.xy + m.yx * m.yx + m.yy * m.yy);
+  const double em = kLayoutEm * frobenius;
   if (!std::isfinite(em)) return;
+  // How much more it stretches in one direction than in another: the norm squared over the
+  // area it maps a unit square to is the ratio and its inverse added.
+  const double area = std::abs(m.xx * m.yy - m.xy * m.yx);
+  if (area == 0) return;
+  if (frobenius * frobenius / area > kMostShear) {
+    LineOutlinePath(cr, line);
+    cairo_fill(cr);
+    return;
+  }
   if (em <= kLargestDrawnEm) {
     pango_cairo_show_layout_line(cr, line);
     return;
