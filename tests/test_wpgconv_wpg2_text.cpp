@@ -470,6 +470,31 @@ TEST_F(Wpg2TextConversion, EachAlignmentOfALine) {
   EXPECT_LT(baselines[4], 0);
 }
 
+// Mirrored along its baseline a line reads backwards about its middle, each piece turned over
+// left to right; mirrored over it, upside down through the reference point.
+TEST_F(Wpg2TextConversion, MirrorsOfALine) {
+  const Wp6Text words =
+      Wp6Text().FontFace(480, "DejaVu Sans").Words("ab").FontSize(600).Words("cd");
+  const PlacedRun plain = Setter().Place(LineRun(words, {{1200, 2400}, 0, 1, 3}));
+  const PlacedRun along = Setter().Place(LineRun(words, {{1200, 2400}, 0x4000, 1, 3}));
+  const PlacedRun over = Setter().Place(LineRun(words, {{1200, 2400}, 0x8000, 1, 3}));
+  ASSERT_EQ(plain.spans.size(), 2u);
+  ASSERT_EQ(along.spans.size(), 2u);
+  ASSERT_EQ(over.spans.size(), 2u);
+  const double left = Start(plain.spans[0]).x, right = End(plain.spans[1]);
+  for (size_t k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    // Along: each piece starts where it ended, left and right exchanged about the middle.
+    EXPECT_NEAR(Start(along.spans[k]).x, left + right - Start(plain.spans[k]).x, 1e-6);
+    EXPECT_EQ(along.spans[k].frame.a, -1);
+    EXPECT_EQ(along.spans[k].frame.d, 1);
+    // Over: the same place along, upside down.
+    EXPECT_NEAR(Start(over.spans[k]).x, Start(plain.spans[k]).x, 1e-6);
+    EXPECT_EQ(over.spans[k].frame.a, 1);
+    EXPECT_EQ(over.spans[k].frame.d, -1);
+  }
+}
+
 TEST_F(Wpg2TextConversion, EachJustificationOfABlock) {
   // A box two inches wide: a paragraph of two lines, the first ending in a soft return, and a
   // paragraph of one line.
