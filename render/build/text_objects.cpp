@@ -64,9 +64,9 @@ char32_t SingleLatin(const std::string& utf8) {
 }
 
 // The character a WordPerfect 6 word of set 0 stands for, or `otherwise`.
-char32_t AsciiOf(uint32_t word, char32_t otherwise) {
+std::string AsciiOf(uint32_t word, char otherwise) {
   const uint32_t c = word & 0xFF;
-  return (word >> 8) == 0 && c >= 32 && c < 127 ? c : otherwise;
+  return std::string(1, (word >> 8) == 0 && c >= 32 && c < 127 ? static_cast<char>(c) : otherwise);
 }
 
 }  // namespace

@@ -157,7 +157,7 @@ struct TextStep {
   double amount = 0;           // the tab's position, or the advance: run units
   bool relative = false;       // an advance by `amount` rather than to it
   bool across = false;         // an advance down, across the line, rather than along it
-  char32_t align_on = '.';     // a decimal tab's alignment character
+  std::string align_on = ".";  // a decimal tab's alignment character, UTF-8
 };
 
 // A stretch of text with one set of character attributes.

@@ -74,21 +74,6 @@ std::vector<std::pair<uint32_t, uint32_t>> Words(std::string_view text) {
   return words;
 }
 
-std::string Utf8Of(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    s.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    s.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-  return s;
-}
-
 bool FullyJustified(const TextLine& line) {
   return line.justification == VW_JUSTIFY_FULL_ALL_LINES ||
          (line.justification == VW_JUSTIFY_FULL && !line.paragraph_end);
@@ -223,8 +208,8 @@ class PieceMaker {
 };
 
 // The width of a segment's pieces before the first `on` character, or all of it.
-double WidthBefore(const std::vector<Piece>& pieces, size_t first, size_t last, char32_t on) {
-  const std::string mark = Utf8Of(on);
+double WidthBefore(const std::vector<Piece>& pieces, size_t first, size_t last,
+                   const std::string& mark) {
   double width = 0;
   for (size_t k = first; k < last; ++k) {
     const Piece& p = pieces[k];
