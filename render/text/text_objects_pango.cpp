@@ -52,14 +52,6 @@ struct Piece {
   int segment = 0;
 };
 
-// A line as laid out: its pieces, how high and deep it is, and its baseline.
-struct SetLine {
-  std::vector<Piece> pieces;
-  double ascent = 0, descent = 0, largest = 0;
-  double baseline = 0;
-  std::vector<TextBar> gaps;  // the underlines of the gaps tabs leave
-};
-
 // Where a text's spaces are: the pieces a span's text is cut into, spaces apart from words.
 std::vector<std::pair<uint32_t, uint32_t>> Words(std::string_view text) {
   std::vector<std::pair<uint32_t, uint32_t>> words;
@@ -178,15 +170,20 @@ LayoutPtr PangoTextSetter::TextLayout(std::string_view text, const Face& face,
 
 namespace {
 
-// The pieces of a run as a setter makes them: shaped, each with its advance.
+// Makes the pieces of a run: a span's font, and a piece of its text shaped in it with its
+// advance.
 class PieceMaker {
  public:
-  using Shape = std::function<LayoutPtr(std::string_view, const SpanFont&, const TextSpan&)>;
+  using Layout = std::function<LayoutPtr(std::string_view, const SpanFont&, const TextSpan&)>;
   using Font = std::function<SpanFont(const TextSpan&)>;
-  PieceMaker(Shape shape, Font font) : shape_(std::move(shape)), font_(std::move(font)) {}
+  PieceMaker(Layout layout, Font font, int& missing)
+      : layout_(std::move(layout)), font_(std::move(font)), missing_(missing) {}
 
-  Piece Make(const TextSpan& span, const SpanFont& font, uint32_t begin, uint32_t length,
-             int& missing) const {
+  SpanFont FontOf(const TextSpan& span) const { return font_(span); }
+  LayoutPtr Whole(const TextSpan& span, const SpanFont& font) const {
+    return layout_(span.utf8, font, span);
+  }
+  Piece Make(const TextSpan& span, const SpanFont& font, uint32_t begin, uint32_t length) const {
     Piece p;
     p.span = &span;
     p.begin = begin;
@@ -194,20 +191,30 @@ class PieceMaker {
     p.font = font;
     const std::string_view text = std::string_view(span.utf8).substr(begin, length);
     p.space = text.find_first_not_of(' ') == std::string_view::npos;
-    p.layout = shape_(text, font, span);
-    missing += pango_layout_get_unknown_glyphs_count(p.layout.get());
+    p.layout = layout_(text, font, span);
+    missing_ += pango_layout_get_unknown_glyphs_count(p.layout.get());
     PangoLayoutLine* line = pango_layout_get_line_readonly(p.layout.get(), 0);
     p.width = FromPango(Advance(line), kLayoutEm / font.em) * span.stretch;
     return p;
   }
-  SpanFont FontOf(const TextSpan& span) const { return font_(span); }
 
  private:
-  Shape shape_;
+  Layout layout_;
   Font font_;
+  int& missing_;  // characters no installed font has a glyph for
 };
 
-// The width of a segment's pieces before the first `on` character, or all of it.
+bool Settable(const TextSpan& span) {
+  return !span.utf8.empty() && span.size > 0 && std::isfinite(span.size);
+}
+
+// What is placed, and the piece each placed span draws.
+struct Placing {
+  PlacedRun placed;
+  std::vector<const Piece*> drawn;
+};
+
+// The width of a segment's pieces before the first `mark`, or all of it.
 double WidthBefore(const std::vector<Piece>& pieces, size_t first, size_t last,
                    const std::string& mark) {
   double width = 0;
@@ -256,387 +263,384 @@ void AddBars(const Piece& p, double x, double y, double width, const Affine& fra
 }
 
 // A piece as placed: its span, font and paint, in `frame`; the shadow of a shadowed span
-// first, `shadow` em down and to the right.
-void AddPlaced(const Piece& p, const Affine& frame, uint32_t paper, PlacedRun& placed) {
+// first, kShadowOffset em down and to the right.
+void AddPlaced(const Piece& p, const Affine& frame, uint32_t paper, Placing& out) {
   const TextSpan& s = *p.span;
-  PlacedSpan out;
-  out.span = &s;
-  out.families = p.font.face.families;
-  out.em = p.font.em;
-  out.bold = p.font.face.weight >= 700;
-  out.weight = p.font.face.weight;
-  out.italic = p.font.face.italic;
-  out.shaped = true;
-  out.x_known = true;
-  out.framed = true;
-  out.frame = frame.Then(Scale(s.stretch, 1));
-  out.x = out.frame.e;
-  out.y = out.frame.f;
-  out.width = p.width;
-  out.begin = p.begin;
-  out.length = p.length;
-  out.fill = s.outline ? s.outline_colour : s.reverse ? paper : s.colour;
-  out.opacity = s.opacity;
-  out.stroked = s.outline;
-  const double scale = std::sqrt(std::abs(out.frame.determinant()));
-  out.stroke_width = scale > 0 ? s.outline_width / scale : s.outline_width;
+  PlacedSpan placed;
+  placed.span = &s;
+  placed.families = p.font.face.families;
+  placed.em = p.font.em;
+  placed.bold = p.font.face.weight >= 700;
+  placed.weight = p.font.face.weight;
+  placed.italic = p.font.face.italic;
+  placed.shaped = true;
+  placed.x_known = true;
+  placed.framed = true;
+  placed.frame = frame.Then(Scale(s.stretch, 1));
+  placed.x = placed.frame.e;
+  placed.y = placed.frame.f;
+  placed.width = p.width;
+  placed.begin = p.begin;
+  placed.length = p.length;
+  placed.fill = s.outline ? s.outline_colour : s.reverse ? paper : s.colour;
+  placed.opacity = s.opacity;
+  placed.stroked = s.outline;
+  const double scale = std::sqrt(std::abs(placed.frame.determinant()));
+  placed.stroke_width = scale > 0 ? s.outline_width / scale : s.outline_width;
   if (s.shadow) {
-    PlacedSpan shadow = out;
+    PlacedSpan shadow = placed;
     const double offset = kShadowOffset * p.font.em;
     shadow.frame = frame.Then(Translate(offset, offset)).Then(Scale(s.stretch, 1));
     shadow.x = shadow.frame.e;
     shadow.y = shadow.frame.f;
     shadow.fill = kShadowColour;
-    placed.spans.push_back(shadow);
+    out.placed.spans.push_back(shadow);
+    out.drawn.push_back(&p);
   }
-  placed.spans.push_back(out);
+  out.placed.spans.push_back(placed);
+  out.drawn.push_back(&p);
+}
+
+cairo_matrix_t CairoMatrix(const Affine& f) {
+  return {f.a, f.b, f.c, f.d, f.e, f.f};
+}
+
+void DrawBar(cairo_t* cr, const TextBar& bar) {
+  cairo_save(cr);
+  if (bar.framed) {
+    const cairo_matrix_t m = CairoMatrix(bar.frame);
+    cairo_transform(cr, &m);
+  }
+  SetColour(cr, bar.colour, bar.opacity);
+  cairo_rectangle(cr, bar.x, bar.y, bar.width, bar.height);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
+void DrawPiece(cairo_t* cr, const PlacedSpan& s, const Piece& piece) {
+  PangoLayoutLine* line = pango_layout_get_line_readonly(piece.layout.get(), 0);
+  cairo_save(cr);
+  const cairo_matrix_t m = CairoMatrix(s.frame);
+  cairo_transform(cr, &m);
+  SetColour(cr, s.fill, s.opacity);
+  if (s.stroked) {
+    // The outlines at the em, stroked in the frame.
+    cairo_save(cr);
+    cairo_scale(cr, s.em / kLayoutEm, s.em / kLayoutEm);
+    LineOutlinePath(cr, line);
+    cairo_restore(cr);
+    cairo_set_line_width(cr, s.stroke_width);
+    cairo_stroke(cr);
+  } else {
+    cairo_scale(cr, s.em / kLayoutEm, s.em / kLayoutEm);
+    cairo_move_to(cr, 0, 0);
+    ShowLine(cr, line);
+  }
+  cairo_restore(cr);
 }
 
 // Draws what was placed: the grounds of reverse video, the pieces, then the other bars.
-void DrawPlaced(cairo_t* cr, const PlacedRun& placed, const std::vector<const Piece*>& pieces) {
-  auto draw_bar = [&](const TextBar& bar) {
-    cairo_save(cr);
-    if (bar.framed) {
-      const cairo_matrix_t m{bar.frame.a, bar.frame.b, bar.frame.c,
-                             bar.frame.d, bar.frame.e, bar.frame.f};
-      cairo_transform(cr, &m);
-    }
-    SetColour(cr, bar.colour, bar.opacity);
-    cairo_rectangle(cr, bar.x, bar.y, bar.width, bar.height);
-    cairo_fill(cr);
-    cairo_restore(cr);
-  };
-  for (const TextBar& bar : placed.bars) {
-    if (bar.behind) draw_bar(bar);
+void DrawPlaced(cairo_t* cr, const Placing& p) {
+  for (const TextBar& bar : p.placed.bars) {
+    if (bar.behind) DrawBar(cr, bar);
   }
-  for (size_t k = 0; k < placed.spans.size(); ++k) {
-    const PlacedSpan& s = placed.spans[k];
-    PangoLayoutLine* line = pango_layout_get_line_readonly(pieces[k]->layout.get(), 0);
-    cairo_save(cr);
-    const cairo_matrix_t m{s.frame.a, s.frame.b, s.frame.c, s.frame.d, s.frame.e, s.frame.f};
-    cairo_transform(cr, &m);
-    SetColour(cr, s.fill, s.opacity);
-    if (s.stroked) {
-      cairo_save(cr);
-      cairo_scale(cr, s.em / kLayoutEm, s.em / kLayoutEm);
-      LineOutlinePath(cr, line);
-      cairo_restore(cr);
-      cairo_set_line_width(cr, s.stroke_width);
-      cairo_stroke(cr);
-    } else {
-      cairo_scale(cr, s.em / kLayoutEm, s.em / kLayoutEm);
-      cairo_move_to(cr, 0, 0);
-      ShowLine(cr, line);
-    }
-    cairo_restore(cr);
-  }
-  for (const TextBar& bar : placed.bars) {
-    if (!bar.behind) draw_bar(bar);
+  for (size_t k = 0; k < p.placed.spans.size(); ++k) DrawPiece(cr, p.placed.spans[k], *p.drawn[k]);
+  for (const TextBar& bar : p.placed.bars) {
+    if (!bar.behind) DrawBar(cr, bar);
   }
 }
 
-}  // namespace
+// --- Along a path ---
 
-PlacedRun PangoTextSetter::LayObject(const TextRun& run, cairo_t* cr) {
-  const TextObject& object = *run.object;
-  PlacedRun placed;
-  const PieceMaker maker(
-      [this](std::string_view text, const SpanFont& font, const TextSpan& span) {
-        return TextLayout(text, font.face, span.lang);
-      },
-      [this](const TextSpan& span) { return ObjectFontOf(span); });
-  std::vector<SetLine> lines;
-  std::vector<const Piece*> drawn;  // the piece each placed span draws
-
-  if (object.kind == TextObject::Kind::kPath) {
-    // Every character a piece of its own, the lines one after the other.
-    SetLine all;
-    for (const TextLine& line : run.lines) {
-      for (const TextSpan& span : line.spans) {
-        if (span.utf8.empty() || !(span.size > 0) || !std::isfinite(span.size)) continue;
-        const SpanFont font = maker.FontOf(span);
-        const LayoutPtr whole = TextLayout(span.utf8, font.face, span.lang);
-        int attrs = 0;
-        const PangoLogAttr* log = pango_layout_get_log_attrs_readonly(whole.get(), &attrs);
-        const char* text = span.utf8.c_str();
-        int character = 0;
-        uint32_t start = 0;
-        for (const char* c = text; *c != '\0'; c = g_utf8_next_char(c)) {
-          ++character;
-          const auto end = static_cast<uint32_t>(g_utf8_next_char(c) - text);
-          if (character < attrs && !log[character].is_cursor_position) continue;
-          all.pieces.push_back(maker.Make(span, font, start, end - start, placed.missing_glyphs));
-          start = end;
-        }
-      }
-    }
-    const PathWalk walk(object.verbs, object.points);
-    const double scale = object.letter_scale > 0 ? object.letter_scale : 1;
-    double total = 0;
-    for (const Piece& p : all.pieces) total += p.width * scale;
-    const double length = walk.length();
-    const double at = object.position * length;
-    const size_t n = all.pieces.size();
-    double start = at, gap = 0;
-    switch (object.justification) {
-      case VW_JUSTIFY_CENTRE:
-        start = at - total / 2;
-        break;
-      case VW_JUSTIFY_RIGHT:
-        start = at - total;
-        break;
-      case VW_JUSTIFY_FULL:
-        // Spread over the whole path, from its start, or, round a closed one, from the point.
-        if (walk.closed()) {
-          gap = n > 0 ? std::max(0.0, length - total) / double(n) : 0;
-        } else {
-          start = 0;
-          gap = n > 1 ? std::max(0.0, length - total) / double(n - 1) : 0;
-        }
-        break;
-      default:
-        break;
-    }
-    const double spread = total + gap * double(n > 0 ? n - 1 : 0);
-    const bool wrap = object.wrap;
-    double along = start;
-    for (const Piece& p : all.pieces) {
-      const double w = p.width * scale;
-      double centre = along + w / 2;
-      along += w + gap;
-      if (object.mirror_along) centre = 2 * start + spread - centre;
-      // The letter stands at the middle of its advance along the path, its baseline along the
-      // chord across the advance.
-      const PathWalk::Place place = walk.At(centre, wrap);
-      const Point2 from = walk.At(centre - w / 2, wrap).point,
-                   to = walk.At(centre + w / 2, wrap).point;
-      const double angle =
-          from.x == to.x && from.y == to.y ? place.angle : std::atan2(to.y - from.y, to.x - from.x);
-      // Where the baseline lies below the path, for the height of the letters that stands on
-      // it.
-      const FaceMetrics& m = p.font.metrics;
-      const double em = p.font.em;
-      double below = 0;
-      switch (run.anchor) {
-        case TextAnchor::kTop:
-          below = m.ascent * em;
-          break;
-        case TextAnchor::kCapitals:
-          below = m.capitals * em;
-          break;
-        case TextAnchor::kSmallLetters:
-          below = m.small_letters * em;
-          break;
-        case TextAnchor::kBottom:
-          below = -(m.cell - m.ascent) * em;
-          break;
-        case TextAnchor::kBaseline:
-          break;
-      }
-      const Affine glyph =
-          Translate(place.point.x, place.point.y)
-              .Then(Rotate(angle))
-              .Then(Scale(scale, scale))
-              .Then(Scale(object.mirror_along ? -1 : 1, object.mirror_over ? -1 : 1))
-              .Then(Translate(-p.width / 2, below - p.font.rise));
-      AddPlaced(p, glyph, object.paper, placed);
-      drawn.resize(placed.spans.size(), &p);
-      AddBars(p, 0, 0, p.width, glyph, placed.bars);
-    }
-    if (cr != nullptr) DrawPlaced(cr, placed, drawn);
-    return placed;
-  }
-
-  // Lines and blocks.
-  const bool block = object.kind == TextObject::Kind::kBlock;
-  const double region_right = block ? object.width : 0;
-  double indent_left = 0, indent_right = 0;  // of the paragraph's following lines
-  bool paragraph_start = true;
-  const SpanFont* last_font = nullptr;
-  SpanFont fallback = ObjectFontOf(TextSpan{});
+// Every character of the run a piece of its own, the lines one after the other.
+std::vector<Piece> Characters(const TextRun& run, const PieceMaker& maker) {
+  std::vector<Piece> pieces;
   for (const TextLine& line : run.lines) {
-    SetLine set;
-    if (paragraph_start) indent_left = indent_right = 0;
-    const double line_left = indent_left;
-    const double right = region_right - indent_right;
-    // The pieces, segment by segment.
-    const bool full = block && FullyJustified(line);
-    struct Segment {
-      TextStep step;
-      size_t first = 0, last = 0;
-    };
-    std::vector<Segment> segments{{}};
     for (const TextSpan& span : line.spans) {
-      if (span.step.kind != TextStep::Kind::kNone) {
-        segments.back().last = set.pieces.size();
-        segments.push_back({span.step, set.pieces.size(), 0});
-      }
-      if (span.utf8.empty() || !(span.size > 0) || !std::isfinite(span.size)) continue;
+      if (!Settable(span)) continue;
       const SpanFont font = maker.FontOf(span);
-      const bool cut =
-          full || ((span.underline || span.double_underline) && !span.underline_spaces);
-      if (cut) {
-        for (const auto& [begin, length] : Words(span.utf8)) {
-          set.pieces.push_back(maker.Make(span, font, begin, length, placed.missing_glyphs));
-        }
-      } else {
-        set.pieces.push_back(
-            maker.Make(span, font, 0, uint32_t(span.utf8.size()), placed.missing_glyphs));
+      const LayoutPtr whole = maker.Whole(span, font);
+      int attrs = 0;
+      const PangoLogAttr* log = pango_layout_get_log_attrs_readonly(whole.get(), &attrs);
+      const char* text = span.utf8.c_str();
+      int character = 0;
+      uint32_t start = 0;
+      for (const char* c = text; *c != '\0'; c = g_utf8_next_char(c)) {
+        ++character;
+        const auto end = static_cast<uint32_t>(g_utf8_next_char(c) - text);
+        if (character < attrs && !log[character].is_cursor_position) continue;
+        pieces.push_back(maker.Make(span, font, start, end - start));
+        start = end;
       }
-      set.largest = std::max(set.largest, span.size);
     }
-    segments.back().last = set.pieces.size();
-
-    // Along the line.
-    double cursor = line_left, dy = 0;
-    bool y_set = false;
-    double y_from_first = 0;
-    for (size_t g = 0; g < segments.size(); ++g) {
-      const Segment& seg = segments[g];
-      double width = 0;
-      for (size_t k = seg.first; k < seg.last; ++k) {
-        // The characters of an overstrike share the place of the widest.
-        const Piece& p = set.pieces[k];
-        if (p.span->overstrike != 0 && k > seg.first &&
-            set.pieces[k - 1].span->overstrike == p.span->overstrike) {
-          continue;
-        }
-        double w = p.width;
-        for (size_t q = k + 1; q < seg.last && p.span->overstrike != 0 &&
-                               set.pieces[q].span->overstrike == p.span->overstrike;
-             ++q) {
-          w = std::max(w, set.pieces[q].width);
-        }
-        width += w;
-      }
-      const TextStep& step = seg.step;
-      if (step.kind == TextStep::Kind::kAdvance && step.across) {
-        if (step.relative) {
-          dy += step.amount;
-        } else {
-          y_set = true;
-          y_from_first = step.amount;
-          dy = 0;
-        }
-      }
-      const double before = step.kind == TextStep::Kind::kTab && step.tab == VW_TAB_DECIMAL
-                                ? WidthBefore(set.pieces, seg.first, seg.last, step.align_on)
-                                : width;
-      const double x = SegmentStart(step, width, before, cursor, 0, region_right, block);
-      if (step.kind == TextStep::Kind::kTab) {
-        if (step.tab == VW_TAB_LEFT_INDENT || step.tab == VW_TAB_LEFT_RIGHT_INDENT) {
-          indent_left = step.amount;
-        }
-        if (step.tab == VW_TAB_LEFT_RIGHT_INDENT) indent_right = step.amount;
-        // The gap the tab leaves, underlined when the text before it is and the mode says so.
-        const Piece* previous = seg.first > 0 ? &set.pieces[seg.first - 1] : nullptr;
-        if (previous != nullptr && previous->span->underline && previous->span->underline_tabs &&
-            x > cursor) {
-          const FaceMetrics& m = previous->font.metrics;
-          TextBar gap;
-          gap.x = cursor;
-          gap.y = -m.underline_position * previous->font.em;
-          gap.width = x - cursor;
-          gap.height = m.underline_thickness * previous->font.em;
-          gap.colour = previous->span->colour;
-          set.gaps.push_back(gap);
-        }
-      }
-      double at = x;
-      for (size_t k = seg.first; k < seg.last; ++k) {
-        Piece& p = set.pieces[k];
-        p.segment = static_cast<int>(g);
-        p.dy = dy;
-        p.y_set = y_set;
-        p.y_from_first = y_from_first;
-        const bool shares = p.span->overstrike != 0 && k > seg.first &&
-                            set.pieces[k - 1].span->overstrike == p.span->overstrike;
-        if (shares) continue;
-        double w = p.width;
-        size_t q = k + 1;
-        for (; q < seg.last && p.span->overstrike != 0 &&
-               set.pieces[q].span->overstrike == p.span->overstrike;
-             ++q) {
-          w = std::max(w, set.pieces[q].width);
-        }
-        for (size_t r = k; r < q; ++r) set.pieces[r].x = at + (w - set.pieces[r].width) / 2;
-        at += w;
-      }
-      cursor = at;
-    }
-
-    // Between the edges.
-    double shift = 0;
-    if (block) {
-      const double room = right - cursor;
-      if (full && room > 0) {
-        // The spaces after the last tab take the room.
-        const int last_segment = segments.empty() ? 0 : int(segments.size()) - 1;
-        int spaces = 0;
-        for (const Piece& p : set.pieces) spaces += p.space && p.segment == last_segment;
-        if (spaces > 0) {
-          double added = 0;
-          for (Piece& p : set.pieces) {
-            p.x += added;
-            if (p.space && p.segment == last_segment) {
-              p.extra = room / spaces;
-              added += p.extra;
-            }
-          }
-        }
-      } else if (line.justification == VW_JUSTIFY_CENTRE) {
-        shift = (right - cursor) / 2;
-      } else if (line.justification == VW_JUSTIFY_RIGHT) {
-        shift = right - cursor;
-      }
-    } else {
-      shift = LineStart(run.align, cursor);
-    }
-    for (Piece& p : set.pieces) p.x += shift;
-    for (TextBar& gap : set.gaps) gap.x += shift;
-
-    // Across it.
-    for (const Piece& p : set.pieces) {
-      set.ascent = std::max(set.ascent, p.font.ascent);
-      set.descent = std::max(set.descent, p.font.descent);
-      last_font = &p.font;
-    }
-    if (set.pieces.empty()) {
-      // An empty line is as high as the size in force where it began.
-      const SpanFont& f = last_font != nullptr ? *last_font : fallback;
-      set.ascent = f.metrics.ascent * line.size;
-      set.descent = (f.metrics.cell - f.metrics.ascent) * line.size;
-      set.largest = line.size;
-    }
-    if (lines.empty()) {
-      set.baseline = block ? set.ascent : 0;
-    } else {
-      const SetLine& above = lines.back();
-      set.baseline =
-          above.baseline + line.spacing * (above.descent + above.largest * kLeading + set.ascent);
-    }
-    paragraph_start = line.paragraph_end;
-    lines.push_back(std::move(set));
   }
-  if (lines.empty()) return placed;
+  return pieces;
+}
 
-  // A text line stands about its reference point as its anchor says.
+// Where the baseline of a letter lies below the path, for the height of the letters that
+// stands on it.
+double BelowPath(TextAnchor anchor, const SpanFont& font) {
+  const FaceMetrics& m = font.metrics;
+  switch (anchor) {
+    case TextAnchor::kTop:
+      return m.ascent * font.em;
+    case TextAnchor::kCapitals:
+      return m.capitals * font.em;
+    case TextAnchor::kSmallLetters:
+      return m.small_letters * font.em;
+    case TextAnchor::kBottom:
+      return -(m.cell - m.ascent) * font.em;
+    case TextAnchor::kBaseline:
+      break;
+  }
+  return 0;
+}
+
+// Where the text starts along the path, and what lies between two letters, for its
+// justification: `total` is the letters' length along the path, `n` their number.
+struct Spread {
+  double start = 0, gap = 0;
+};
+Spread SpreadOnPath(const TextObject& object, const PathWalk& walk, double total, size_t n) {
+  const double length = walk.length();
+  const double at = object.position * length;
+  switch (object.justification) {
+    case VW_JUSTIFY_CENTRE:
+      return {at - total / 2, 0};
+    case VW_JUSTIFY_RIGHT:
+      return {at - total, 0};
+    case VW_JUSTIFY_FULL:
+      // Over the whole path, from its start, or, round a closed one, from the point.
+      if (walk.closed()) return {at, n > 0 ? std::max(0.0, length - total) / double(n) : 0};
+      return {0, n > 1 ? std::max(0.0, length - total) / double(n - 1) : 0};
+    default:
+      return {at, 0};
+  }
+}
+
+void PlaceAlongPath(const TextRun& run, const std::vector<Piece>& letters, Placing& out) {
+  const TextObject& object = *run.object;
+  const PathWalk walk(object.verbs, object.points);
+  const double scale = object.letter_scale > 0 ? object.letter_scale : 1;
+  double total = 0;
+  for (const Piece& p : letters) total += p.width * scale;
+  const Spread spread = SpreadOnPath(object, walk, total, letters.size());
+  const double length = total + spread.gap * double(letters.empty() ? 0 : letters.size() - 1);
+  double along = spread.start;
+  for (const Piece& p : letters) {
+    const double w = p.width * scale;
+    double centre = along + w / 2;
+    along += w + spread.gap;
+    if (object.mirror_along) centre = 2 * spread.start + length - centre;
+    // The letter stands at the middle of its advance along the path, its baseline along the
+    // chord across the advance.
+    const PathWalk::Place place = walk.At(centre, object.wrap);
+    const Point2 from = walk.At(centre - w / 2, object.wrap).point;
+    const Point2 to = walk.At(centre + w / 2, object.wrap).point;
+    const double angle =
+        from.x == to.x && from.y == to.y ? place.angle : std::atan2(to.y - from.y, to.x - from.x);
+    const Affine glyph =
+        Translate(place.point.x, place.point.y)
+            .Then(Rotate(angle))
+            .Then(Scale(scale, scale))
+            .Then(Scale(object.mirror_along ? -1 : 1, object.mirror_over ? -1 : 1))
+            .Then(Translate(-p.width / 2, BelowPath(run.anchor, p.font) - p.font.rise));
+    AddPlaced(p, glyph, object.paper, out);
+    AddBars(p, 0, 0, p.width, glyph, out.placed.bars);
+  }
+}
+
+// --- Lines and blocks ---
+
+// The pieces between two steps of a line.
+struct Segment {
+  TextStep step;
+  size_t first = 0, last = 0;
+};
+
+// A line as laid out: its pieces and segments, how high and deep it is, and its baseline.
+struct SetLine {
+  std::vector<Piece> pieces;
+  std::vector<Segment> segments{{}};
+  double ascent = 0, descent = 0, largest = 0;
+  double baseline = 0;
+  std::vector<TextBar> gaps;  // the underlines of the gaps tabs leave
+};
+
+// A line's pieces, segment by segment: a span cut into its words and spaces where the line is
+// fully justified or its underline passes over spaces.
+SetLine LinePieces(const TextLine& line, bool justified, const PieceMaker& maker) {
+  SetLine set;
+  for (const TextSpan& span : line.spans) {
+    if (span.step.kind != TextStep::Kind::kNone) {
+      set.segments.back().last = set.pieces.size();
+      set.segments.push_back({span.step, set.pieces.size(), 0});
+    }
+    if (!Settable(span)) continue;
+    const SpanFont font = maker.FontOf(span);
+    const bool cut =
+        justified || ((span.underline || span.double_underline) && !span.underline_spaces);
+    if (cut) {
+      for (const auto& [begin, length] : Words(span.utf8)) {
+        set.pieces.push_back(maker.Make(span, font, begin, length));
+      }
+    } else {
+      set.pieces.push_back(maker.Make(span, font, 0, uint32_t(span.utf8.size())));
+    }
+    set.largest = std::max(set.largest, span.size);
+  }
+  set.segments.back().last = set.pieces.size();
+  return set;
+}
+
+// Whether piece k of a segment shares the place of the one before it (an overstrike).
+bool SharesPlace(const SetLine& set, const Segment& seg, size_t k) {
+  const int group = set.pieces[k].span->overstrike;
+  return group != 0 && k > seg.first && set.pieces[k - 1].span->overstrike == group;
+}
+// The end of the pieces from k on that share its place.
+size_t PlaceEnd(const SetLine& set, const Segment& seg, size_t k) {
+  size_t q = k + 1;
+  const int group = set.pieces[k].span->overstrike;
+  while (group != 0 && q < seg.last && set.pieces[q].span->overstrike == group) ++q;
+  return q;
+}
+
+// How wide a segment is: an overstrike as wide as its widest character.
+double SegmentWidth(const SetLine& set, const Segment& seg) {
+  double width = 0;
+  for (size_t k = seg.first; k < seg.last; ++k) {
+    if (SharesPlace(set, seg, k)) continue;
+    double w = 0;
+    for (size_t q = k; q < PlaceEnd(set, seg, k); ++q) w = std::max(w, set.pieces[q].width);
+    width += w;
+  }
+  return width;
+}
+
+// The indents of a paragraph's lines after its first.
+struct Indents {
+  double left = 0, right = 0;
+};
+
+// The underline of the gap a tab leaves, from `from` to `to`, when the text before it is
+// underlined and the mode says so.
+void GapBar(SetLine& set, const Segment& seg, double from, double to) {
+  const Piece* before = seg.first > 0 ? &set.pieces[seg.first - 1] : nullptr;
+  if (before == nullptr || !before->span->underline || !before->span->underline_tabs ||
+      to <= from) {
+    return;
+  }
+  const FaceMetrics& m = before->font.metrics;
+  TextBar gap;
+  gap.x = from;
+  gap.y = -m.underline_position * before->font.em;
+  gap.width = to - from;
+  gap.height = m.underline_thickness * before->font.em;
+  gap.colour = before->span->colour;
+  set.gaps.push_back(gap);
+}
+
+// Places the segments of a line along it from `start`, each as its step says, between the
+// region's edges (a block's; a text line has none); returns where the line ends.
+double PlaceSegments(SetLine& set, double start, double region_right, bool block,
+                     Indents& indents) {
+  double cursor = start, dy = 0, y_from_first = 0;
+  bool y_set = false;
+  for (size_t g = 0; g < set.segments.size(); ++g) {
+    const Segment& seg = set.segments[g];
+    const TextStep& step = seg.step;
+    const double width = SegmentWidth(set, seg);
+    if (step.kind == TextStep::Kind::kAdvance && step.across) {
+      if (step.relative) {
+        dy += step.amount;
+      } else {
+        y_set = true;
+        y_from_first = step.amount;
+        dy = 0;
+      }
+    }
+    const double before = step.kind == TextStep::Kind::kTab && step.tab == VW_TAB_DECIMAL
+                              ? WidthBefore(set.pieces, seg.first, seg.last, step.align_on)
+                              : width;
+    const double x = SegmentStart(step, width, before, cursor, 0, region_right, block);
+    if (step.kind == TextStep::Kind::kTab) {
+      if (step.tab == VW_TAB_LEFT_INDENT || step.tab == VW_TAB_LEFT_RIGHT_INDENT) {
+        indents.left = step.amount;
+      }
+      if (step.tab == VW_TAB_LEFT_RIGHT_INDENT) indents.right = step.amount;
+      GapBar(set, seg, cursor, x);
+    }
+    double at = x;
+    for (size_t k = seg.first; k < seg.last; ++k) {
+      Piece& p = set.pieces[k];
+      p.segment = static_cast<int>(g);
+      p.dy = dy;
+      p.y_set = y_set;
+      p.y_from_first = y_from_first;
+      if (SharesPlace(set, seg, k)) continue;
+      const size_t end = PlaceEnd(set, seg, k);
+      double w = 0;
+      for (size_t q = k; q < end; ++q) w = std::max(w, set.pieces[q].width);
+      for (size_t q = k; q < end; ++q) set.pieces[q].x = at + (w - set.pieces[q].width) / 2;
+      at += w;
+    }
+    cursor = at;
+  }
+  return cursor;
+}
+
+// Stretches the spaces after a line's last tab so that it reaches `right` from its end.
+void Stretch(SetLine& set, double end, double right) {
+  const double room = right - end;
+  if (!(room > 0)) return;
+  const int last = int(set.segments.size()) - 1;
+  int spaces = 0;
+  for (const Piece& p : set.pieces) spaces += p.space && p.segment == last;
+  if (spaces == 0) return;
+  double added = 0;
+  for (Piece& p : set.pieces) {
+    p.x += added;
+    if (p.space && p.segment == last) {
+      p.extra = room / spaces;
+      added += p.extra;
+    }
+  }
+}
+
+// Moves a line along to stand as its alignment says: a text line about its reference point,
+// a block's line between the box's edges (a fully justified one stretched to them).
+void Align(SetLine& set, const TextLine& line, const TextRun& run, bool block, double end,
+           double right) {
   double shift = 0;
   if (!block) {
-    RunExtent extent;
-    extent.first_ascent = lines.front().ascent;
-    extent.first_face = fallback.metrics;
-    extent.first_em = run.lines.front().size;
-    if (!lines.front().pieces.empty()) {
-      extent.first_face = lines.front().pieces.front().font.metrics;
-      extent.first_em = lines.front().pieces.front().font.em;
-    }
-    extent.last_bottom = lines.back().baseline + lines.back().descent;
-    shift = AnchorShift(run.anchor, extent);
+    shift = LineStart(run.align, end);
+  } else if (FullyJustified(line)) {
+    Stretch(set, end, right);
+  } else if (line.justification == VW_JUSTIFY_CENTRE) {
+    shift = (right - end) / 2;
+  } else if (line.justification == VW_JUSTIFY_RIGHT) {
+    shift = right - end;
   }
-  const double first_baseline = lines.front().baseline + shift;
+  for (Piece& p : set.pieces) p.x += shift;
+  for (TextBar& gap : set.gaps) gap.x += shift;
+}
 
-  // The mirrors, once the text stands where it is aligned.
+// A line's height and depth from its pieces; an empty line's from the size in force where it
+// began, in the face of the text before it.
+void Measure(SetLine& set, const TextLine& line, const SpanFont& before) {
+  for (const Piece& p : set.pieces) {
+    set.ascent = std::max(set.ascent, p.font.ascent);
+    set.descent = std::max(set.descent, p.font.descent);
+  }
+  if (!set.pieces.empty()) return;
+  set.ascent = before.metrics.ascent * line.size;
+  set.descent = (before.metrics.cell - before.metrics.ascent) * line.size;
+  set.largest = line.size;
+}
+
+// The mirrors of a text line, once it stands where it is aligned.
+Affine Mirror(const TextObject& object, const std::vector<SetLine>& lines) {
   double left = INFINITY, right = -INFINITY;
   for (const SetLine& l : lines) {
     for (const Piece& p : l.pieces) {
@@ -647,8 +651,15 @@ PlacedRun PangoTextSetter::LayObject(const TextRun& run, cairo_t* cr) {
   Affine mirror;
   if (object.mirror_along && left <= right) mirror = Affine{-1, 0, 0, 1, left + right, 0};
   if (object.mirror_over) mirror = Affine{1, 0, 0, -1, 0, 0}.Then(mirror);
+  return mirror;
+}
 
-  for (SetLine& l : lines) {
+// Places the pieces and bars of the lines, each baseline moved down by `shift`.
+void PlaceLines(const TextObject& object, const std::vector<SetLine>& lines, double shift,
+                Placing& out) {
+  const Affine mirror = Mirror(object, lines);
+  const double first_baseline = lines.front().baseline + shift;
+  for (const SetLine& l : lines) {
     const double baseline = l.baseline + shift;
     for (const Piece& p : l.pieces) {
       const double y = (p.y_set ? first_baseline + p.y_from_first : baseline) + p.dy - p.font.rise;
@@ -663,21 +674,80 @@ PlacedRun PangoTextSetter::LayObject(const TextRun& run, cairo_t* cr) {
         ground.behind = true;
         ground.framed = !mirror.identity();
         ground.frame = mirror;
-        placed.bars.push_back(ground);
+        out.placed.bars.push_back(ground);
       }
-      AddPlaced(p, mirror.Then(Translate(p.x, y)), object.paper, placed);
-      drawn.resize(placed.spans.size(), &p);
-      AddBars(p, p.x, y, p.width + (p.space ? p.extra : 0), mirror, placed.bars);
+      AddPlaced(p, mirror.Then(Translate(p.x, y)), object.paper, out);
+      AddBars(p, p.x, y, p.width + (p.space ? p.extra : 0), mirror, out.placed.bars);
     }
     for (TextBar gap : l.gaps) {
       gap.y += baseline;
       gap.framed = !mirror.identity();
       gap.frame = mirror;
-      placed.bars.push_back(gap);
+      out.placed.bars.push_back(gap);
     }
   }
-  if (cr != nullptr) DrawPlaced(cr, placed, drawn);
-  return placed;
+}
+
+// How far a text line's baselines move down so that it stands at its vertical alignment.
+double LineAnchorShift(const TextRun& run, const std::vector<SetLine>& lines,
+                       const SpanFont& fallback) {
+  RunExtent extent;
+  extent.first_ascent = lines.front().ascent;
+  extent.first_face = fallback.metrics;
+  extent.first_em = run.lines.front().size;
+  if (!lines.front().pieces.empty()) {
+    extent.first_face = lines.front().pieces.front().font.metrics;
+    extent.first_em = lines.front().pieces.front().font.em;
+  }
+  extent.last_bottom = lines.back().baseline + lines.back().descent;
+  return AnchorShift(run.anchor, extent);
+}
+
+}  // namespace
+
+PlacedRun PangoTextSetter::LayObject(const TextRun& run, cairo_t* cr) {
+  const TextObject& object = *run.object;
+  Placing out;
+  const PieceMaker maker(
+      [this](std::string_view text, const SpanFont& font, const TextSpan& span) {
+        return TextLayout(text, font.face, span.lang);
+      },
+      [this](const TextSpan& span) { return ObjectFontOf(span); }, out.placed.missing_glyphs);
+  if (object.kind == TextObject::Kind::kPath) {
+    const std::vector<Piece> letters = Characters(run, maker);
+    PlaceAlongPath(run, letters, out);
+    if (cr != nullptr) DrawPlaced(cr, out);
+    return out.placed;
+  }
+  const bool block = object.kind == TextObject::Kind::kBlock;
+  const double region_right = block ? object.width : 0;
+  const SpanFont fallback = ObjectFontOf(TextSpan{});
+  std::vector<SetLine> lines;
+  Indents indents;
+  bool paragraph_start = true;
+  const SpanFont* last_font = &fallback;
+  for (const TextLine& line : run.lines) {
+    if (paragraph_start) indents = {};
+    const double start = indents.left, right = region_right - indents.right;
+    SetLine set = LinePieces(line, block && FullyJustified(line), maker);
+    const double end = PlaceSegments(set, start, region_right, block, indents);
+    Align(set, line, run, block, end, right);
+    Measure(set, line, *last_font);
+    if (!set.pieces.empty()) last_font = &set.pieces.back().font;
+    if (lines.empty()) {
+      set.baseline = block ? set.ascent : 0;
+    } else {
+      const SetLine& above = lines.back();
+      set.baseline =
+          above.baseline + line.spacing * (above.descent + above.largest * kLeading + set.ascent);
+    }
+    paragraph_start = line.paragraph_end;
+    lines.push_back(std::move(set));
+  }
+  if (lines.empty()) return out.placed;
+  PlaceLines(object, lines, block ? 0 : LineAnchorShift(run, lines, fallback), out);
+  if (cr != nullptr) DrawPlaced(cr, out);
+  return out.placed;
 }
 
 }  // namespace wpgconv

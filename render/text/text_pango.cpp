@@ -93,19 +93,7 @@ SpanFont PangoTextSetter::FontOf(const TextRun& run, const TextSpan& span, doubl
 }
 
 LayoutPtr PangoTextSetter::SpanLayout(const TextSpan& span, const SpanFont& font) {
-  LayoutPtr layout(pango_layout_new(context.get()));
-  pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
-  pango_layout_set_auto_dir(layout.get(), FALSE);
-  const DescriptionPtr d = Description(font.face, kLayoutEm);
-  pango_layout_set_font_description(layout.get(), d.get());
-  if (!span.lang.empty()) {
-    AttrListPtr attributes(pango_attr_list_new());
-    pango_attr_list_insert(attributes.get(),
-                           pango_attr_language_new(pango_language_from_string(span.lang.c_str())));
-    pango_layout_set_attributes(layout.get(), attributes.get());
-  }
-  pango_layout_set_text(layout.get(), span.utf8.data(), static_cast<int>(span.utf8.size()));
-  return layout;
+  return TextLayout(span.utf8, font.face, span.lang);
 }
 
 int Advance(PangoLayoutLine* line) {
