@@ -64,7 +64,7 @@ std::vector<uint8_t> EveryWpg2Kind() {
                                         .Take();
   const std::vector<uint8_t> wpg2 = Wpg2Builder(1).Polyline({kWpg2FlagFrame}, two).End().Take();
   const uint8_t wpg1_format[] = {1}, wpg2_format[] = {2}, eps_format[] = {10}, bmp_format[] = {6};
-  const uint16_t text[] = {'h', 'i'};
+  const wpgkit::Wp6Text text = wpgkit::Wp6Text().Words("hi");
   constexpr uint16_t kFrame = kWpg2FlagFrame;
   constexpr uint16_t kClosed = kWpg2FlagFrame | kWpg2FlagClose;
   return Wpg2Builder{}
@@ -91,7 +91,7 @@ std::vector<uint8_t> EveryWpg2Kind() {
       .ObjectImage(eps_format)
       .ObjectCapsule({}, {0, 0, 600, 600}, bmp_format, 1)
       .ObjectImage(bmp_format)
-      .TextLine({}, {0, 0})
+      .TextLine({}, {{0, 0}})
       .TextData(text)
       .End()
       .Take();
@@ -164,7 +164,7 @@ TEST_F(Info, EveryWpg2KindForAPerson) {
   const Outcome r = Wpgconv("info kinds2.wpg");
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out,
-            "kinds2.wpg: WPG 2.0 drawing, 759 bytes\n"
+            "kinds2.wpg: WPG 2.0 drawing, 757 bytes\n"
             "  page:      2 x 1 in, 2400 x 1200 drawing units (1200 per inch) from (-100, -50) "
             "to (2300, 1150), 16.16 positions\n"
             "  contents:  1 line, 2 polylines, 1 polygon, 1 compound polygon, 2 curves, "
@@ -172,9 +172,9 @@ TEST_F(Info, EveryWpg2KindForAPerson) {
             "1 embedded WPG 1 drawing, 1 embedded WPG 2 drawing, 1 other embedded object, "
             "1 embedded PostScript object\n"
             "  bitmaps:   2 x 1, 24 bits per pixel; 4 x 2, 1 bit per pixel\n"
-            "  not drawn: 1 text record, 2 object capsules in formats that are not read\n"
-            "  framing:   24 records, then the end record at byte 755; well framed\n"
-            "  warning:   a text record is not drawn\n"
+            "  not drawn: 2 object capsules in formats that are not read\n"
+            "  text:      2 characters in WordPerfect 6 set 0\n"
+            "  framing:   24 records, then the end record at byte 753; well framed\n"
             "  warning:   2 object capsules in formats that are not read are not drawn\n");
 }
 
@@ -194,8 +194,8 @@ TEST_F(Info, EveryWpg2KindAsJson) {
       "postscript":1})"));
   EXPECT_EQ(j["bitmaps"], json::parse(R"([{"width":2,"height":1,"depth":24},
       {"width":4,"height":2,"depth":1}])"));
-  EXPECT_EQ(j["not_drawn"], json::parse(R"({"text":1,"capsule_formats":2})"));
-  EXPECT_EQ(j["characters"], 0);
+  EXPECT_EQ(j["not_drawn"], json::parse(R"({"capsule_formats":2})"));
+  EXPECT_EQ(j["characters"], 2);
   EXPECT_EQ(j["framing"]["first_record"], 26);
   EXPECT_EQ(j["framing"]["end"], "end record");
   EXPECT_EQ(j["framing"]["records_past_length"], json::array());
@@ -428,8 +428,7 @@ TEST_F(Info, CorpusFiles) {
       {"gm45_input2_PS.wpg", R"({"bitmaps":1,"groups":1,"postscript":1})",
        R"([{"width":320,"height":200,"depth":8}])", R"({"capsule_formats":1})"},
       {"imagemagick-input-v2.wpg", R"({"text_runs":1,"bitmaps":2})",
-       R"([{"width":32,"height":32,"depth":1},{"width":32,"height":32,"depth":24}])",
-       R"({"text":1})"},
+       R"([{"width":32,"height":32,"depth":1},{"width":32,"height":32,"depth":24}])", "{}"},
   };
   for (const Known& k : known) {
     if (!described.contains(k.file)) continue;

@@ -129,9 +129,7 @@ TEST_F(Thumbnailer, RefusedFilesLeaveNoThumbnail) {
   }
 }
 
-// Every real file, of either version, gets its thumbnail, which is not all of one colour but for
-// the one whose drawing shows nothing on its page (its bitmaps lie below the page, as wpg2svg
-// also draws them, and its text is not drawn).
+// Every real file, of either version, gets its thumbnail, which is not all of one colour.
 TEST_F(Thumbnailer, CorpusFiles) {
   const char* corpus = std::getenv("WPG_CORPUS_DIR");
   if (corpus == nullptr) GTEST_SKIP() << "WPG_CORPUS_DIR is not set";
@@ -149,7 +147,7 @@ TEST_F(Thumbnailer, CorpusFiles) {
     for (int y = 0; y < png.height() && !drawn; ++y) {
       for (int x = 0; x < png.width() && !drawn; ++x) drawn = png.At(x, y) != png.At(0, 0);
     }
-    EXPECT_EQ(drawn, name != "imagemagick-input-v2.wpg") << name;
+    EXPECT_TRUE(drawn) << name;
     ++thumbnails[Slurp(input)[10]];
   }
   EXPECT_GT(thumbnails['\x01'], 0);

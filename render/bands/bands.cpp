@@ -69,10 +69,10 @@ std::pair<double, double> ShapeRows(const Shape& s, double scale_x, double scale
 
 // The rows a text run can reach: each of its lines one and a half of its largest size below the
 // one before, and twice the largest size of the run above the first and below the last;
-// everywhere for a turned or transformed run.
+// everywhere for a turned or transformed run, and for a WPG 2 text object.
 std::pair<double, double> TextRows(const TextRun& run, double scale_y) {
   constexpr double kEverywhere = std::numeric_limits<double>::infinity();
-  if (!run.transform.identity() || run.angle != 0) return {-kEverywhere, kEverywhere};
+  if (run.object || !run.transform.identity() || run.angle != 0) return {-kEverywhere, kEverywhere};
   double largest = std::abs(run.height), depth = 0;
   for (const TextLine& line : run.lines) {
     double size = std::max(line.size, std::abs(run.height));

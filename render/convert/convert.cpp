@@ -161,7 +161,7 @@ class FormatWriter {
  public:
   FormatWriter(const ConvertOptions& options, wpgkit::Output& out,
                std::vector<std::string>& warnings)
-      : format_(options.format), render_(options.render), out_(out) {
+      : format_(options.format), render_(options.render), out_(out), warnings_(warnings) {
     if (format_ == OutputFormat::kSvg) {
       svg_ = std::make_unique<SvgWriter>(out, options.render);
     } else {
@@ -190,6 +190,7 @@ class FormatWriter {
       }
       if (!scene.drawing) svg_->BitmapPage(scene, scene.own_bitmap);
       svg_->Finish();
+      for (std::string& w : svg_->FontWarnings()) warnings_.push_back(std::move(w));
       return true;
     }
     // A bitmap on its own at its own size is written line by line, never held as a page.
@@ -210,6 +211,7 @@ class FormatWriter {
   OutputFormat format_;
   RenderOptions render_;
   wpgkit::Output& out_;
+  std::vector<std::string>& warnings_;
   std::string error_;
   std::unique_ptr<SvgWriter> svg_;
   std::unique_ptr<RasterSink> raster_;
@@ -255,6 +257,21 @@ ConvertResult ConvertSource(const wpgkit::ModuleSet& modules, wpgkit::Source& so
   return result;
 }
 
+namespace {
+
+// Lets every item go, but finds the fonts of the text that names them, as a writer would: the
+// families a machine lacks are said as a conversion says them.
+class FontFinder : public DiscardingSink {
+ public:
+  void OnText(const TextRun& run) override {
+    if (!run.object) return;
+    if (TextSetter* setter = text.Get()) setter->FindFonts(run);
+  }
+  TextSetterSlot text;
+};
+
+}  // namespace
+
 ConvertResult InspectFile(const wpgkit::ModuleSet& modules, const std::string& input,
                           const std::string& name, const ConvertOptions& options) {
   wpgkit::FileSource source;
@@ -262,13 +279,14 @@ ConvertResult InspectFile(const wpgkit::ModuleSet& modules, const std::string& i
   ReadInput in;
   if (auto refused = ReadyInput(modules, source, name, options, in)) return *refused;
   Scene scene;
-  DiscardingSink none;
+  FontFinder fonts;
   SceneOptions scene_options;
   scene_options.limits = options.render.limits;
-  const SceneResult run = RunScene(modules, source, in.file_id, scene, none, scene_options);
+  const SceneResult run = RunScene(modules, source, in.file_id, scene, fonts, scene_options);
   if (auto failed = CheckOutcome(run.outcome, scene, name, in.file_id, in.head)) return *failed;
   ConvertResult result;
   result.warnings = scene.warnings;
+  for (std::string& w : fonts.text.FontWarnings()) result.warnings.push_back(std::move(w));
   AddUnmappedWarning(scene, result.warnings);
   return result;
 }

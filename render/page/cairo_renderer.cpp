@@ -199,6 +199,7 @@ bool CairoSink::Finish(std::string& error) {
   } else if (!page->pdf->Finish(error)) {
     return false;
   }
+  for (std::string& w : text_.FontWarnings()) warnings_.push_back(std::move(w));
   if (missing_glyphs_ > 0) {
     warnings_.push_back(std::to_string(missing_glyphs_) +
                         " characters have no glyph in the installed fonts");

@@ -22,7 +22,7 @@ constexpr const char* kDescription = R"(Usage: wpgconv convert INPUT OUTPUT [OPT
   or:  wpgconv info [--json] [--id N] INPUT...
   or:  wpgconv trace INPUT [--id N] [--break-every]
   or:  wpgconv null INPUT [--id N]
-  or:  wpgconv showcase OUTPUT [--wpg2]
+  or:  wpgconv showcase OUTPUT [--wpg2 | --wpg2-text]
   or:  wpgconv --version | --help | SUBCOMMAND --help
 The reference host of the WPG filter modules: it loads libvs_wpg.so (WPG 1) and
 libvs_wpg2.so (WPG 2), drives the one each input calls for as a host does, and prints the
@@ -383,8 +383,12 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& line,
   AddFileId(*null, line);
   CLI::App* showcase = app.add_subcommand(
       "showcase", "Write the showcase drawing (a WPG file built by this program) to OUTPUT");
-  showcase->add_flag("--wpg2", line.wpg2_showcase,
-                     "Write the WPG 2 showcase drawing instead of the WPG 1 one");
+  CLI::Option* wpg2 = showcase->add_flag(
+      "--wpg2", line.wpg2_showcase, "Write the WPG 2 showcase drawing instead of the WPG 1 one");
+  showcase
+      ->add_flag("--wpg2-text", line.wpg2_text_showcase,
+                 "Write the WPG 2 text showcase drawing (text lines, blocks and paths)")
+      ->excludes(wpg2);
   const std::pair<CLI::App*, const char*> operands[] = {
       {trace, "INPUT"}, {convert, "FILES"}, {info, "FILES"}, {null, "INPUT"}, {showcase, "OUTPUT"}};
   for (const auto& [sub, name] : operands) {

@@ -24,6 +24,7 @@ struct CommandLine {
   bool quiet = false;  // no warnings on standard error
   bool json = false;   // info: JSON lines
   bool wpg2_showcase = false;
+  bool wpg2_text_showcase = false;
   double dpi = 0;       // 0: not given
   double zoom = 0;      // 0: not given
   uint32_t width = 0;   // pixels, 0: not given

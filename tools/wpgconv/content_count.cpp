@@ -128,7 +128,8 @@ constexpr EmbedRow kEmbedRows[] = {
     {VW_ID_WPG_FILE, Kind::kEmbeddedWpg1},
 };
 
-// Character sets by identifier; the WordPerfect sets of one character each follow their base.
+// Character sets by identifier; the WordPerfect sets of one character each, and the WordPerfect 6
+// sets, follow their bases.
 struct CharsetRow {
   uint32_t charset;
   const char* name;
@@ -138,6 +139,7 @@ constexpr CharsetRow kCharsets[] = {
     {VW_CHARSET_DOUBLE_A, "double-byte set A (Shift JIS layout)"},
     {VW_CHARSET_DOUBLE_B, "double-byte set B (EUC layout)"},
     {VW_CHARSET_DOUBLE_C, "double-byte set C (Big5 layout)"},
+    {VW_CHARSET_WP6_TEXT, "WordPerfect 6 text's own letters"},
 };
 
 template <class Row>
@@ -162,6 +164,9 @@ std::string CharsetName(uint32_t charset) {
   if (charset >= VW_CHARSET_WORDPERFECT &&
       charset <= VW_CHARSET_WORDPERFECT + VW_CHARSET_WORDPERFECT_LAST) {
     return "WordPerfect set " + std::to_string(charset - VW_CHARSET_WORDPERFECT);
+  }
+  if (charset >= VW_CHARSET_WP6 && charset <= VW_CHARSET_WP6 + 0xFF) {
+    return "WordPerfect 6 set " + std::to_string(charset - VW_CHARSET_WP6);
   }
   char hex[16];
   std::snprintf(hex, sizeof hex, "0x%x", charset);

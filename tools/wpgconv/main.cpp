@@ -302,8 +302,9 @@ int Info(const CommandLine& line) {
 int Showcase(const CommandLine& line) {
   if (line.inputs.size() != 1) return Usage("showcase needs one OUTPUT");
   std::string error;
-  const std::vector<uint8_t> drawing =
-      line.wpg2_showcase ? Wpg2ShowcaseDrawing() : ShowcaseDrawing();
+  const std::vector<uint8_t> drawing = line.wpg2_text_showcase ? Wpg2TextShowcaseDrawing()
+                                       : line.wpg2_showcase    ? Wpg2ShowcaseDrawing()
+                                                               : ShowcaseDrawing();
   if (!wpgkit::WriteOutput(line.inputs[0], drawing, error)) {
     Error("cannot write " + wpgkit::OutputName(line.inputs[0]) + ": " + error);
     return kExitIo;
