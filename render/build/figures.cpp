@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "paint.h"
 #include "payload.h"
@@ -412,10 +413,41 @@ void FigureBuilder::BeginFigure(const VwFigure& figure) {
   collapsed_ = false;
 }
 
+Projective FigureBuilder::TakeObjectMap() {
+  const Projective object = Enclosing().Then(pending_.value_or(Projective{}));
+  pending_.reset();
+  return page_.Then(object);
+}
+
+void FigureBuilder::BeginTextPath(bool display) {
+  BeginFigure(VwFigure{});
+  text_path_ = true;
+  display_path_ = display;
+}
+
+FigureBuilder::TextPathGeometry FigureBuilder::TakeTextPath() {
+  if (in_subpath_) EndSubpath();
+  TextPathGeometry g;
+  g.map = page_.Then(figure_map_);
+  g.container = g.map.Then(pending_.value_or(Projective{}));
+  pending_.reset();
+  if (!text_path_) return g;
+  if (!collapsed_) {
+    g.verbs = std::move(shape_.verbs);
+    g.points = std::move(shape_.points);
+  }
+  shape_ = Shape{};
+  in_figure_ = false;
+  text_path_ = false;
+  return g;
+}
+
 void FigureBuilder::EndFigure() {
   if (in_subpath_) EndSubpath();
   if (!in_figure_) return;
   in_figure_ = false;
+  // A text path's own path went to its text; what follows it is drawn as it comes.
+  if (std::exchange(text_path_, false)) return;
   shape_.filled = (rendition_ & VW_RENDER_FILL) != 0;
   shape_.stroked = (rendition_ & VW_RENDER_FRAME) != 0;
   shape_.even_odd = (rendition_ & VW_RENDER_WINDING) == 0;
@@ -471,6 +503,20 @@ void FigureBuilder::EndSubpath() {
 }
 
 void FigureBuilder::AddOutline(const Outline& o, const Projective& map) {
+  const size_t verbs = shape_.verbs.size(), points = shape_.points.size();
+  AddMappedOutline(o, map);
+  if (!text_path_ || !display_path_ || shape_.points.size() == points) return;
+  // A text path's sub-path drawn in the pen it comes with.
+  Shape s;
+  s.kind = ShapeKind::kPath;
+  s.verbs.assign(shape_.verbs.begin() + static_cast<ptrdiff_t>(verbs), shape_.verbs.end());
+  s.points.assign(shape_.points.begin() + static_cast<ptrdiff_t>(points), shape_.points.end());
+  s.style = style_;
+  s.stroked = true;
+  events_.figure(std::move(s));
+}
+
+void FigureBuilder::AddMappedOutline(const Outline& o, const Projective& map) {
   if (o.points.empty()) return;
   if (!map.usable()) {
     collapsed_ = true;
