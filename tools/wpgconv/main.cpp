@@ -45,9 +45,10 @@ const WpgrEntry* LoadRenderOrSay() {
   return entry;
 }
 
-bool LoadModules(const CommandLine& line, FilterModules& modules) {
+bool LoadModules(const CommandLine& line, FilterModules& modules,
+                 ModulesNeeded needed = ModulesNeeded::kBoth) {
   std::string error;
-  if (!modules.Load(line.filter, error)) {
+  if (!modules.Load(line.filter, error, needed)) {
     Error("cannot load the filter module: " + error);
     return false;
   }
@@ -195,8 +196,10 @@ int ConvertOne(const CommandLine& line, const std::string& input, const std::str
   }
   const WpgrEntry* render = LoadRenderOrSay();
   if (render == nullptr) return kExitFilter;
+  // One file, one process, as thumbnailers and shell loops run it: the module it does not need
+  // is not loaded.
   FilterModules modules;
-  if (!LoadModules(line, modules)) return kExitFilter;
+  if (!LoadModules(line, modules, ModulesFor(input, line.file_id))) return kExitFilter;
   const Converted r = Convert(*render, modules.ForConverter(), input, output, options);
   if (!line.quiet) PrintWarnings(InputName(input), r.warnings);
   if (r.exit_code != kExitOk) {
