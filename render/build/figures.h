@@ -102,7 +102,7 @@ class FigureBuilder {
   void PenDetail(const VwPenDetail& pen);
   void BrushDetail(const VwBrushDetail& brush);
   // The gradient the last geometry and colours describe, in page coordinates.
-  std::shared_ptr<const GradientSpec> Gradient();
+  std::shared_ptr<const Wpg2Gradient> Gradient();
   void Dashes(std::span<const uint8_t> payload);
   // The transform the groups open around the next object make, from its units to the page's.
   Projective Enclosing() const;

@@ -54,7 +54,7 @@ struct ColourStop {
 
 // The gradient of a WPG 2 brush: its colours spread from a reference point of the extent it
 // covers (the filled shape's bounds, or an extent of its own) out to that extent's edges.
-struct GradientSpec {
+struct Wpg2Gradient {
   enum class Bands : uint8_t {
     kLinear,              // straight bands at `angle`, the colours running both ways from the
                           // reference to the two far edges
@@ -90,7 +90,7 @@ struct Style {
   LineCap cap = LineCap::kButt;
   LineJoin join = LineJoin::kMiter;
   std::vector<double> dashes;  // drawn and skipped lengths in page units, for the pen's style
-  std::shared_ptr<const GradientSpec> gradient;  // the brush's gradient, in place of its colour
+  std::shared_ptr<const Wpg2Gradient> gradient;  // the brush's gradient, in place of its colour
   std::shared_ptr<const PatternCell> pattern;    // the brush's pattern, in place of its colour
   uint8_t back_opacity = 255;                    // of the back colour between a pattern's dots
 };
