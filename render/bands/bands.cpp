@@ -1,5 +1,6 @@
 #include "bands.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -399,9 +400,12 @@ class Bands::Scheduler {
 
  private:
   static constexpr size_t kBatchItems = 256;
-  static constexpr size_t kQueuedBatches = 8;
+  static constexpr size_t kQueuedBatches = 2;
   // Layers drawn ahead of the bands, at most.
-  static constexpr size_t kLayers = 2;
+  static constexpr size_t kLayers = 1;
+  // What the bands free stays in the malloc arenas they share, and the memory of a long
+  // drawing creeps up; every so many batches the adding thread gives the free pages back.
+  static constexpr size_t kBatchesBetweenTrims = 16;
 
   struct Band {
     std::thread thread;
@@ -430,6 +434,9 @@ class Bands::Scheduler {
   void Push() {
     std::shared_ptr<const Batch> batch = std::move(batch_);
     batch_.reset();
+#ifdef __GLIBC__
+    if (++pushed_ % kBatchesBetweenTrims == 0) malloc_trim(0);
+#endif
     std::unique_lock lock(mutex_);
     room_.wait(lock, [this] {
       return std::all_of(bands_.begin(), bands_.end(),
@@ -583,6 +590,7 @@ class Bands::Scheduler {
   std::vector<std::unique_ptr<Layer>> layers_;
   std::vector<Layer*> free_layers_;
   std::shared_ptr<Batch> batch_;
+  size_t pushed_ = 0;  // batches handed to the bands
 };
 
 Bands::Bands(cairo_surface_t* page, int count, double scale_x, double scale_y, const Scene& scene,

@@ -327,11 +327,11 @@ int Main(int argc, char** argv) {
 }
 
 // A PNG page is drawn by a thread per band. glibc gives threads malloc arenas of their own, up to
-// eight per core, and what a thread frees stays in its arena: four arenas keep the peak of a long
-// drawing down at the same speed.
+// eight per core, and what a thread frees stays in its arena: two arenas keep the peak of a long
+// drawing down at nearly the same speed.
 void LimitMallocArenas() {
 #ifdef __GLIBC__
-  mallopt(M_ARENA_MAX, 4);
+  mallopt(M_ARENA_MAX, 2);
 #endif
 }
 
