@@ -1,7 +1,7 @@
 // The seeds of the WPG 2 fuzz targets, written with the WPG 2 builder: drawings with every
 // record kind in both precisions, nesting up to and past the depth limit, capsules holding WPG 1
-// and WPG 2 images, and bitmaps of every colour format in both compressions with every control
-// code of the run-length code.
+// and WPG 2 images, text objects and paths with every text function, and bitmaps of every
+// colour format in both compressions with every control code of the run-length code.
 #include <string>
 #include <vector>
 
@@ -42,6 +42,33 @@ std::vector<uint8_t> Rasters(uint16_t width, uint16_t height, uint8_t format, bo
 std::vector<uint8_t> Wpg1File() {
   wpgkit::WpgBuilder b;
   return b.FileHeader().Start(100, 100).Line(0, 0, 100, 100).End().Take();
+}
+
+void Wpg2TextLineFields(Wpg2Builder& b, const wpgkit::Wp6Text& t) {
+  b.TextLine({0}, wpgkit::Wpg2TextLine{{10, 10}, 0xC000, 1, 2, 30}).TextData(t);
+}
+
+// Text objects with every text function the module reads, and some it passes over.
+void EveryText(Wpg2Builder& b) {
+  const Point path[] = {{0, 0}, {500, 300}, {1000, 0}};
+  wpgkit::Wp6Text t;
+  t.FontFace(600, "Helvetica", "Bold Italic").FontSize(300, 280, 320).Text("A\x01b");
+  t.Extended(1, 23).Extended(8, 1).AttributeOn(12).AttributeOn(5).Text("x").AttributeOff(12);
+  t.Justification(2).LineSpacing(1.5).UnderlineMode(false, true).UnderlineMode(true, false);
+  t.Advance(false, true, 120).Advance(true, false, 240).Tab(0x11, 2400).Tab(0xD0, 3600, '.');
+  t.Text("\x80\x81\x83\x84\x88\xcc\xcf\xb9\xbc");
+  t.Rendition(12, Bytes{}.u32(0x0000FF)).Rendition(22, Bytes{}.u8(0).u32(0x00FF00));
+  t.Rendition(18, Bytes{}.u16(10).u16(10)).Rendition(26, Bytes{}.u16(3));
+  t.Overstrike(Bytes{}.text("e").u8(0xF0).u8(2).u8(1).u8(0xF0));
+  t.Function(0xD0, 0x01, Bytes{}.u16(1)).Fixed(0xF8, Bytes{1, 2}).Byte(0xFF);
+  const uint16_t ids[] = {1, 2};
+  t.Function(0xD4, 0x1A, Bytes{}.u16(900), wpgkit::Wp6Typeface("Times"), ids);
+  b.FontSettings(400, 400, "Arial", "Regular");
+  Wpg2TextLineFields(b, t);
+  b.TextBlock({wpgkit::kWpg2FlagRotate, 0, 0, 15}, {100, 100, 2000, 1000}).TextData(t);
+  b.TextPath({0}, 0x8000 | 0x0008 | 3, 32768, 4).PenForeColour(0xFF0000);
+  b.Polyline({0}, path).Arc({0}, {500, 0}, {500, 500}, {500, 0}, {-500, 0});
+  b.TextLine({0}, {{0, 0}}).TextData(t);
 }
 
 // The records of a drawing, every kind, after its Start WPG record.
@@ -86,8 +113,7 @@ void EveryRecord(Wpg2Builder& b) {
   b.Chart({0}, kPage, 3).Record(0x10, Bytes{}.fill(20, 1)).Record(0x11, Bytes{}.u8(2));
   b.Group({0}, kPage, 1).Polyline({kFramed}, triangle);
   b.Envelope(0, kPage, 1).Polyline({kFramed}, triangle);
-  const uint16_t text[] = {'H', 'i', 0x0141};
-  b.TextLine({0}, {10, 10}).TextData(text);
+  EveryText(b);
   b.Bitmap({0}, {0, 0, 400, 300}, 2).ColourPalette(0, palette);
   b.BitmapData(4, 3, 3, 1, Rasters(4, 3, 3, true));
   const uint8_t formats[] = {6, 1, 2};

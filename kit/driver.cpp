@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
+
+#include "wpgkit/records.h"
 
 namespace wpgkit {
 
@@ -51,8 +54,8 @@ std::vector<EmbedRange> RecorderRoutines::Embeds() const {
 }
 
 uint16_t ChooseFileId(std::span<const uint8_t> first_bytes) {
-  static constexpr uint8_t kMagic[] = {0xFF, 0x57, 0x50, 0x43};
-  if (first_bytes.size() >= 4 && std::equal(kMagic, kMagic + 4, first_bytes.begin())) {
+  if (first_bytes.size() >= std::size(kWpgMagic) &&
+      std::equal(std::begin(kWpgMagic), std::end(kWpgMagic), first_bytes.begin())) {
     return VW_ID_WPG_FILE;
   }
   if (!first_bytes.empty() && (first_bytes[0] == 11 || first_bytes[0] == 20)) {
@@ -69,11 +72,10 @@ uint16_t InputFileId(Source& source, uint16_t given) {
 }
 
 ModuleChoice ChooseModule(std::span<const uint8_t> first_bytes) {
-  static constexpr uint8_t kMagic[] = {0xFF, 0x57, 0x50, 0x43};
   static constexpr uint8_t kOle[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
   static constexpr size_t kMajorVersionAt = 10;
-  const bool wpg =
-      first_bytes.size() > kMajorVersionAt && std::equal(kMagic, kMagic + 4, first_bytes.begin());
+  const bool wpg = first_bytes.size() > kMajorVersionAt &&
+                   std::equal(std::begin(kWpgMagic), std::end(kWpgMagic), first_bytes.begin());
   const bool ole = first_bytes.size() >= sizeof kOle &&
                    std::equal(kOle, kOle + sizeof kOle, first_bytes.begin());
   if (ole || (wpg && first_bytes[kMajorVersionAt] == 2))
@@ -93,9 +95,7 @@ const char* ModuleFileName(ModuleKind module) {
 }
 
 ModuleKind ModuleOfId(uint16_t file_id) {
-  const bool wpg2 =
-      file_id == VW_ID_WPG2_FILE || file_id == VW_ID_WPG2_RECORDS || file_id == VW_ID_WPG2_BITMAP;
-  return wpg2 ? ModuleKind::kWpg2 : ModuleKind::kWpg1;
+  return RecordFormatOf(file_id) == RecordFormat::kWpg2 ? ModuleKind::kWpg2 : ModuleKind::kWpg1;
 }
 
 ModuleChoice ChooseInputModule(Source& source, uint16_t given) {

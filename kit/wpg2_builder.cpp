@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace wpgkit {
 
@@ -26,9 +27,12 @@ enum : uint8_t {
   kCompoundPolygon = 0x1A,
   kBitmap = 0x1B,
   kTextLine = 0x1C,
+  kTextBlock = 0x1D,
+  kTextPath = 0x1E,
   kChart = 0x1F,
   kGroup = 0x20,
   kObjectCapsule = 0x21,
+  kFontSettings = 0x22,
   kPenForeColour = 0x25,
   kPenBackColour = 0x27,
   kPenStyle = 0x29,
@@ -354,17 +358,167 @@ Wpg2Builder& Wpg2Builder::ObjectImage(std::span<const uint8_t> data,
                 Bytes{}.u16(static_cast<uint32_t>(accessory.size())).raw(accessory).raw(data));
 }
 
-Wpg2Builder& Wpg2Builder::TextLine(const Wpg2Object& o, Point reference, uint32_t extensions) {
+Wpg2Builder& Wpg2Builder::TextLine(const Wpg2Object& o, const Wpg2TextLine& line,
+                                   uint32_t extensions) {
   Bytes b;
-  Object(b, o).u16(0);  // text flags
-  Position(Position(b, reference.x), reference.y);
-  return Record(kTextLine, b.u8(0).u8(3).u32(0), extensions);  // left, on the baseline
+  Object(b, o).u16(line.flags);
+  Position(Position(b, line.reference.x), line.reference.y);
+  b.u8(line.horizontal).u8(line.vertical).u32(Fixed(line.angle));
+  return Record(kTextLine, b, extensions);
 }
 
-Wpg2Builder& Wpg2Builder::TextData(std::span<const uint16_t> characters) {
+Wpg2Builder& Wpg2Builder::TextBlock(const Wpg2Object& o, const Wpg2Rect& box, uint32_t extensions) {
   Bytes b;
-  for (uint16_t c : characters) b.u16(c);
-  return Record(kTextData, b);
+  Object(b, o);
+  return Record(kTextBlock, Rect(b, box), extensions);
+}
+
+Wpg2Builder& Wpg2Builder::TextPath(const Wpg2Object& o, uint16_t flags, uint16_t position,
+                                   uint32_t extensions) {
+  Bytes b;
+  Object(b, o).u16(flags).u16(position);
+  return Record(kTextPath, b, extensions);
+}
+
+Wpg2Builder& Wpg2Builder::TextData(const Wp6Text& text) {
+  return Record(kTextData, text.bytes());
+}
+
+Wpg2Builder& Wpg2Builder::FontSettings(uint16_t width, uint16_t height, std::string_view name,
+                                       std::string_view attributes, uint8_t record_class) {
+  Bytes b;
+  b.u16(width).u16(height).raw(Wp6Typeface(name, attributes));
+  return Record(kFontSettings, b, 0, record_class);
+}
+
+namespace {
+
+constexpr size_t kTypefaceFixedPart = 22;
+constexpr uint8_t kCharacterGroup = 0xD4;
+constexpr uint8_t kParagraphGroup = 0xD3;
+constexpr uint8_t kTabGroup = 0xE0;
+constexpr uint8_t kPlatformGroup = 0xE1;
+
+// A string as null-terminated words of set 0.
+Bytes& Words(Bytes& b, std::string_view s) {
+  for (char c : s) b.u16(static_cast<uint8_t>(c));
+  return b.u16(0);
+}
+
+}  // namespace
+
+Bytes Wp6Typeface(std::string_view name, std::string_view attributes) {
+  Bytes strings;
+  Words(Words(Words(Words(strings, name), attributes), {}), {});
+  Bytes b;
+  b.fill(kTypefaceFixedPart, 0).u16(static_cast<uint32_t>(strings.size())).raw(strings);
+  return b;
+}
+
+Wp6Text& Wp6Text::Text(std::string_view bytes) {
+  bytes_.text(bytes);
+  return *this;
+}
+
+Wpg2Object Wpg2Turned(double degrees, double tx, double ty, uint16_t flags) {
+  Wpg2Object o{static_cast<uint16_t>(flags | kWpg2FlagRotate | kWpg2FlagTranslate)};
+  const double radians = degrees * std::numbers::pi / 180;
+  o.angle = degrees;
+  o.sx = o.sy = std::cos(radians);
+  o.kx = std::sin(radians);
+  o.ky = -o.kx;
+  o.tx = tx;
+  o.ty = ty;
+  return o;
+}
+
+Wp6Text& Wp6Text::Words(std::string_view text) {
+  constexpr uint8_t kSoftSpace = 0x80, kHardReturn = 0xCC, kSoftReturn = 0xCF;
+  for (char c : text) {
+    bytes_.u8(c == ' '    ? kSoftSpace
+              : c == '\n' ? kHardReturn
+              : c == '\r' ? kSoftReturn
+                          : static_cast<uint8_t>(c));
+  }
+  return *this;
+}
+
+Wp6Text& Wp6Text::Byte(uint8_t b) {
+  bytes_.u8(b);
+  return *this;
+}
+
+Wp6Text& Wp6Text::Extended(uint8_t set, uint8_t character) {
+  return Fixed(0xF0, Bytes{character, set});
+}
+
+Wp6Text& Wp6Text::AttributeOn(uint8_t attribute) {
+  return Fixed(0xF2, Bytes{attribute});
+}
+
+Wp6Text& Wp6Text::AttributeOff(uint8_t attribute) {
+  return Fixed(0xF3, Bytes{attribute});
+}
+
+Wp6Text& Wp6Text::Fixed(uint8_t code, const Bytes& inner) {
+  bytes_.u8(code).raw(inner).u8(code);
+  return *this;
+}
+
+Wp6Text& Wp6Text::Function(uint8_t code, uint8_t sub, const Bytes& fixed, const Bytes& deletable,
+                           std::span<const uint16_t> prefix_ids) {
+  Bytes inner;
+  inner.u8(prefix_ids.empty() ? 0 : 0x80);
+  if (!prefix_ids.empty()) {
+    inner.u8(static_cast<uint32_t>(prefix_ids.size()));
+    for (uint16_t id : prefix_ids) inner.u16(id);
+  }
+  inner.u16(static_cast<uint32_t>(fixed.size())).raw(fixed).raw(deletable);
+  const uint32_t size = static_cast<uint32_t>(inner.size()) + 7;
+  bytes_.u8(code).u8(sub).u16(size).raw(inner).u16(size).u8(code);
+  return *this;
+}
+
+Wp6Text& Wp6Text::FontFace(uint16_t size, std::string_view name, std::string_view attributes) {
+  return Function(kCharacterGroup, 0x1A, Bytes{}.u16(size).u16(0).u16(0).u16(size),
+                  Wp6Typeface(name, attributes));
+}
+
+Wp6Text& Wp6Text::FontSize(uint16_t size, uint16_t width, uint16_t height) {
+  Bytes deletable;
+  if (width != 0 || height != 0) deletable.u16(width).u16(height);
+  return Function(kCharacterGroup, 0x1B, Bytes{}.u16(size).u16(0).u16(0).u16(size), deletable);
+}
+
+Wp6Text& Wp6Text::Justification(uint8_t mode) {
+  return Function(kParagraphGroup, 0x05, Bytes{mode});
+}
+
+Wp6Text& Wp6Text::LineSpacing(double lines) {
+  return Function(kParagraphGroup, 0x01, Bytes{}.u32(wpgkit::Fixed(lines)));
+}
+
+Wp6Text& Wp6Text::Tab(uint8_t sub, uint16_t position, uint16_t align, uint16_t leader,
+                      uint16_t spacing) {
+  return Function(kTabGroup, sub, Bytes{},
+                  Bytes{}.u16(position).u16(align).u16(leader).u16(spacing).u16(0));
+}
+
+Wp6Text& Wp6Text::Advance(bool vertical, bool relative, int16_t amount) {
+  return Function(kCharacterGroup, vertical ? 0x05 : 0x04,
+                  Bytes{}.u8(relative ? 1 : 0).i16(amount));
+}
+
+Wp6Text& Wp6Text::UnderlineMode(bool tabs, bool on) {
+  return Function(kCharacterGroup, tabs ? 0x03 : 0x02, Bytes{}.u8(on ? 1 : 0));
+}
+
+Wp6Text& Wp6Text::Rendition(uint8_t sub, const Bytes& body) {
+  return Function(kPlatformGroup, sub, body);
+}
+
+Wp6Text& Wp6Text::Overstrike(const Bytes& characters) {
+  return Function(kCharacterGroup, 0x29, characters);
 }
 
 namespace {

@@ -12,12 +12,20 @@ static int32_t Refuse(const WpgrFilter* filters, uint32_t filter_count, const ch
 
 static void Nothing(void) {}
 
+static int32_t RefuseToRead(const WpgrFilter* filters, uint32_t filter_count, const char* input,
+                            const char* name, const WpgrOptions* options, WpgrSayFn say,
+                            void* context) {
+  (void)name;
+  return Refuse(filters, filter_count, input, "", options, say, context);
+}
+
 #ifndef STALE_OPTIONS_SIZE
 #define STALE_OPTIONS_SIZE sizeof(WpgrOptions)
 #endif
 
 static const WpgrEntry kEntry = {
-    STALE_ABI_VERSION, sizeof(WpgrEntry), sizeof(WpgrFilter), STALE_OPTIONS_SIZE, Refuse, Nothing};
+    STALE_ABI_VERSION, sizeof(WpgrEntry), sizeof(WpgrFilter), STALE_OPTIONS_SIZE, Refuse,
+    Nothing,           RefuseToRead};
 
 __attribute__((visibility("default"))) const WpgrEntry* wpgconv_render_entry(void) {
   return &kEntry;

@@ -68,6 +68,30 @@ TEST_F(Wpg2BoundedWork, ALongDrawingIsReadOnceWithoutMemoryPerRecord) {
   EXPECT_LE(run.calls, kSectionCalls + kGroups * 40u + 5);
 }
 
+// Text objects whose runs hold functions of every length, in records of many sizes so that
+// functions fall across every boundary of the input buffer. A function that a buffer boundary
+// cuts is checked by reading its last byte from the next stretch and coming back, so the input
+// is read at most three times over.
+TEST_F(Wpg2BoundedWork, TextIsReadWithoutMemoryPerRecord) {
+  Wpg2Builder b;
+  b.Start(kPage);
+  constexpr int kTexts = 2000;
+  for (int i = 0; i < kTexts; ++i) {
+    Wp6Text t;
+    t.Text(std::string(static_cast<size_t>(i % 37), 'a')).FontFace(600, "Helvetica", "Bold");
+    t.AttributeOn(12).Extended(1, 23).Rendition(22, Bytes{}.u8(0).u32(i)).Text("b\xcc");
+    b.TextBlock({}, kPage).TextData(t);
+  }
+  const std::vector<uint8_t> input = b.End().Take();
+  const Work run = Count(input, VW_ID_WPG2_RECORDS);
+  EXPECT_EQ(run.allocations, 1u);
+  EXPECT_LE(run.host_reads, 3 * (input.size() / kWpg2BufferSize) + 4);
+  // Per text: its begin and end, the run's begin, colour and end items and its end, the
+  // typeface and size, the attribute, two sets, 36 characters at most, the brush change (two
+  // items and the colour), the line end and break, the brush restored, the object's break.
+  EXPECT_LE(run.calls, kSectionCalls + kTexts * 60u + 5);
+}
+
 // Nested groups far past the depth limit, each holding the next: those within the limit open
 // levels, the rest is passed over by counting, once.
 TEST_F(Wpg2BoundedWork, DeepNestingIsCountedNotRecursed) {

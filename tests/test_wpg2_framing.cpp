@@ -73,8 +73,8 @@ TEST_F(Wpg2Framing, TheNextRecordStartsWhereTheCurrentOneEnds) {
        [](Wpg2Builder& b) { b.Record(0x18, Bytes{}.u16(kFramed).u16(0)); }},
       {"a text record with its text data",
        [](Wpg2Builder& b) {
-         const uint16_t text[] = {'a', 'b'};
-         b.TextLine({}, {0, 0}).TextData(text);
+         const wpgkit::Wp6Text text = wpgkit::Wp6Text().Text("ab");
+         b.TextLine({}, {{0, 0}}).TextData(text);
        }},
       {"an End WPG inside a group", [](Wpg2Builder& b) { b.Group({}, kPage, 1).End(); }},
   };

@@ -1,7 +1,7 @@
 // Groups of WPG 2 drawings and the records that hold others like them: groups with their matrix
 // and extent, nested, restoring the pen and brush when they keep their attribute changes to
 // themselves; charts drawn by the group they hold for rendering; envelopes drawn undistorted;
-// text records passed over with what they hold, the host told each time.
+// text records, which hold no figure of their own (test_wpg2_text.cpp reads them).
 #include <functional>
 
 #include "wpg2_instance.h"
@@ -86,7 +86,7 @@ TEST_F(Wpg2Groups, LocalStateRestoresThePenAndBrush) {
 }
 
 TEST_F(Wpg2Groups, ChartsEnvelopesAndText) {
-  const uint16_t text[] = {'H', 'i'};
+  const wpgkit::Wp6Text text = wpgkit::Wp6Text().Text("Hi");
   struct Case {
     const char* name;
     std::function<void(Wpg2Builder&)> records;
@@ -104,18 +104,18 @@ TEST_F(Wpg2Groups, ChartsEnvelopesAndText) {
        {Note(VW_DRAWN_UNDISTORTED, 59), GroupOf(59), "figure", "end"}},
       {"a text line with its text data",
        [&](Wpg2Builder& b) {
-         b.TextLine({}, {5, 5}).TextData(text);
+         b.TextLine({}, {{5, 5}}).TextData(text);
        },
-       {Note(VW_NOT_DRAWN_TEXT, 28)}},
+       {}},
       {"a text block",
        [&](Wpg2Builder& b) { b.Record(0x1D, Bytes{}.u16(0).fill(8, 0), 1).TextData(text); },
-       {Note(VW_NOT_DRAWN_TEXT, 29)}},
-      {"a text path with its path and its text container",
+       {}},
+      {"a text path: its shapes are its path, not figures",
        [&](Wpg2Builder& b) {
          b.Record(0x1E, Bytes{}.u16(0).u16(0).u16(0), 2).Polyline({kWpg2FlagFrame}, kLine);
-         b.TextLine({}, {5, 5}).TextData(text);
+         b.TextLine({}, {{5, 5}}).TextData(text);
        },
-       {Note(VW_NOT_DRAWN_TEXT, 30)}},
+       {}},
       {"page-class records among the objects",
        [&](Wpg2Builder& b) {
          b.BrushForeColour(0x123456, false, kWpg2ClassPage);

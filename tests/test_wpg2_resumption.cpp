@@ -184,8 +184,24 @@ class DrawingGenerator {
         return;
       }
       default: {
-        const uint16_t text[] = {'a', 'b'};
-        b.TextLine({}, {0, 0}).TextData(text);
+        // A text block, or a text path of shapes and pens with a text line; the text changes
+        // the brush, which its end restores.
+        wpgkit::Wp6Text text;
+        text.FontFace(600, "Arial", "Bold").Text("ab").AttributeOn(12).Text("c\xcc");
+        text.Rendition(22, Bytes{}.u8(0).u32(rng())).Tab(0x11, 1200).Extended(1, 23);
+        if (OneIn(rng_, 2)) {
+          b.TextBlock(AnyObject(), kPage).TextData(text);
+          return;
+        }
+        b.TextPath(AnyObject(), 0x8000, 0, children + 1);
+        for (uint32_t i = 0; i < children; ++i) {
+          if (OneIn(rng_, 3)) {
+            b.PenForeColour(rng());
+          } else {
+            b.Polyline(AnyObject(), AnyPoints(20));
+          }
+        }
+        b.TextLine({}, {{0, 0}}).TextData(text);
         return;
       }
     }

@@ -1,13 +1,14 @@
 // The three renderings of a drawing agree: the PNG of `wpgconv convert`, its SVG rasterised by
 // librsvg (rsvg-convert) and its SVG shown by a browser (headless Chromium, a screenshot of a
-// page holding the SVG at the PNG's size), for the showcase, the WPG 2 showcase and every file
-// of WPG_CORPUS_DIR, of either version.
+// page holding the SVG at the PNG's size), for the showcase, the WPG 2 showcase, the WPG 2 text
+// showcase and every file of WPG_CORPUS_DIR, of either version.
 //
 // Each image is flattened onto white and smoothed by a 3 x 3 box. Each pixel is then measured
 // against the closest colour the other image has within one pixel of it, both ways; what
 // differs by less than kNoise of full scale counts for nothing, and the disagreement is the
 // root mean square of the rest over every pixel. A shift by a pixel and the renderers' own
-// anti-aliasing cost nothing, a shape drawn in one and not the other costs its area.
+// anti-aliasing cost nothing, a shape drawn in one and not the other costs its area. A page of
+// fewer than kLeastSide pixels a side is compared at the zoom that makes it that large.
 //
 // kAgreement is the threshold, calibrated on the showcase and the corpus: renderings that
 // agree came to at most 0.013 (a line of text running off the page, placed a little
@@ -34,6 +35,8 @@ namespace {
 
 // The largest disagreement of renderings that agree.
 constexpr double kAgreement = 0.016;
+// Pages are compared at least this many pixels a side.
+constexpr int kLeastSide = 160;
 // Differences of a pixel up to this fraction of full scale are the renderers' own (their
 // anti-aliasing, their placing of glyphs within a pixel) and count for nothing.
 constexpr double kNoise = 0.1;
@@ -225,7 +228,17 @@ class ThreeWay : public CliTest {
     for (const char* out : {"out.png", "out.svg"}) {
       if (Wpgconv("convert '" + input + "' " + out).code != 0) return false;
     }
-    const Raster ours = LoadPng(Path("out.png"));
+    Raster ours = LoadPng(Path("out.png"));
+    // A page of a few pixels is compared larger: at its own size each edge of a letter or of
+    // a bitmap's pixel is a large share of it, and renderers place those their own ways.
+    const int least = std::min(ours.width, ours.height);
+    if (least > 0 && least < kLeastSide) {
+      const std::string zoom = " --zoom " + std::to_string((kLeastSide + least - 1) / least);
+      for (const char* out : {"out.png", "out.svg"}) {
+        if (Wpgconv("convert '" + input + "' " + out + zoom).code != 0) return false;
+      }
+      ours = LoadPng(Path("out.png"));
+    }
     if (ours.width == 0) {
       ADD_FAILURE() << name << ": the PNG cannot be read";
       return true;
@@ -289,6 +302,11 @@ TEST_F(ThreeWay, Showcase) {
 TEST_F(ThreeWay, Wpg2Showcase) {
   WriteBytes(Path("showcase2.wpg"), wpgconv::Wpg2ShowcaseDrawing());
   EXPECT_TRUE(ExpectAgreement(Path("showcase2.wpg"), "WPG 2 showcase"));
+}
+
+TEST_F(ThreeWay, Wpg2TextShowcase) {
+  WriteBytes(Path("text2.wpg"), wpgconv::Wpg2TextShowcaseDrawing());
+  EXPECT_TRUE(ExpectAgreement(Path("text2.wpg"), "WPG 2 text showcase"));
 }
 
 TEST_F(ThreeWay, CorpusFiles) {

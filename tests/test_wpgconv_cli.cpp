@@ -4,6 +4,7 @@
 // background), the trace and null subcommands through the module loaded next to the program,
 // and conversions of the showcase and of real files.
 #include <regex>
+#include <sstream>
 
 #include "cli_run.h"
 #include "showcase.h"
@@ -351,17 +352,29 @@ TEST_F(Cli, ShowcaseConvertsToEveryFormat) {
   }
   EXPECT_EQ(Slurp(Path("showcase.png")).find("PNG"), 1u);
   EXPECT_EQ(Slurp(Path("showcase.pdf")).find("%PDF"), 0u);
-  // The WPG 2 showcase, whose text record is the one thing not drawn.
+  // The WPG 2 showcases, all of which is drawn; the text showcase names families a machine
+  // may lack, which is all it may warn about.
   ASSERT_EQ(Wpgconv("showcase --wpg2 '" + Path("showcase2.wpg") + "'").code, 0);
-  EXPECT_EQ(Slurp(Path("showcase2.wpg")).substr(0, 11),
-            std::string("\xFFWPC\x1A\0\0\0\x01\x16\x02", 11));
-  for (const char* format : {"svg", "png", "pdf"}) {
-    const Outcome r =
-        Wpgconv("convert '" + Path("showcase2.wpg") + "' '" + Path("showcase2.") + format + "'");
-    EXPECT_EQ(r.code, 0) << format << ": " << r.err;
-    EXPECT_EQ(r.err,
-              "wpgconv: " + Path("showcase2.wpg") + ": warning: a text record is not drawn\n");
+  ASSERT_EQ(Wpgconv("showcase --wpg2-text '" + Path("text2.wpg") + "'").code, 0);
+  EXPECT_NE(Wpgconv("showcase --wpg2 --wpg2-text '" + Path("both.wpg") + "'").code, 0);
+  for (const char* name : {"showcase2", "text2"}) {
+    EXPECT_EQ(Slurp(Path(name) + ".wpg").substr(0, 11),
+              std::string("\xFFWPC\x1A\0\0\0\x01\x16\x02", 11));
+    for (const char* format : {"svg", "png", "pdf"}) {
+      SCOPED_TRACE(std::string(name) + "." + format);
+      const Outcome r =
+          Wpgconv("convert '" + Path(name) + ".wpg' '" + Path(name) + "." + format + "'");
+      EXPECT_EQ(r.code, 0) << r.err;
+      std::istringstream lines(r.err);
+      for (std::string line; std::getline(lines, line);) {
+        EXPECT_NE(line.find(": warning: the font family "), std::string::npos) << line;
+      }
+      if (std::string(name) == "showcase2") {
+        EXPECT_EQ(r.err, "");
+      }
+    }
   }
+  EXPECT_NE(Slurp(Path("text2.svg")).find("<text"), std::string::npos);
 }
 
 TEST_F(Cli, CorpusFilesConvert) {

@@ -429,23 +429,30 @@ TEST_F(Wpg2Drawings, AWpg1FileInACapsuleIsDrawnInItsPlace) {
 }
 
 TEST_F(Wpg2Drawings, WhatIsNotDrawnIsSaidOncePerKind) {
-  const uint16_t text[] = {'a'};
   const uint8_t eps_format[] = {10};
   const Point line[] = {{0, 0}, {600, 600}};
   Wpg2Builder b = TwoInches();
   b.Polyline({kFrame}, line);
-  b.TextLine({}, {0, 0}).TextData(text).TextLine({}, {0, 0}).TextData(text);
   b.ObjectCapsule({}, {0, 0, 600, 600}, eps_format, 1).ObjectImage(eps_format);
+  b.ObjectCapsule({}, {0, 0, 600, 600}, eps_format, 1).ObjectImage(eps_format);
+  b.Envelope(0, {0, 0, 600, 600}, 1).Polyline({kFrame}, line);
   const std::vector<std::string> warnings = Convert(b.End()).result.warnings;
   EXPECT_EQ(warnings, (std::vector<std::string>{
-                          "2 text records are not drawn",
-                          "an object capsule in a format that is not read is not drawn"}));
+                          "2 object capsules in formats that are not read are not drawn",
+                          "an envelope is drawn without its distortion"}));
 }
 
-// The PDF shows what the PNG shows: poppler's pixels of the page at 96 dots per inch are the
-// PNG's within a pixel, as poppler lays edges and pattern dots on the pixel grid its own way.
+// The PDF of each WPG 2 showcase shows what its PNG shows: poppler's pixels of the page at 96
+// dots per inch are the PNG's within a pixel, as poppler lays edges, pattern dots and glyphs on
+// the pixel grid its own way.
+void ExpectPdfShowsPng(const std::vector<uint8_t>& drawing);
 TEST_F(Wpg2Drawings, ThePdfShowsWhatThePngShows) {
-  const std::vector<uint8_t> every = wpgconv::Wpg2ShowcaseDrawing();
+  for (const auto& every : {wpgconv::Wpg2ShowcaseDrawing(), wpgconv::Wpg2TextShowcaseDrawing()}) {
+    ExpectPdfShowsPng(every);
+  }
+}
+
+void ExpectPdfShowsPng(const std::vector<uint8_t>& every) {
   const Converted pdf = Convert(every, OutputFormat::kPdf);
   const PngImage png(Convert(every, OutputFormat::kPng).bytes);
   char dir[] = "/tmp/wpgconv-pdf-XXXXXX";

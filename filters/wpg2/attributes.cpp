@@ -115,10 +115,13 @@ void Wpg2ReportPen(Wpg2Proc* proc) {
   Wpg2SendAttrBlock(proc, VW_ATTR_PEN_DETAIL, d);
 }
 
+uint32_t Wpg2BrushColour(const VwBrushDetail& brush) {
+  return brush.kind == VW_BRUSH_KIND_TEXTURE ? brush.texture_colour : brush.fore;
+}
+
 void Wpg2ReportBrush(Wpg2Proc* proc) {
   const VwBrushDetail& d = proc->resume.brush;
-  const VwColourRgbt shown = d.kind == VW_BRUSH_KIND_TEXTURE ? d.texture_colour : d.fore;
-  const VwBrush brush{VW_BRUSH_SOLID, shown & VW_COLOUR_MASK, 0};
+  const VwBrush brush{VW_BRUSH_SOLID, Wpg2BrushColour(d) & VW_COLOUR_MASK, 0};
   Wpg2SendAttrBlock(proc, VW_ATTR_BRUSH, brush);
   Wpg2SendAttrBlock(proc, VW_ATTR_BRUSH_DETAIL, d);
 }

@@ -15,8 +15,8 @@ namespace {
 
 // Records without drawing effect, and those whose content a rendering needs nothing of: form,
 // ruler, grid, layer, object link, comment, palettes outside bitmaps, chart style and data,
-// font settings, guides, poster settings, image state, envelope definitions, texture
-// alignment; and records of unknown types. What extends them is passed over with them.
+// guides, poster settings, image state, envelope definitions, texture alignment; and records of
+// unknown types. What extends them is passed over with them.
 void PassOver(Wpg2Call& call) {
   call.level = Wpg2LevelKind::kSkip;
 }
@@ -29,6 +29,7 @@ constexpr std::array<Wpg2Handler, 256> BuildDispatch() {
   t[kPatternDefinition] = Wpg2PatternDefinition;
   t[kColourTransfer] = Wpg2ColourTransfer;
   t[kBitmapData] = Wpg2PatternBitmap;
+  t[kTextData] = Wpg2TextData;
   t[kObjectImage] = Wpg2ObjectImage;
   t[kPolyline] = Wpg2Polyline;
   t[kPolyspline] = Wpg2Polyspline;
@@ -37,12 +38,13 @@ constexpr std::array<Wpg2Handler, 256> BuildDispatch() {
   t[kArc] = Wpg2Arc;
   t[kCompoundPolygon] = Wpg2CompoundPolygon;
   t[kBitmap] = Wpg2BitmapRecord;
-  t[kTextLine] = Wpg2Text;
-  t[kTextBlock] = Wpg2Text;
-  t[kTextPath] = Wpg2Text;
+  t[kTextLine] = Wpg2TextLine;
+  t[kTextBlock] = Wpg2TextBlock;
+  t[kTextPath] = Wpg2TextPath;
   t[kChart] = Wpg2Chart;
   t[kGroup] = Wpg2Group;
   t[kObjectCapsule] = Wpg2ObjectCapsule;
+  t[kFontSettings] = Wpg2FontSettings;
   for (uint8_t type : {kPenForeColour, kDpPenForeColour, kPenBackColour, kDpPenBackColour}) {
     t[type] = Wpg2PenColour;
   }
@@ -140,24 +142,45 @@ bool InSkipLevel(const Wpg2Proc* proc) {
   return false;
 }
 
-// Records of the page class describe the page (read by the section), not the objects.
+// Records of the page class describe the page (read by the section), not the objects; the
+// drawing's default font is read whatever its class.
 bool ForThePage(const Wpg2Header& h) {
-  return h.record_class == wpg2_record::kPageClass;
+  return h.record_class == wpg2_record::kPageClass && h.type != wpg2_record::kFontSettings;
 }
 
-// Inside a compound polygon only shapes count; its attribute records serve editors that take
-// the polygon apart, and the polygon is drawn with the attributes in force before it.
-bool IgnoredInCompound(const Wpg2Proc* proc, uint8_t type) {
-  return Wpg2InCompound(proc) &&
-         (type < wpg2_record::kPolyline || type > wpg2_record::kCompoundPolygon);
+bool IsShape(uint8_t type) {
+  return type >= wpg2_record::kPolyline && type <= wpg2_record::kCompoundPolygon;
+}
+bool IsPenOrBrush(uint8_t type) {
+  return type >= wpg2_record::kPenForeColour && type <= wpg2_record::kBrushPattern;
+}
+
+bool InTextPath(const Wpg2Proc* proc) {
+  const auto& r = proc->resume;
+  return r.depth > 0 && r.levels[r.depth - 1].kind == Wpg2LevelKind::kTextPath;
+}
+
+// What some levels hold beyond their own records is passed over. Inside a compound polygon
+// only shapes count: its attribute records serve editors that take the polygon apart, and the
+// polygon is drawn with the attributes in force before it. A text path holds its path's shapes
+// with their pen and brush, and its text's container; a text object its runs.
+bool IgnoredInside(const Wpg2Proc* proc, uint8_t type) {
+  const auto& r = proc->resume;
+  if (r.depth == 0) return false;
+  switch (r.levels[r.depth - 1].kind) {
+    case Wpg2LevelKind::kCompound:
+      return !IsShape(type);
+    case Wpg2LevelKind::kTextPath:
+      return !IsShape(type) && !IsPenOrBrush(type) && type != wpg2_record::kTextLine &&
+             type != wpg2_record::kTextBlock;
+    case Wpg2LevelKind::kText:
+      return type != wpg2_record::kTextData;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
-
-bool Wpg2InCompound(const Wpg2Proc* proc) {
-  return proc->resume.depth > 0 &&
-         proc->resume.levels[proc->resume.depth - 1].kind == Wpg2LevelKind::kCompound;
-}
 
 WpgReadEnd Wpg2ReadDrawing(WpgFile* file, Wpg2Proc* proc) {
   if (proc->resume.ended != 0) {
@@ -182,12 +205,13 @@ WpgReadEnd Wpg2ReadDrawing(WpgFile* file, Wpg2Proc* proc) {
       return WpgReadEnd::kSectionEnded;
     }
     Wpg2Call call{file, proc, h};
-    const bool passed_over = InSkipLevel(proc) || ForThePage(h) || IgnoredInCompound(proc, h.type);
+    const bool passed_over = InSkipLevel(proc) || ForThePage(h) || IgnoredInside(proc, h.type);
     const bool too_deep = h.extensions > 0 && proc->resume.depth >= kWpg2MaxDepth;
     if (too_deep) {
       // What would have been passed over anyway goes without a word.
       if (!passed_over) Wpg2SendNotDrawn(proc, VW_NOT_DRAWN_TOO_DEEP, h.type, kWpg2MaxDepth);
     } else if (!passed_over) {
+      if (IsPenOrBrush(h.type) && InTextPath(proc)) Wpg2RestoreRenditionAtEnd(proc);
       kDispatch[h.type](call);
     } else if (h.extensions > 0) {
       call.level = Wpg2LevelKind::kSkip;

@@ -11,6 +11,12 @@ uint32_t HighByte(uint16_t channel) {
   return channel >> 8;
 }
 
+// A field the input ended inside reads as 0, as one the stretch ends inside.
+template <class Value>
+Value UnlessPastEnd(const Wpg2Proc* proc, Value v) {
+  return WpgPastEnd(proc) ? Value{0} : v;
+}
+
 }  // namespace
 
 int32_t Wpg2RoundFixed(int32_t v) {
@@ -100,4 +106,40 @@ Wpg2Object Wpg2ReadObject(Wpg2Call& call) {
 
 void Wpg2SendMatrix(Wpg2Proc* proc, const Wpg2Object& object) {
   if (object.has_matrix) Wpg2SendAttrBlock(proc, VW_ATTR_OBJECT_MATRIX, object.matrix);
+}
+
+// Past the end of the input the reader stands still: nothing is left there.
+uint32_t Wpg2Span::Left() const {
+  const uint32_t at = WpgPosition(proc);
+  return at < end && !WpgPastEnd(proc) ? end - at : 0;
+}
+
+uint8_t Wpg2Span::Byte() {
+  return Left() >= 1 ? UnlessPastEnd(proc, WpgReadByte(file, proc)) : 0;
+}
+
+uint16_t Wpg2Span::Word() {
+  if (Left() < 2) {
+    Skip(Left());
+    return 0;
+  }
+  return UnlessPastEnd(proc, WpgReadWord(file, proc));
+}
+
+uint32_t Wpg2Span::Dword() {
+  if (Left() < 4) {
+    Skip(Left());
+    return 0;
+  }
+  return UnlessPastEnd(proc, WpgReadDword(file, proc));
+}
+
+void Wpg2Span::Skip(uint32_t n) {
+  const uint32_t left = Left();
+  if (n > 0 && left > 0) WpgSeek(file, int64_t{n < left ? n : left}, kWpgSeekRelative, proc);
+}
+
+Wpg2Span Wpg2Span::Take(uint32_t n) const {
+  const uint32_t left = Left();
+  return Wpg2Span{file, proc, WpgPosition(proc) + (n < left ? n : left)};
 }

@@ -1,6 +1,5 @@
 // Groups and the records that open levels like them: groups, compound polygons, the drawing of
-// a chart, envelopes (drawn undistorted), text records (passed over in this module) and the
-// levels' ends.
+// a chart, envelopes (drawn undistorted), and the levels' ends.
 #include "reader.h"
 #include "record_types.h"
 #include "records.h"
@@ -62,7 +61,7 @@ void Wpg2CompoundPolygon(Wpg2Call& call) {
   Wpg2Proc* proc = call.proc;
   const Wpg2Object o = Wpg2ReadObject(call);
   call.object = true;
-  if (Wpg2InCompound(proc)) {
+  if (Wpg2ShapesAreSubpaths(proc)) {
     call.level = Wpg2LevelKind::kCompound;
     return;
   }
@@ -80,22 +79,30 @@ void Wpg2CompoundPolygon(Wpg2Call& call) {
   call.group_items = 1;
 }
 
-// Text Line, Text Block and Text Path, with the records they hold, are passed over, and the
-// host is told.
-void Wpg2Text(Wpg2Call& call) {
-  Wpg2SendNotDrawn(call.proc, VW_NOT_DRAWN_TEXT, call.record.type, 0);
-  call.level = Wpg2LevelKind::kSkip;
-}
-
 void Wpg2ColourTransfer(Wpg2Call& call) {
   Wpg2SendNotDrawn(call.proc, VW_NOT_DRAWN_TRANSFER, call.record.type, 0);
 }
 
-void Wpg2CloseLevel(Wpg2Proc* proc, const Wpg2Level& level, uint32_t depth) {
-  if (level.group_items != 0) {
-    const bool figure = level.kind == Wpg2LevelKind::kCompound;
-    Wpg2SendItem(proc, figure ? VW_ITEM_FIGURE_END : VW_ITEM_GROUP_END, 0, nullptr);
+namespace {
+
+// The item that ends what a level began.
+uint32_t EndItemOf(Wpg2LevelKind kind) {
+  switch (kind) {
+    case Wpg2LevelKind::kCompound:
+      return VW_ITEM_FIGURE_END;
+    case Wpg2LevelKind::kText:
+      return VW_ITEM_TEXT_OBJECT_END;
+    case Wpg2LevelKind::kTextPath:
+      return VW_ITEM_TEXT_PATH_END;
+    default:
+      return VW_ITEM_GROUP_END;
   }
+}
+
+}  // namespace
+
+void Wpg2CloseLevel(Wpg2Proc* proc, const Wpg2Level& level, uint32_t depth) {
+  if (level.group_items != 0) Wpg2SendItem(proc, EndItemOf(level.kind), 0, nullptr);
   if ((proc->resume.local_levels >> depth) & 1) {
     proc->resume.local_levels = static_cast<uint16_t>(proc->resume.local_levels & ~(1u << depth));
     proc->resume.pen = proc->resume.saved_pen[depth];

@@ -68,8 +68,10 @@ enum Type : uint8_t {
   kPenTexture = 0x3F,
 };
 
-// The record class that marks attributes of the page rather than of objects.
+// The record class that marks attributes of the page rather than of objects, and that of the
+// objects and their attributes.
 inline constexpr uint8_t kPageClass = 3;
+inline constexpr uint8_t kClientClass = 4;
 
 // Formats of an object capsule's images.
 enum ObjectFormat : uint8_t { kFormatWpg1 = 1, kFormatWpg2 = 2 };

@@ -65,6 +65,24 @@ VwGroup Wpg2ReadExtent(Wpg2Call& call);
 // for its fields.
 bool Wpg2Overran(const Wpg2Call& call);
 
+// A stretch of the input that ends at `end`, or where the input ends, read field by field: a
+// field that would reach past the end reads as 0 and leaves the reader at the end, so that a
+// reader of a function inside a record never takes bytes of what follows it.
+struct Wpg2Span {
+  WpgFile* file;
+  Wpg2Proc* proc;
+  uint32_t end;
+
+  uint32_t Left() const;
+  uint8_t Byte();
+  uint16_t Word();
+  int16_t SignedWord() { return static_cast<int16_t>(Word()); }
+  uint32_t Dword();
+  void Skip(uint32_t n);  // at most to the end
+  // The first `n` bytes from here (fewer where the stretch ends first) as a stretch of its own.
+  Wpg2Span Take(uint32_t n) const;
+};
+
 // What an object record's characterization flags and their optional fields say.
 struct Wpg2Object {
   uint16_t flags;
@@ -93,8 +111,6 @@ void Wpg2SendMatrix(Wpg2Proc* proc, const Wpg2Object& object);
 
 // --- the drawing (drawing.cpp, section.cpp) ---
 int32_t Wpg2DrawingSection(WpgFile* file, Wpg2Proc* proc);
-// Whether the records being read lie inside a compound polygon.
-bool Wpg2InCompound(const Wpg2Proc* proc);
 
 // --- attributes (attributes.cpp, patterns.cpp) ---
 void Wpg2PenColour(Wpg2Call& call);           // 37 to 40
@@ -121,6 +137,9 @@ void Wpg2ResetAttributes(Wpg2Proc* proc);
 // Sends VW_ATTR_PEN and VW_ATTR_PEN_DETAIL, VW_ATTR_BRUSH and VW_ATTR_BRUSH_DETAIL.
 void Wpg2ReportPen(Wpg2Proc* proc);
 void Wpg2ReportBrush(Wpg2Proc* proc);
+// The colour a brush shows where one colour is drawn: its fore colour, or a texture's dominant
+// colour.
+uint32_t Wpg2BrushColour(const VwBrushDetail& brush);
 // The built-in 16 x 16 cell of pattern `number` (numbers from 32 on: solid).
 const uint16_t* Wpg2BuiltInPattern(uint32_t number);
 
@@ -136,11 +155,32 @@ void Wpg2Group(Wpg2Call& call);            // 32
 void Wpg2CompoundPolygon(Wpg2Call& call);  // 26
 void Wpg2Chart(Wpg2Call& call);            // 31
 void Wpg2Envelope(Wpg2Call& call);         // 59
-void Wpg2Text(Wpg2Call& call);             // 28 to 30
 void Wpg2ColourTransfer(Wpg2Call& call);   // 11
 // Closes a level that ends: its group or figure end item, and the attributes a group of local
 // state restores.
 void Wpg2CloseLevel(Wpg2Proc* proc, const Wpg2Level& level, uint32_t depth);
+
+// --- text (text_objects.cpp, text_data.cpp, typeface.cpp) ---
+void Wpg2TextLine(Wpg2Call& call);      // 28
+void Wpg2TextBlock(Wpg2Call& call);     // 29
+void Wpg2TextPath(Wpg2Call& call);      // 30
+void Wpg2TextData(Wpg2Call& call);      // 15
+void Wpg2FontSettings(Wpg2Call& call);  // 34
+// Whether the records being read are the runs of a text object.
+bool Wpg2InText(const Wpg2Proc* proc);
+// Whether the shapes being read are sub-paths of a figure or a path around them rather than
+// figures of their own: inside a compound polygon or a text path.
+bool Wpg2ShapesAreSubpaths(const Wpg2Proc* proc);
+// The text object or text path being read (the innermost level) restores the pen and brush it
+// started with when it ends: a record inside it has changed them.
+void Wpg2RestoreRenditionAtEnd(Wpg2Proc* proc);
+// Sends a text size in 3600ths of an inch: where one of the two is 0 the other stands for both;
+// with both 0 nothing is sent.
+void Wpg2SendTextSize(Wpg2Proc* proc, int32_t width, int32_t height);
+// A typeface description, as Font Settings records and font changes give it: the fixed part of
+// the descriptor (passed over), the bytes of the four strings, and the strings (the typeface's
+// name, its attributes, an extension and a group, each null-terminated WordPerfect words).
+VwTypeface Wpg2ReadTypeface(Wpg2Span& in);
 
 // --- bitmaps and capsules (bitmap_records.cpp, capsules.cpp) ---
 void Wpg2BitmapRecord(Wpg2Call& call);   // 27

@@ -2,6 +2,8 @@
 // header and frame from the Start WPG record, the page colour from its page-class extensions,
 // and the attributes in force when the drawing starts. The reader is left after the Start WPG
 // record's body, where the record loop reads its extensions as the first level.
+#include <algorithm>
+
 #include "reader.h"
 #include "record_types.h"
 #include "records.h"
@@ -54,6 +56,27 @@ uint32_t PageColour(WpgFile* file, Wpg2Proc* proc, uint32_t extensions) {
   return colour;
 }
 
+// Whether two rectangles share some area.
+bool Overlap(int32_t l1, int32_t b1, int32_t r1, int32_t t1, int32_t l2, int32_t b2, int32_t r2,
+             int32_t t2) {
+  return std::min(r1, r2) > std::max(l1, l2) && std::min(t1, t2) > std::max(b1, b2);
+}
+
+// The page is the image extent; a file whose extent shares no area with its viewport (as one
+// image tool writes, its extent starting at the viewport's far corner) draws in the viewport,
+// which is then the page.
+void ChoosePage(VwDrawingFrame& f) {
+  const bool viewport = f.viewport_right > f.viewport_left && f.viewport_top > f.viewport_bottom;
+  if (!viewport || Overlap(f.extent_left, f.extent_bottom, f.extent_right, f.extent_top,
+                           f.viewport_left, f.viewport_bottom, f.viewport_right, f.viewport_top)) {
+    return;
+  }
+  f.extent_left = f.viewport_left;
+  f.extent_bottom = f.viewport_bottom;
+  f.extent_right = f.viewport_right;
+  f.extent_top = f.viewport_top;
+}
+
 struct StartRecord {
   VwDrawingFrame frame;
   uint32_t extensions;
@@ -84,6 +107,7 @@ StartRecord ReadStart(WpgFile* file, Wpg2Proc* proc) {
                          &f.extent_left, &f.extent_bottom, &f.extent_right, &f.extent_top}) {
     *field = Wpg2ReadPosition(call);
   }
+  ChoosePage(f);
   s.extensions = h.extensions;
   WpgSeek(file, int64_t{h.body_start} + h.length, kWpgSeekAbsolute, proc);
   return s;

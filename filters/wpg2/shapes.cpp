@@ -1,7 +1,7 @@
 // Shapes: polylines, polysplines, polycurves, rectangles with rounded corners and elliptic
 // arcs. Each is a figure of one sub-path, or a sub-path of the compound polygon it lies in,
-// whose figure the compound polygon's own flags render. A shape whose record is too short for
-// its fields is not drawn: what lies past the record is not its data.
+// whose figure the compound polygon's own flags render, or of the path of a text path. A shape
+// whose record is too short for its fields is not drawn: what lies past the record is not its data.
 #include <algorithm>
 
 #include "reader.h"
@@ -30,7 +30,7 @@ bool BeginShape(Wpg2Call& call, const Wpg2Object& o) {
   Wpg2Proc* proc = call.proc;
   call.object = true;
   Wpg2SendMatrix(proc, o);
-  const bool alone = !Wpg2InCompound(proc);
+  const bool alone = !Wpg2ShapesAreSubpaths(proc);
   if (alone) {
     Wpg2SendItemBlock(proc, VW_ITEM_FIGURE_BEGIN, VwFigure{RenditionOf(o.flags), call.record.type});
   }

@@ -37,6 +37,23 @@ inline void Wpg2SendNotDrawn(Wpg2Proc* p, uint32_t reason, uint32_t record_type,
   Wpg2SendItemBlock(p, VW_ITEM_NOT_DRAWN, VwNotDrawn{reason, record_type, detail});
 }
 
+// Text output: characters, character sets, character attributes, the text colour, specials.
+inline void Wpg2SendChar(Wpg2Proc* p, uint32_t code) {
+  wpg_so::Call<SO_CHAR>(p, code);
+}
+inline void Wpg2SendCharSet(Wpg2Proc* p, uint32_t charset) {
+  wpg_so::Call<SO_CHAR_SET>(p, charset);
+}
+inline void Wpg2SendCharAttr(Wpg2Proc* p, uint32_t kind, uint32_t a, uint32_t b) {
+  wpg_so::Call<SO_CHAR_ATTR>(p, kind, a, b, uint32_t{0});
+}
+inline void Wpg2SendTextColour(Wpg2Proc* p, uint32_t colour) {
+  wpg_so::Call<SO_TEXT_COLOUR>(p, uint32_t{0}, colour);
+}
+inline void Wpg2SendSpecial(Wpg2Proc* p, uint32_t code) {
+  wpg_so::Call<SO_SPECIAL>(p, code);
+}
+
 // The palette: SO routine 27, entries 0 .. count - 1 through SO routine 28, SO routine 29.
 inline void Wpg2SendPalette(Wpg2Proc* p, uint32_t count) {
   wpg_so::Call<SO_PALETTE_BEGIN>(p);

@@ -26,6 +26,8 @@ enum class Wpg2LevelKind : uint8_t {
   kCapsule = 4,   // an object capsule: one of its object images is drawn
   kInline = 5,    // WPG 2 records read in place from an object image, up to `end`
   kPatternDefinition = 6,  // its Bitmap Data defines the pattern `detail`
+  kText = 7,               // a text line or block: its Text Data records are its runs
+  kTextPath = 8,           // a text path: its shapes are the path, then its text container
 };
 
 // One open logical record. Records count down `remaining`; an inline level ends at `end`.

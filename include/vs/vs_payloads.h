@@ -282,7 +282,8 @@ typedef uint32_t VwColourRgbt;
 /* VW_ATTR_FRAME: the drawing's coordinate frame, 44 bytes. Drawing units are units_x per inch
  * across and units_y per inch upward (the drawing header's units_x and units_y hold the same,
  * and its width and height are the extent's). The page is the image extent: the point (x, y)
- * lies (x - extent_left, y - extent_bottom) from the page's lower left corner. */
+ * lies (x - extent_left, y - extent_bottom) from the page's lower left corner. Where the file's
+ * image extent shares no area with its viewport, the extent sent is the viewport. */
 typedef struct VwDrawingFrame {
   int32_t extent_left;
   int32_t extent_bottom;
@@ -423,7 +424,7 @@ typedef struct VwNotDrawn {
 } VwNotDrawn;
 
 enum VwNotDrawnReason {
-  VW_NOT_DRAWN_TEXT = 1,       /* a text record, passed over */
+  VW_NOT_DRAWN_TEXT = 1,       /* a text record, passed over (not sent: the module reads text) */
   VW_NOT_DRAWN_FORMAT = 2,     /* an object capsule image in a format the filter does not
                                   read; detail: the format code */
   VW_DRAWN_UNDISTORTED = 3,    /* an envelope: what it holds follows, without its distortion */
@@ -547,6 +548,140 @@ enum VwGradientKind2 {
   VW_GRADIENT2_CONVERGENT_RECTANGLES = 10
 };
 
+/* ------------------------------------------------------------------------------------------
+ * Text (VW_ITEM_TEXT_OBJECT_BEGIN and the items and attributes that follow it in vs_so.h).
+ * ------------------------------------------------------------------------------------------ */
+
+/* How lines are set between their edges, and where a text line's reference point lies along it
+ * (left, centre or right). */
+enum VwTextJustification {
+  VW_JUSTIFY_LEFT = 0,
+  VW_JUSTIFY_FULL = 1, /* stretched to both edges, but for a paragraph's last line */
+  VW_JUSTIFY_CENTRE = 2,
+  VW_JUSTIFY_RIGHT = 3,
+  VW_JUSTIFY_FULL_ALL_LINES = 4 /* stretched to both edges, the last line too */
+};
+
+/* Which height of the letters a text line's reference point, or a text path, lies at. */
+enum VwTextVertical {
+  VW_TEXT_TOP = 0,      /* the top of the tallest letters */
+  VW_TEXT_CAP = 1,      /* the top of the capitals */
+  VW_TEXT_X_LINE = 2,   /* the top of the lower-case letters */
+  VW_TEXT_BASELINE = 3, /* the line the letters stand on */
+  VW_TEXT_BOTTOM = 4    /* the bottom of the descenders */
+};
+
+/* VW_ITEM_TEXT_OBJECT_BEGIN: where a text object's text goes, 44 bytes, in drawing units before
+ * the object's matrix. A text line is one line whose reference point (x, y) lies at `horizontal`
+ * along it and at height `vertical`, its baseline turned `baseline_angle` counterclockwise; its
+ * line breaks start new lines below, aligned the same. A text block flows its text from the top
+ * of its box down, each line set between the box's left and right by the justification in force,
+ * with a leading of 1/16 of the tallest size of the line above between lines. */
+typedef struct VwTextObject {
+  uint32_t record_type; /* VwTextObjectKind */
+  uint32_t flags;       /* VwTextObjectFlag */
+  int32_t x;            /* a text line's reference point */
+  int32_t y;
+  int32_t left; /* a text block's box */
+  int32_t bottom;
+  int32_t right;
+  int32_t top;
+  uint32_t horizontal;    /* a text line: VW_JUSTIFY_LEFT, VW_JUSTIFY_CENTRE or VW_JUSTIFY_RIGHT */
+  uint32_t vertical;      /* a text line: VwTextVertical */
+  int32_t baseline_angle; /* a text line: degrees in 16.16 */
+} VwTextObject;
+
+/* The record a text object comes from. */
+enum VwTextObjectKind { VW_TEXT_OBJECT_LINE = 28, VW_TEXT_OBJECT_BLOCK = 29 };
+
+enum VwTextObjectFlag {
+  VW_TEXT_MIRROR_ALONG = 0x01, /* mirrored about the text's centre along the baseline: the text
+                                  reads from right to left, each letter turned over */
+  VW_TEXT_MIRROR_OVER = 0x02,  /* mirrored over the baseline: upside down */
+  VW_TEXT_IN_PATH = 0x04       /* the container of a text path: the text follows the path */
+};
+
+/* VW_ITEM_TEXT_PATH_BEGIN: how a text follows its path, 16 bytes. The letters stand on the path
+ * at their height `vertical`, one after another along it in its direction, each turned to the
+ * path where it stands. `position` is the point of the path, in 65536ths of its length from its
+ * start, about which the text is justified (left: the text starts there; centre: its middle is
+ * there; right: it ends there); full justification spreads the text over the whole path, from
+ * `position` on for a closed path. */
+typedef struct VwTextPath {
+  uint32_t flags;         /* VwTextPathFlag */
+  uint32_t vertical;      /* VwTextVertical */
+  uint32_t justification; /* VW_JUSTIFY_LEFT, _CENTRE, _RIGHT or _FULL */
+  uint32_t position;      /* 0 to 65535 */
+} VwTextPath;
+
+enum VwTextPathFlag {
+  VW_TEXT_PATH_MIRROR_ALONG = 0x01, /* the text mirrored along the path about its centre */
+  VW_TEXT_PATH_MIRROR_OVER = 0x02,  /* the text mirrored over the path, to its other side */
+  VW_TEXT_PATH_WRAP = 0x04,         /* text longer than the path goes on round it past its ends;
+                                       otherwise it goes on straight, the way the path last went */
+  VW_TEXT_PATH_DISPLAY = 0x08       /* the path is drawn too */
+};
+
+/* VW_ITEM_TEXT_LINE_END: the kind of a line break. */
+enum VwTextLineEnd {
+  VW_LINE_END_SOFT = 1, /* the line wraps: the paragraph goes on on the next line */
+  VW_LINE_END_HARD = 2  /* the paragraph ends */
+};
+
+/* VW_ITEM_TEXT_TAB: a tab, 24 bytes. The text after it goes to `position` (1200ths of an inch
+ * from the left edge of the text's region: a text block's left, a text line's start) and is set
+ * there as the type says, up to the next tab, line break or VW_ITEM_TEXT_ALIGN_END. */
+typedef struct VwTextTab {
+  uint32_t type;             /* VwTabType; another value is set as a left-aligned tab */
+  uint32_t flags;            /* the low three bits of the file's tab code, as it gives them */
+  int32_t position;          /* 1200ths of an inch */
+  uint32_t align_character;  /* a decimal tab: the WordPerfect 6 word it aligns on */
+  uint32_t leader_character; /* the WordPerfect 6 word of its dot leader */
+  uint32_t leader_spacing;   /* spaces between the leader's characters */
+} VwTextTab;
+
+enum VwTabType {
+  VW_TAB_BACK = 0x00,               /* back to the position, left of the line's start */
+  VW_TAB_LEFT = 0x10,               /* the text starts at the position */
+  VW_TAB_LEFT_INDENT = 0x30,        /* the following lines of the paragraph start there too */
+  VW_TAB_LEFT_RIGHT_INDENT = 0x38,  /* they start there, and end as far from the right edge */
+  VW_TAB_CENTRE_ON_REGION = 0x40,   /* the text centred between the region's edges */
+  VW_TAB_CENTRE_ON_POSITION = 0x48, /* the text centred on where the line stands */
+  VW_TAB_CENTRE = 0x50,             /* the text centred on the position */
+  VW_TAB_FLUSH_RIGHT = 0x80,        /* the text ends at the region's right edge */
+  VW_TAB_RIGHT = 0x90,              /* the text ends at the position */
+  VW_TAB_DECIMAL = 0xD0             /* the text's alignment character at the position */
+};
+
+/* VW_ITEM_TEXT_ADVANCE: the text moves, 12 bytes. */
+typedef struct VwTextAdvance {
+  uint32_t axis;     /* 0 along the line, to the right; 1 across it, downwards */
+  uint32_t relative; /* 1: by `amount` from where the text stands; 0: to `amount` from the text
+                        region's left edge (axis 0) or its first baseline (axis 1) */
+  int32_t amount;    /* 1200ths of an inch */
+} VwTextAdvance;
+
+/* VW_ATTR_TYPEFACE: a typeface by its name, 140 bytes. The name is WordPerfect 6 words (the set
+ * in the high byte, as VW_CHARSET_WP6 says), cut after VW_TYPEFACE_NAME_MAX; words past
+ * name_length are 0. Weight and slant are those the file names for the face. */
+enum { VW_TYPEFACE_NAME_MAX = 64 };
+typedef struct VwTypeface {
+  uint32_t weight;      /* 100 thin to 900 black: 400 regular, 700 bold */
+  uint32_t slant;       /* VwTypefaceSlant */
+  uint32_t name_length; /* words of the name, at most VW_TYPEFACE_NAME_MAX */
+  uint16_t name[VW_TYPEFACE_NAME_MAX];
+} VwTypeface;
+
+enum VwTypefaceSlant { VW_SLANT_UPRIGHT = 0, VW_SLANT_ITALIC = 1, VW_SLANT_OBLIQUE = 2 };
+
+/* VW_ATTR_TEXT_SIZE: the size of the letters, 8 bytes, in 3600ths of an inch: `height` the size of
+ * the face, `width` what its letters are stretched to across (the height again for letters of
+ * their own shape). */
+typedef struct VwTextSize {
+  int32_t width;
+  int32_t height;
+} VwTextSize;
+
 VS_STATIC_ASSERT(sizeof(VwDrawingFrame) == 44, "drawing frame is 44 bytes");
 VS_STATIC_ASSERT(offsetof(VwDrawingFrame, viewport_left) == 16, "viewport at 16");
 VS_STATIC_ASSERT(offsetof(VwDrawingFrame, units_x) == 32, "units at 32");
@@ -573,6 +708,17 @@ VS_STATIC_ASSERT(sizeof(VwGradientColours) == 8 + 8 * VW_GRADIENT_COLOURS_MAX,
                  "gradient colours are 520 bytes");
 VS_STATIC_ASSERT(offsetof(VwGradientColours, positions) == 8 + 4 * VW_GRADIENT_COLOURS_MAX,
                  "positions follow the colours");
+
+VS_STATIC_ASSERT(sizeof(VwTextObject) == 44, "text object is 44 bytes");
+VS_STATIC_ASSERT(offsetof(VwTextObject, left) == 16, "the box at 16");
+VS_STATIC_ASSERT(offsetof(VwTextObject, horizontal) == 32, "alignment at 32");
+VS_STATIC_ASSERT(sizeof(VwTextPath) == 16, "text path is 16 bytes");
+VS_STATIC_ASSERT(sizeof(VwTextTab) == 24, "tab is 24 bytes");
+VS_STATIC_ASSERT(offsetof(VwTextTab, position) == 8, "tab position at 8");
+VS_STATIC_ASSERT(sizeof(VwTextAdvance) == 12, "advance is 12 bytes");
+VS_STATIC_ASSERT(sizeof(VwTypeface) == 12 + 2 * VW_TYPEFACE_NAME_MAX, "typeface is 140 bytes");
+VS_STATIC_ASSERT(offsetof(VwTypeface, name) == 12, "the name at 12");
+VS_STATIC_ASSERT(sizeof(VwTextSize) == 8, "text size is 8 bytes");
 
 VS_EXTERN_C_END
 

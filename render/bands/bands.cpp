@@ -81,9 +81,9 @@ Rows ShapeRows(const Shape& s, double scale_x, double scale_y) {
 
 // The rows a text run can reach before it is laid out: each of its lines one and a half of its
 // largest size below the one before, and twice the largest size of the run above the first
-// and below the last; everywhere for a turned or transformed run.
+// and below the last; everywhere for a turned or transformed run, and for a WPG 2 text object.
 Rows RowsBeforeLayout(const TextRun& run, double scale_y) {
-  if (!run.transform.identity() || run.angle != 0) return {};
+  if (run.object || !run.transform.identity() || run.angle != 0) return {};
   double largest = std::abs(run.height), depth = 0;
   for (const TextLine& line : run.lines) {
     double size = std::max(line.size, std::abs(run.height));

@@ -44,6 +44,19 @@ const wp::Character* WordPerfectCharacter(uint32_t charset, uint32_t code) {
   return &set[code];
 }
 
+// The character a WordPerfect 6 set gives a code (VW_CHARSET_WP6 + set), or one of the bytes 1
+// to 32 a 6.x text stands for characters of its own (VW_CHARSET_WP6_TEXT); null for a code
+// without one. Set 0 is ASCII.
+const wp::Character* WordPerfect6Character(uint32_t charset, uint32_t code) {
+  if (charset == VW_CHARSET_WP6_TEXT) {
+    return code >= 1 && code <= std::size(wp::kTextBytes6) ? &wp::kTextBytes6[code - 1] : nullptr;
+  }
+  if (charset <= VW_CHARSET_WP6 || charset - VW_CHARSET_WP6 >= wp::kSets6.size()) return nullptr;
+  const std::span<const wp::Character> set = wp::kSets6[charset - VW_CHARSET_WP6];
+  if (code >= set.size() || set[code].code_points[0] == 0) return nullptr;
+  return &set[code];
+}
+
 }  // namespace
 
 const char* LanguageOfCharset(uint32_t charset) {
@@ -79,11 +92,14 @@ void CharsetMapper::Append(uint32_t charset, uint32_t code, std::string& out) {
   const int set = DoubleByteSet(charset);
   // Plain bytes come in whatever set is in force; they are ASCII in every one of them.
   if (IsPrintableAscii(code) &&
-      (charset == VW_CHARSET_INITIAL || charset == VW_CHARSET_WORDPERFECT || set >= 0)) {
+      (charset == VW_CHARSET_INITIAL || charset == VW_CHARSET_WORDPERFECT ||
+       charset == VW_CHARSET_WP6 || set >= 0)) {
     out.push_back(static_cast<char>(code));
     return;
   }
-  if (const wp::Character* c = WordPerfectCharacter(charset, code)) {
+  const wp::Character* c = WordPerfectCharacter(charset, code);
+  if (c == nullptr) c = WordPerfect6Character(charset, code);
+  if (c != nullptr) {
     for (char32_t p : c->code_points) {
       if (p != 0) AppendUtf8(p, out);
     }

@@ -1,6 +1,7 @@
 // Character codes of the module's text output to Unicode, by the character set in force (the
 // identifiers of SO_CHAR_SET in vs_so.h): plain ASCII, WordPerfect sets 1 to 14 through the
-// tables of charset_tables.h, and the three double-byte sets through iconv. What cannot be
+// tables of charset_tables.h (those of 5.x for WPG 1 text, of 6.x and the 6.x text's own bytes
+// for WPG 2 text), and the three double-byte sets through iconv. What cannot be
 // mapped becomes U+FFFD and is counted. And the reading of a run's own bytes as UTF-8, for
 // the writers that put UTF-8 where WordPerfect text belongs.
 #ifndef WPGCONV_CHARSET_H

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "paint.h"
 #include "payload.h"
@@ -208,20 +209,20 @@ constexpr uint32_t kGradientWhole = 65535;
 // converging on the reference.
 struct GradientBands {
   uint32_t kind;
-  GradientSpec::Bands bands;
+  Wpg2Gradient::Bands bands;
   bool round;
 };
 constexpr GradientBands kGradientBands[] = {
-    {VW_GRADIENT2_LINEAR, GradientSpec::Bands::kLinear, true},
-    {VW_GRADIENT2_POLYGONAL, GradientSpec::Bands::kConvergentEllipses, false},
-    {VW_GRADIENT2_CONCENTRIC_CIRCLES, GradientSpec::Bands::kConcentricCircles, true},
-    {VW_GRADIENT2_CONVERGENT_CIRCLES, GradientSpec::Bands::kConvergentCircles, true},
-    {VW_GRADIENT2_CONCENTRIC_ELLIPSES, GradientSpec::Bands::kConcentricEllipses, true},
-    {VW_GRADIENT2_CONVERGENT_ELLIPSES, GradientSpec::Bands::kConvergentEllipses, true},
-    {VW_GRADIENT2_CONCENTRIC_SQUARES, GradientSpec::Bands::kConcentricCircles, false},
-    {VW_GRADIENT2_CONVERGENT_SQUARES, GradientSpec::Bands::kConvergentCircles, false},
-    {VW_GRADIENT2_CONCENTRIC_RECTANGLES, GradientSpec::Bands::kConcentricEllipses, false},
-    {VW_GRADIENT2_CONVERGENT_RECTANGLES, GradientSpec::Bands::kConvergentEllipses, false},
+    {VW_GRADIENT2_LINEAR, Wpg2Gradient::Bands::kLinear, true},
+    {VW_GRADIENT2_POLYGONAL, Wpg2Gradient::Bands::kConvergentEllipses, false},
+    {VW_GRADIENT2_CONCENTRIC_CIRCLES, Wpg2Gradient::Bands::kConcentricCircles, true},
+    {VW_GRADIENT2_CONVERGENT_CIRCLES, Wpg2Gradient::Bands::kConvergentCircles, true},
+    {VW_GRADIENT2_CONCENTRIC_ELLIPSES, Wpg2Gradient::Bands::kConcentricEllipses, true},
+    {VW_GRADIENT2_CONVERGENT_ELLIPSES, Wpg2Gradient::Bands::kConvergentEllipses, true},
+    {VW_GRADIENT2_CONCENTRIC_SQUARES, Wpg2Gradient::Bands::kConcentricCircles, false},
+    {VW_GRADIENT2_CONVERGENT_SQUARES, Wpg2Gradient::Bands::kConvergentCircles, false},
+    {VW_GRADIENT2_CONCENTRIC_RECTANGLES, Wpg2Gradient::Bands::kConcentricEllipses, false},
+    {VW_GRADIENT2_CONVERGENT_RECTANGLES, Wpg2Gradient::Bands::kConvergentEllipses, false},
 };
 
 const GradientBands& BandsEntry(uint32_t kind) {
@@ -230,7 +231,7 @@ const GradientBands& BandsEntry(uint32_t kind) {
   }
   return kGradientBands[0];  // a kind the file does not define: linear
 }
-GradientSpec::Bands BandsOf(uint32_t kind) {
+Wpg2Gradient::Bands BandsOf(uint32_t kind) {
   return BandsEntry(kind).bands;
 }
 bool IsRound(uint32_t kind) {
@@ -412,10 +413,41 @@ void FigureBuilder::BeginFigure(const VwFigure& figure) {
   collapsed_ = false;
 }
 
+Projective FigureBuilder::TakeObjectMap() {
+  const Projective object = Enclosing().Then(pending_.value_or(Projective{}));
+  pending_.reset();
+  return page_.Then(object);
+}
+
+void FigureBuilder::BeginTextPath(bool display) {
+  BeginFigure(VwFigure{});
+  text_path_ = true;
+  display_path_ = display;
+}
+
+FigureBuilder::TextPathGeometry FigureBuilder::TakeTextPath() {
+  if (in_subpath_) EndSubpath();
+  TextPathGeometry g;
+  g.map = page_.Then(figure_map_);
+  g.container = g.map.Then(pending_.value_or(Projective{}));
+  pending_.reset();
+  if (!text_path_) return g;
+  if (!collapsed_) {
+    g.verbs = std::move(shape_.verbs);
+    g.points = std::move(shape_.points);
+  }
+  shape_ = Shape{};
+  in_figure_ = false;
+  text_path_ = false;
+  return g;
+}
+
 void FigureBuilder::EndFigure() {
   if (in_subpath_) EndSubpath();
   if (!in_figure_) return;
   in_figure_ = false;
+  // A text path's own path went to its text; what follows it is drawn as it comes.
+  if (std::exchange(text_path_, false)) return;
   shape_.filled = (rendition_ & VW_RENDER_FILL) != 0;
   shape_.stroked = (rendition_ & VW_RENDER_FRAME) != 0;
   shape_.even_odd = (rendition_ & VW_RENDER_WINDING) == 0;
@@ -471,6 +503,20 @@ void FigureBuilder::EndSubpath() {
 }
 
 void FigureBuilder::AddOutline(const Outline& o, const Projective& map) {
+  const size_t verbs = shape_.verbs.size(), points = shape_.points.size();
+  AddMappedOutline(o, map);
+  if (!text_path_ || !display_path_ || shape_.points.size() == points) return;
+  // A text path's sub-path drawn in the pen it comes with.
+  Shape s;
+  s.kind = ShapeKind::kPath;
+  s.verbs.assign(shape_.verbs.begin() + static_cast<ptrdiff_t>(verbs), shape_.verbs.end());
+  s.points.assign(shape_.points.begin() + static_cast<ptrdiff_t>(points), shape_.points.end());
+  s.style = style_;
+  s.stroked = true;
+  events_.figure(std::move(s));
+}
+
+void FigureBuilder::AddMappedOutline(const Outline& o, const Projective& map) {
   if (o.points.empty()) return;
   if (!map.usable()) {
     collapsed_ = true;
@@ -559,23 +605,23 @@ void FigureBuilder::BrushDetail(const VwBrushDetail& brush) {
   }
 }
 
-std::shared_ptr<const GradientSpec> FigureBuilder::Gradient() {
+std::shared_ptr<const Wpg2Gradient> FigureBuilder::Gradient() {
   const VwGradientGeometry& geometry = gradient_geometry_;
   const VwGradientColours& colours = gradient_colours_;
-  auto spec = std::make_shared<GradientSpec>();
-  spec->bands = BandsOf(colours.kind);
-  spec->angle = Fixed(geometry.angle);
-  spec->reference_x = std::min(geometry.reference_x, kGradientWhole) / double{kGradientWhole};
+  auto made = std::make_shared<Wpg2Gradient>();
+  made->bands = BandsOf(colours.kind);
+  made->angle = Fixed(geometry.angle);
+  made->reference_x = std::min(geometry.reference_x, kGradientWhole) / double{kGradientWhole};
   // The reference counts from the extent's top edge, as the real files place their highlights
   // and the lighter ends of their shading (up toward the light), not from its bottom edge.
-  spec->reference_y = std::min(geometry.reference_y, kGradientWhole) / double{kGradientWhole};
+  made->reference_y = std::min(geometry.reference_y, kGradientWhole) / double{kGradientWhole};
   if (geometry.flags & VW_GRADIENT_ANCHORED) {
     const Affine page = page_.AffinePart();
     const Point2 a = page.Apply({double(geometry.extent_left), double(geometry.extent_bottom)});
     const Point2 b = page.Apply({double(geometry.extent_right), double(geometry.extent_top)});
-    spec->anchored = true;
-    spec->extent_min = {std::min(a.x, b.x), std::min(a.y, b.y)};
-    spec->extent_max = {std::max(a.x, b.x), std::max(a.y, b.y)};
+    made->anchored = true;
+    made->extent_min = {std::min(a.x, b.x), std::min(a.y, b.y)};
+    made->extent_max = {std::max(a.x, b.x), std::max(a.y, b.y)};
   }
   // The stretch between two colours weighs as its position; positions of 0 weigh alike.
   const uint32_t n = std::clamp<uint32_t>(colours.count, 1, VW_GRADIENT_COLOURS_MAX);
@@ -585,11 +631,11 @@ std::shared_ptr<const GradientSpec> FigureBuilder::Gradient() {
   for (uint32_t i = 0; i < n; ++i) {
     const double offset = n == 1 ? 0 : total > 0 ? at / total : double(i) / (n - 1);
     const VwColourRgbt c = colours.colours[i];
-    spec->stops.push_back({offset, c & VW_COLOUR_MASK, OpacityOf(c)});
+    made->stops.push_back({offset, c & VW_COLOUR_MASK, OpacityOf(c)});
     if (i + 1 < n) at += colours.positions[i];
   }
-  if (n == 1) spec->stops.push_back({1, spec->stops[0].colour, spec->stops[0].opacity});
-  return spec;
+  if (n == 1) made->stops.push_back({1, made->stops[0].colour, made->stops[0].opacity});
+  return made;
 }
 
 void FigureBuilder::AppendWarnings(std::vector<std::string>& warnings) const {

@@ -59,6 +59,24 @@ class FigureBuilder {
   // The map, of page coordinates, of the object placed next (a bitmap or an embedded drawing):
   // its own matrix, which it takes, then those of the groups around it (their affine part).
   Affine TakePlacement();
+  // The map, from drawing units to page coordinates, of the text object placed next: its own
+  // matrix, which it takes, then those of the groups around it.
+  Projective TakeObjectMap();
+  // A text path begins: the sub-paths up to its text's container make the path the text
+  // follows, each also drawn with the pen in force when `display`.
+  void BeginTextPath(bool display);
+  // The path a text path's container follows, and the container's own map.
+  struct TextPathGeometry {
+    std::vector<PathVerb> verbs;  // page coordinates
+    std::vector<Point2> points;
+    Projective map;        // the text path's (its matrix and its groups'), drawing units to page
+    Projective container;  // the same, the container's own matrix after the path's
+  };
+  // Ends the path of the text path being received, as its container begins; an empty path
+  // when none is.
+  TextPathGeometry TakeTextPath();
+  // The pen and brush in force.
+  const Style& style() const { return style_; }
   // Appends a line for each kind of thing the drawing holds that is not drawn as it is.
   void AppendWarnings(std::vector<std::string>& warnings) const;
 
@@ -77,12 +95,14 @@ class FigureBuilder {
   Projective SubpathMap();
   // A rounded rectangle or an elliptic arc, a sub-path of its own.
   void AddClosedShape(uint32_t item, std::span<const uint8_t> payload);
-  // Adds an outline in drawing units to the figure through `map`.
+  // Adds an outline in drawing units to the figure through `map`; a displayed text path's
+  // sub-path is drawn as well.
   void AddOutline(const Outline& outline, const Projective& map);
+  void AddMappedOutline(const Outline& outline, const Projective& map);
   void PenDetail(const VwPenDetail& pen);
   void BrushDetail(const VwBrushDetail& brush);
   // The gradient the last geometry and colours describe, in page coordinates.
-  std::shared_ptr<const GradientSpec> Gradient();
+  std::shared_ptr<const Wpg2Gradient> Gradient();
   void Dashes(std::span<const uint8_t> payload);
   // The transform the groups open around the next object make, from its units to the page's.
   Projective Enclosing() const;
@@ -94,8 +114,10 @@ class FigureBuilder {
   std::vector<Projective> groups_;     // each open group's map, composed with the enclosing ones
   std::optional<Projective> pending_;  // the matrix of the next object
 
-  // The figure being received.
+  // The figure being received, or the path of a text path.
   bool in_figure_ = false;
+  bool text_path_ = false;     // the figure is a text path's
+  bool display_path_ = false;  // whose sub-paths are drawn as they come
   uint32_t rendition_ = 0;
   Projective figure_map_;
   Shape shape_;

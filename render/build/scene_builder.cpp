@@ -80,7 +80,8 @@ SceneBuilder::SceneBuilder(Scene& scene, SceneSink& sink, SceneOptions options, 
                 [this] {
                   ++items_;
                   ++collapsed_;
-                }}) {}
+                }}),
+      text_objects_(figures_, charset_mapper_, [this](TextRun&& run) { EmitText(run); }) {}
 SceneBuilder::~SceneBuilder() = default;
 
 void SceneBuilder::Attach(const wpgkit::Module& module, WpgProc* proc) {
@@ -216,6 +217,7 @@ void SceneBuilder::OnError(uint32_t code) {
 }
 
 int32_t SceneBuilder::OnBreak(uint32_t code, uint32_t) {
+  if (code == VW_BREAK_LINE && text_objects_.Active()) text_objects_.OnLineBreak();
   if (code == VW_BREAK_LINE && in_text_) StartTextLine();
   if (code != VW_BREAK_SECTION_END) return 0;
   // The end report: nothing after it belongs to the drawing, so reading stops here.
@@ -277,6 +279,7 @@ void SceneBuilder::OnDrawHeader(const void* payload) {
     scene_.background_gradient = false;
   }
   page_begun_ = true;
+  text_objects_.SetPaper(scene_.background);
   sink_.BeginPage(scene_);
 }
 
@@ -290,6 +293,12 @@ void SceneBuilder::AddShape(Shape&& shape) {
   shape.style = style_;
   shape.transform = PageTransform();
   EmitShape(std::move(shape));
+}
+
+void SceneBuilder::EmitText(const TextRun& run) {
+  ++items_;
+  if (!run.transform.usable()) ++collapsed_;
+  sink_.OnText(run);
 }
 
 void SceneBuilder::EmitShape(Shape&& shape) {
@@ -332,7 +341,7 @@ void SceneBuilder::OnDrawItem(uint32_t item, uint32_t size, const void* payload)
   if (!Drawing()) return;
   ItemCall d{item, {}, CopyPayload<std::array<int32_t, 6>>(payload, size)};
   if (payload != nullptr) d.bytes = {static_cast<const uint8_t*>(payload), size};
-  if (figures_.OnItem(item, d.bytes)) return;
+  if (figures_.OnItem(item, d.bytes) || text_objects_.OnItem(item, d.bytes)) return;
   for (const ItemHandler& h : kItemHandlers) {
     if (h.item == item) {
       (this->*h.handle)(d);
@@ -469,9 +478,7 @@ void SceneBuilder::TextEnd(const ItemCall&) {
   in_text_ = false;
   ReadAsUtf8();
   text_record_ = nullptr;
-  ++items_;
-  if (!run_.transform.usable()) ++collapsed_;
-  sink_.OnText(run_);
+  EmitText(run_);
   run_ = TextRun{};
 }
 
@@ -546,7 +553,11 @@ void SceneBuilder::OnDrawAttr(uint32_t item, uint32_t size, const void* payload)
   if (item == VW_ATTR_FRAME) SetFrame(CopyPayload<VwDrawingFrame>(payload, size));
   std::span<const uint8_t> bytes;
   if (payload != nullptr) bytes = {static_cast<const uint8_t*>(payload), size};
-  if (figures_.OnAttr(item, bytes)) return;
+  if (figures_.OnAttr(item, bytes)) {
+    if (item == VW_ATTR_PEN_DETAIL) text_objects_.OnPen();
+    return;
+  }
+  if (text_objects_.OnAttr(item, bytes)) return;
   switch (item) {
     case VW_ATTR_FONT:
       font_ = CopyPayload<VwTextFont>(payload, size);
@@ -586,6 +597,7 @@ void SceneBuilder::SetFrame(const VwDrawingFrame& f) {
             -f.extent_left * units_scale_x_,
             f.extent_top * units_scale_y_};
   figures_.SetFrame(frame_);
+  text_objects_.SetUnits(units_scale_x_, units_scale_y_);
 }
 
 void SceneBuilder::PlaceImage(const VwEmbedPlace& place, ImageItem& image) const {
@@ -640,6 +652,10 @@ void SceneBuilder::OnEmbedPlace(uint32_t, uint32_t offset, const void* payload) 
 }
 
 void SceneBuilder::OnTextColour(uint32_t, uint32_t colour) {
+  if (text_objects_.Active()) {
+    text_objects_.OnTextColour(colour);
+    return;
+  }
   SetTextColour(colour);
 }
 
@@ -662,16 +678,6 @@ void SceneBuilder::OnGradient(uint32_t, const void* payload, uint32_t* place) {
   if (place != nullptr) *place = static_cast<uint32_t>(scene_.gradients.size());
 }
 
-namespace {
-
-bool SameLook(const TextSpan& a, const TextSpan& b) {
-  return a.size == b.size && a.colour == b.colour && a.bold == b.bold && a.italic == b.italic &&
-         a.underline == b.underline && a.double_underline == b.double_underline &&
-         a.subscript == b.subscript && a.superscript == b.superscript && a.lang == b.lang;
-}
-
-}  // namespace
-
 TextSpan& SceneBuilder::Span() {
   std::vector<TextSpan>& spans = run_.lines.back().spans;
   if (spans.empty() || !SameLook(spans.back(), attributes_)) {
@@ -683,6 +689,10 @@ TextSpan& SceneBuilder::Span() {
 }
 
 void SceneBuilder::OnChar(uint32_t code) {
+  if (text_objects_.Active()) {
+    text_objects_.OnChar(charset_, code);
+    return;
+  }
   if (!in_text_) return;
   ++run_characters_;
   attributes_.lang = LanguageOfCharset(charset_);
@@ -696,6 +706,10 @@ void SceneBuilder::OnSpecial(uint32_t code) {
 }
 
 void SceneBuilder::OnCharAttr(uint32_t kind, uint32_t a, uint32_t b, uint32_t) {
+  if (text_objects_.Active()) {
+    text_objects_.OnCharAttr(kind, a, b);
+    return;
+  }
   if (kind == VW_CHAR_ATTR_SIZE) {
     attributes_.size = a & 0xFFFF;
     return;

@@ -17,6 +17,7 @@
 #include "record_scan.h"
 #include "scene.h"
 #include "scene_sink.h"
+#include "text_objects.h"
 #include "vs/vs_payloads.h"
 #include "wpgkit/driver.h"
 
@@ -122,6 +123,8 @@ class SceneBuilder : public wpgkit::Routines {
   bool Drawing() const { return page_begun_ && !drawing_ended_; }
   // Gives a shape the attributes and transform in force, and hands it on.
   void AddShape(Shape&& shape);
+  // Counts a finished text run and hands it to the sink.
+  void EmitText(const TextRun& run);
   // Counts a finished shape and hands it to the sink.
   void EmitShape(Shape&& shape);
   // A WPG 2 drawing's frame: its units and the extent that is the page.
@@ -148,6 +151,7 @@ class SceneBuilder : public wpgkit::Routines {
   DrawingPlacer place_;
   CharsetMapper charset_mapper_;
   FigureBuilder figures_;
+  TextObjectBuilder text_objects_;                // WPG 2 text
   double units_scale_x_ = 1, units_scale_y_ = 1;  // page units per drawing unit
   Affine frame_;                                  // a WPG 2 drawing's units to page coordinates
   Style style_;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "bitmap.h"
@@ -14,14 +15,15 @@
 #include "svg_writer.h"
 #include "wpgkit/files.h"
 #include "wpgkit/output.h"
+#include "wpgkit/records.h"
 
 namespace wpgconv {
 
 namespace {
 
-constexpr uint8_t kGraphicFileType = 0x16;
+using wpgkit::kFileHeaderSize;
+using wpgkit::kGraphicFileType;
 constexpr uint8_t kStartRecord = 15;
-constexpr size_t kFileHeaderSize = 16;
 
 ConvertResult Fail(int code, std::string message) {
   ConvertResult r;
@@ -41,9 +43,9 @@ using FileHead = std::array<uint8_t, kFileHeaderSize>;
 // Whether the input is read from a WPG file header: a WPG 1 file, or a WPG 2 file that starts
 // with its prefix rather than an OLE wrapper (which the module refuses).
 bool HasFileHeader(uint16_t file_id, const FileHead& head) {
-  static constexpr uint8_t kMagic[] = {0xFF, 0x57, 0x50, 0x43};
   return file_id == VW_ID_WPG_FILE ||
-         (file_id == VW_ID_WPG2_FILE && std::equal(kMagic, kMagic + 4, head.begin()));
+         (file_id == VW_ID_WPG2_FILE &&
+          std::equal(std::begin(wpgkit::kWpgMagic), std::end(wpgkit::kWpgMagic), head.begin()));
 }
 
 // Refuses what the filter cannot make sense of, before the filter sees it.
@@ -67,6 +69,28 @@ std::optional<ConvertResult> CheckInput(const FileHead& head, size_t n, const st
     return Fail(kExitUnsupported, name + " is not a WPG file");
   }
   return std::nullopt;
+}
+
+// The file id an input is read with, and its first bytes.
+struct ReadInput {
+  uint16_t file_id = 0;
+  FileHead head{};
+};
+
+// Chooses the module and file id for an input, as the options give them or its first bytes
+// call for, and refuses what the filter cannot make sense of.
+std::optional<ConvertResult> ReadyInput(const wpgkit::ModuleSet& modules, wpgkit::Source& source,
+                                        const std::string& name, const ConvertOptions& options,
+                                        ReadInput& in) {
+  const wpgkit::ModuleChoice choice = wpgkit::ChooseInputModule(source, options.file_id);
+  in.file_id = choice.file_id;
+  if (modules.Of(choice.module) == nullptr) {
+    return Fail(kExitFilter, std::string("no filter module for WPG version ") +
+                                 (choice.module == wpgkit::ModuleKind::kWpg2 ? "2" : "1") +
+                                 " was given");
+  }
+  const size_t head_bytes = source.Peek(0, in.head);
+  return CheckInput(in.head, head_bytes, name, in.file_id, options.file_id != 0);
 }
 
 // What a module's refusal of a file header says, after the input's name.
@@ -112,6 +136,20 @@ std::optional<ConvertResult> CheckOutcome(const wpgkit::InputOutcome& outcome, c
   return std::nullopt;
 }
 
+// The warning about characters that have no Unicode form, when there were any.
+void AddUnmappedWarning(const Scene& scene, std::vector<std::string>& warnings) {
+  if (scene.unmapped_characters == 0) return;
+  warnings.push_back(std::to_string(scene.unmapped_characters) +
+                     " characters could not be mapped to Unicode and were replaced by U+FFFD");
+}
+
+// Opens `input` for a run, or says why it cannot be read.
+std::optional<ConvertResult> OpenOrFail(const std::string& input, wpgkit::FileSource& source) {
+  std::string error;
+  if (wpgkit::OpenInput(input, source, error)) return std::nullopt;
+  return Fail(kExitIo, "cannot read " + wpgkit::InputName(input) + ": " + error);
+}
+
 }  // namespace
 
 namespace {
@@ -123,7 +161,7 @@ class FormatWriter {
  public:
   FormatWriter(const ConvertOptions& options, wpgkit::Output& out,
                std::vector<std::string>& warnings)
-      : format_(options.format), render_(options.render), out_(out) {
+      : format_(options.format), render_(options.render), out_(out), warnings_(warnings) {
     if (format_ == OutputFormat::kSvg) {
       svg_ = std::make_unique<SvgWriter>(out, options.render);
     } else {
@@ -152,6 +190,7 @@ class FormatWriter {
       }
       if (!scene.drawing) svg_->BitmapPage(scene, scene.own_bitmap);
       svg_->Finish();
+      for (std::string& w : svg_->FontWarnings()) warnings_.push_back(std::move(w));
       return true;
     }
     // A bitmap on its own at its own size is written line by line, never held as a page.
@@ -172,6 +211,7 @@ class FormatWriter {
   OutputFormat format_;
   RenderOptions render_;
   wpgkit::Output& out_;
+  std::vector<std::string>& warnings_;
   std::string error_;
   std::unique_ptr<SvgWriter> svg_;
   std::unique_ptr<RasterSink> raster_;
@@ -183,18 +223,8 @@ class FormatWriter {
 ConvertResult ConvertSource(const wpgkit::ModuleSet& modules, wpgkit::Source& source,
                             const std::string& name, const ConvertOptions& options,
                             wpgkit::Output& out) {
-  const wpgkit::ModuleChoice choice = wpgkit::ChooseInputModule(source, options.file_id);
-  const uint16_t file_id = choice.file_id;
-  if (modules.Of(choice.module) == nullptr) {
-    return Fail(kExitFilter, std::string("no filter module for WPG version ") +
-                                 (choice.module == wpgkit::ModuleKind::kWpg2 ? "2" : "1") +
-                                 " was given");
-  }
-  FileHead head{};
-  const size_t head_bytes = source.Peek(0, head);
-  if (auto refused = CheckInput(head, head_bytes, name, file_id, options.file_id != 0)) {
-    return *refused;
-  }
+  ReadInput in;
+  if (auto refused = ReadyInput(modules, source, name, options, in)) return *refused;
   Scene scene;
   std::vector<std::string> render_warnings;
   FormatWriter writer(options, out, render_warnings);
@@ -204,19 +234,16 @@ ConvertResult ConvertSource(const wpgkit::ModuleSet& modules, wpgkit::Source& so
   SceneOptions scene_options;
   scene_options.limits = options.render.limits;
   scene_options.background = options.render.background;
-  const SceneResult run = RunScene(modules, source, file_id, scene, writer.sink(), scene_options);
-  if (auto failed = CheckOutcome(run.outcome, scene, name, file_id, head)) return *failed;
+  const SceneResult run =
+      RunScene(modules, source, in.file_id, scene, writer.sink(), scene_options);
+  if (auto failed = CheckOutcome(run.outcome, scene, name, in.file_id, in.head)) return *failed;
 
   ConvertResult result;
   std::string error;
   if (!writer.Finish(scene, error)) return Fail(kExitFilter, name + ": " + error);
   result.warnings = scene.warnings;
   result.warnings.insert(result.warnings.end(), render_warnings.begin(), render_warnings.end());
-  if (scene.unmapped_characters > 0) {
-    result.warnings.push_back(std::to_string(scene.unmapped_characters) +
-                              " characters could not be mapped to Unicode and were replaced "
-                              "by U+FFFD");
-  }
+  AddUnmappedWarning(scene, result.warnings);
   return result;
 }
 
@@ -230,18 +257,49 @@ ConvertResult ConvertSource(const wpgkit::ModuleSet& modules, wpgkit::Source& so
   return result;
 }
 
+namespace {
+
+// Lets every item go, but finds the fonts of the text that names them, as a writer would: the
+// families a machine lacks are said as a conversion says them.
+class FontFinder : public DiscardingSink {
+ public:
+  void OnText(const TextRun& run) override {
+    if (!run.object) return;
+    if (TextSetter* setter = text.Get()) setter->FindFonts(run);
+  }
+  TextSetterSlot text;
+};
+
+}  // namespace
+
+ConvertResult InspectFile(const wpgkit::ModuleSet& modules, const std::string& input,
+                          const std::string& name, const ConvertOptions& options) {
+  wpgkit::FileSource source;
+  if (auto failed = OpenOrFail(input, source)) return *failed;
+  ReadInput in;
+  if (auto refused = ReadyInput(modules, source, name, options, in)) return *refused;
+  Scene scene;
+  FontFinder fonts;
+  SceneOptions scene_options;
+  scene_options.limits = options.render.limits;
+  const SceneResult run = RunScene(modules, source, in.file_id, scene, fonts, scene_options);
+  if (auto failed = CheckOutcome(run.outcome, scene, name, in.file_id, in.head)) return *failed;
+  ConvertResult result;
+  result.warnings = scene.warnings;
+  for (std::string& w : fonts.text.FontWarnings()) result.warnings.push_back(std::move(w));
+  AddUnmappedWarning(scene, result.warnings);
+  return result;
+}
+
 ConvertResult ConvertFile(const wpgkit::ModuleSet& modules, const std::string& input,
                           const std::string& output, const ConvertOptions& options) {
   wpgkit::FileSource source;
+  if (auto failed = OpenOrFail(input, source)) return *failed;
   std::string error;
-  const std::string name = wpgkit::InputName(input);
-  if (!wpgkit::OpenInput(input, source, error)) {
-    return Fail(kExitIo, "cannot read " + name + ": " + error);
-  }
   // The output is streamed into a temporary file, which becomes the output only when the
   // conversion has succeeded.
   wpgkit::FileOutput file(output);
-  ConvertResult result = ConvertSource(modules, source, name, options, file);
+  ConvertResult result = ConvertSource(modules, source, wpgkit::InputName(input), options, file);
   if (result.exit_code != kExitOk) return result;
   if (!file.Commit(error))
     return Fail(kExitIo, "cannot write " + wpgkit::OutputName(output) + ": " + error);

@@ -33,6 +33,11 @@ struct ConvertResult {
 ConvertResult ConvertFile(const wpgkit::ModuleSet& modules, const std::string& input,
                           const std::string& output, const ConvertOptions& options);
 
+// Reads an input as ConvertFile does, up to its scene, with no writer: the same refusal, and
+// the warnings of a conversion into SVG. `name` names the input in messages.
+ConvertResult InspectFile(const wpgkit::ModuleSet& modules, const std::string& input,
+                          const std::string& name, const ConvertOptions& options);
+
 // Renders an input held in a source in the chosen format, into `out` as it is written. On a
 // failure, what went to `out` is no output.
 ConvertResult ConvertSource(const wpgkit::ModuleSet& modules, wpgkit::Source& source,

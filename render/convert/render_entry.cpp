@@ -1,6 +1,7 @@
 // The converter module's one export: the face of wpgrender/render.h over ConvertFile.
 #include "convert.h"
 #include "text_layout.h"
+#include "wpgkit/files.h"
 #include "wpgrender/render.h"
 
 namespace wpgconv {
@@ -17,6 +18,7 @@ ConvertOptions OptionsOf(const WpgrOptions& o) {
   if (o.zoom > 0) options.render.zoom = o.zoom;
   options.render.width = o.width;
   options.render.height = o.height;
+  options.render.fit = o.fit;
   if (o.has_background != 0) options.render.background = o.background;
   options.render.bands = o.bands;
   options.render.pdf_slice_bytes = o.pdf_slice_bytes;
@@ -41,16 +43,18 @@ struct GivenModules {
   }
 };
 
-int32_t Convert(const WpgrFilter* filters, uint32_t filter_count, const char* input,
-                const char* output, const WpgrOptions* options, WpgrSayFn say, void* context) {
+// Runs `run` with the modules that read the inputs, when the call gives all it needs (`given`),
+// and says its warnings and failure.
+template <class Run>
+int32_t RunWithModules(bool given, const WpgrFilter* filters, uint32_t filter_count,
+                       const WpgrOptions* options, WpgrSayFn say, void* context, Run run) {
   ConvertResult result;
-  if (options == nullptr || options->format >= std::size(kFormatNames) || input == nullptr ||
-      output == nullptr) {
+  if (!given || options == nullptr || options->format >= std::size(kFormatNames)) {
     result.exit_code = kExitUsage;
     result.message = "the converter was called without its input, output or options";
   } else {
-    const GivenModules given(filters, filters != nullptr ? filter_count : 0);
-    result = ConvertFile(given.set, input, output, OptionsOf(*options));
+    const GivenModules modules(filters, filters != nullptr ? filter_count : 0);
+    result = run(modules.set, OptionsOf(*options));
   }
   if (say != nullptr) {
     for (const std::string& w : result.warnings) say(context, WPGR_SAY_WARNING, w.c_str());
@@ -59,8 +63,26 @@ int32_t Convert(const WpgrFilter* filters, uint32_t filter_count, const char* in
   return result.exit_code;
 }
 
-constexpr WpgrEntry kEntry{WPGR_ABI_VERSION,    sizeof(WpgrEntry), sizeof(WpgrFilter),
-                           sizeof(WpgrOptions), &Convert,          &PrepareFonts};
+int32_t Convert(const WpgrFilter* filters, uint32_t filter_count, const char* input,
+                const char* output, const WpgrOptions* options, WpgrSayFn say, void* context) {
+  return RunWithModules(input != nullptr && output != nullptr, filters, filter_count, options, say,
+                        context, [&](const wpgkit::ModuleSet& modules, const ConvertOptions& o) {
+                          return ConvertFile(modules, input, output, o);
+                        });
+}
+
+int32_t Inspect(const WpgrFilter* filters, uint32_t filter_count, const char* input,
+                const char* name, const WpgrOptions* options, WpgrSayFn say, void* context) {
+  return RunWithModules(input != nullptr, filters, filter_count, options, say, context,
+                        [&](const wpgkit::ModuleSet& modules, const ConvertOptions& o) {
+                          return InspectFile(modules, input,
+                                             name != nullptr ? name : wpgkit::InputName(input), o);
+                        });
+}
+
+constexpr WpgrEntry kEntry{
+    WPGR_ABI_VERSION, sizeof(WpgrEntry), sizeof(WpgrFilter), sizeof(WpgrOptions), &Convert,
+    &PrepareFonts,    &Inspect};
 
 }  // namespace
 

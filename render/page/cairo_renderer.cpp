@@ -67,8 +67,9 @@ bool CairoSink::Open(const Scene& scene, const Bitmap* page_bitmap) {
   auto side = [reduced](double exact, uint32_t requested) {
     return requested > 0 && !reduced ? int(requested) : std::max(1, int(std::ceil(exact - 1e-6)));
   };
-  const int width_px = side(page_w * scale_x, options_.width);
-  const int height_px = side(page_h * scale_y, options_.height);
+  const RequestedSides sides = RequestedSidesOf(page_w, page_h, options_);
+  const int width_px = side(page_w * scale_x, sides.width);
+  const int height_px = side(page_h * scale_y, sides.height);
 
   auto page = std::make_unique<Page>();
   page->scene = &scene;
@@ -198,6 +199,7 @@ bool CairoSink::Finish(std::string& error) {
   } else if (!page->pdf->Finish(error)) {
     return false;
   }
+  for (std::string& w : text_.FontWarnings()) warnings_.push_back(std::move(w));
   if (missing_glyphs_ > 0) {
     warnings_.push_back(std::to_string(missing_glyphs_) +
                         " characters have no glyph in the installed fonts");

@@ -15,9 +15,15 @@ PageStretch StretchOf(const Scene& scene, const RenderOptions& options) {
   return StretchFrom(own_w, own_h, options);
 }
 
+RequestedSides RequestedSidesOf(double own_w, double own_h, const RenderOptions& options) {
+  if (options.fit == 0) return {options.width, options.height};
+  return own_w >= own_h ? RequestedSides{options.fit, 0} : RequestedSides{0, options.fit};
+}
+
 PageStretch StretchFrom(double own_w, double own_h, const RenderOptions& options) {
-  const double x = options.width > 0 ? options.width / std::max(own_w, 1e-9) : 0;
-  const double y = options.height > 0 ? options.height / std::max(own_h, 1e-9) : 0;
+  const RequestedSides sides = RequestedSidesOf(own_w, own_h, options);
+  const double x = sides.width > 0 ? sides.width / std::max(own_w, 1e-9) : 0;
+  const double y = sides.height > 0 ? sides.height / std::max(own_h, 1e-9) : 0;
   if (x > 0 && y > 0) return {x, y};
   if (x > 0 || y > 0) return {std::max(x, y), std::max(x, y)};
   return {options.zoom, options.zoom};

@@ -26,6 +26,7 @@ struct RenderOptions {
   double zoom = 1;     // scale of the whole page
   uint32_t width = 0;  // the page's width in pixels; 0: from its height or its own size
   uint32_t height = 0;
+  uint32_t fit = 0;  // the page's longer side in pixels, the aspect ratio kept; 0: not asked
   std::optional<uint32_t> background;  // page colour in place of the drawing's background
   // Horizontal bands a PNG page is drawn in, side by side: 0 for as many as its height asks
   // for, 1 for one surface.
@@ -36,9 +37,17 @@ struct RenderOptions {
   double Dpi() const { return dpi > 0 ? dpi : kDefaultDpi; }
 };
 
+// The sides of the page in pixels that the options ask for, from the page's own size: the
+// width and the height given, or for a fit its longer side (the width when they are equal); 0
+// for a side that follows from the other.
+struct RequestedSides {
+  uint32_t width = 0, height = 0;
+};
+RequestedSides RequestedSidesOf(double own_w, double own_h, const RenderOptions& options);
+
 // How much the page is stretched from its own size (a drawing's size at `dpi`, a bitmap's
-// pixels) along x and y: by the zoom, or to the requested width and height, where one alone
-// keeps the aspect ratio.
+// pixels) along x and y: by the zoom, or to the requested sides, where one alone keeps the
+// aspect ratio.
 PageStretch StretchOf(const Scene& scene, const RenderOptions& options);
 // The same for a page whose own size is `own_w` x `own_h` pixels.
 PageStretch StretchFrom(double own_w, double own_h, const RenderOptions& options);

@@ -73,7 +73,7 @@ Fill FillOf(const Scene& scene, const Style& style) {
   f.back = style.back_colour & VW_COLOUR_MASK;
   f.opacity = style.brush_opacity;
   if (style.gradient) {
-    f.kind = style.gradient->bands == GradientSpec::Bands::kLinear ? FillKind::kLinearGradient
+    f.kind = style.gradient->bands == Wpg2Gradient::Bands::kLinear ? FillKind::kLinearGradient
                                                                    : FillKind::kRadialGradient;
     f.gradient = style.gradient;
     return f;
@@ -246,19 +246,19 @@ std::vector<ColourStop> BothWays(const std::vector<ColourStop>& stops, double sp
 // reference on a corner lies inside it, as a focus must.
 constexpr double kPastCorners = 1.001;
 
-GradientGeometry Wpg2GradientOver(const GradientSpec& spec, const Bounds& object) {
-  using Bands = GradientSpec::Bands;
+GradientGeometry Wpg2GradientOver(const Wpg2Gradient& brush, const Bounds& object) {
+  using Bands = Wpg2Gradient::Bands;
   GradientGeometry g;
-  const Bounds b = spec.anchored ? Bounds{spec.extent_min, spec.extent_max} : object;
+  const Bounds b = brush.anchored ? Bounds{brush.extent_min, brush.extent_max} : object;
   const double w = b.max.x - b.min.x, h = b.max.y - b.min.y;
   const Point2 corners[] = {b.min, {b.max.x, b.min.y}, {b.min.x, b.max.y}, b.max};
-  const Point2 reference{b.min.x + w * spec.reference_x, b.min.y + h * spec.reference_y};
-  g.stops = spec.stops;
-  switch (spec.bands) {
+  const Point2 reference{b.min.x + w * brush.reference_x, b.min.y + h * brush.reference_y};
+  g.stops = brush.stops;
+  switch (brush.bands) {
     case Bands::kLinear: {
       // At 0 degrees the colours change from top to bottom; the angle turns the bands
       // counter-clockwise as the page is seen.
-      const double r = spec.angle * std::numbers::pi / 180.0;
+      const double r = brush.angle * std::numbers::pi / 180.0;
       const Point2 u{std::sin(r), std::cos(r)};
       double lo = INFINITY, hi = -INFINITY;
       for (const Point2& p : corners) {
@@ -271,7 +271,7 @@ GradientGeometry Wpg2GradientOver(const GradientSpec& spec, const Bounds& object
       // The axis through the reference, from the lowest reach of the extent to its highest.
       g.from = {reference.x + (lo - at) * u.x, reference.y + (lo - at) * u.y};
       g.to = {reference.x + (hi - at) * u.x, reference.y + (hi - at) * u.y};
-      g.stops = BothWays(spec.stops, std::clamp((at - lo) / (hi - lo), 0.0, 1.0));
+      g.stops = BothWays(brush.stops, std::clamp((at - lo) / (hi - lo), 0.0, 1.0));
       return g;
     }
     case Bands::kConcentricCircles:
@@ -282,9 +282,9 @@ GradientGeometry Wpg2GradientOver(const GradientSpec& spec, const Bounds& object
       // Ellipses are the circles of the extent taken as a unit square.
       if (w > 0 && h > 0) {
         g.space = {w, 0, 0, h, b.min.x, b.min.y};
-        const Point2 unit{spec.reference_x, spec.reference_y};
+        const Point2 unit{brush.reference_x, brush.reference_y};
         const Point2 unit_corners[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-        const bool concentric = spec.bands == Bands::kConcentricEllipses;
+        const bool concentric = brush.bands == Bands::kConcentricEllipses;
         g.focus = unit;
         g.centre = concentric ? unit : Point2{0.5, 0.5};
         g.radius = concentric ? 0 : std::sqrt(0.5) * kPastCorners;
@@ -297,7 +297,7 @@ GradientGeometry Wpg2GradientOver(const GradientSpec& spec, const Bounds& object
       break;
   }
   const bool concentric =
-      spec.bands == Bands::kConcentricCircles || spec.bands == Bands::kConcentricEllipses;
+      brush.bands == Bands::kConcentricCircles || brush.bands == Bands::kConcentricEllipses;
   g.focus = reference;
   g.centre = concentric ? reference : Point2{b.min.x + w / 2, b.min.y + h / 2};
   g.radius = concentric ? 1e-6 : std::max(1e-6, std::hypot(w, h) / 2 * kPastCorners);

@@ -41,7 +41,7 @@ struct Fill {
   double angle = 0;       // linear gradients: degrees counter-clockwise as the drawing sees it
   double centre_x = 0.5;  // radial gradients: the centre as a fraction of the bounding box
   double centre_y = 0.5;
-  std::shared_ptr<const GradientSpec> gradient;  // a WPG 2 brush's, in place of the above
+  std::shared_ptr<const Wpg2Gradient> gradient;  // a WPG 2 brush's, in place of the above
 };
 
 // How much a page is stretched from its own size, along x and y.

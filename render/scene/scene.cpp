@@ -5,9 +5,16 @@
 
 namespace wpgconv {
 
-Affine Affine::Then(const Affine& inner) const {
-  return {a * inner.a + c * inner.b, b * inner.a + d * inner.b,     a * inner.c + c * inner.d,
-          b * inner.c + d * inner.d, a * inner.e + c * inner.f + e, b * inner.e + d * inner.f + f};
+bool SameLook(const TextSpan& a, const TextSpan& b) {
+  const bool same_face = a.face == b.face || (a.face && b.face && *a.face == *b.face);
+  return a.size == b.size && a.colour == b.colour && a.bold == b.bold && a.italic == b.italic &&
+         a.underline == b.underline && a.double_underline == b.double_underline &&
+         a.subscript == b.subscript && a.superscript == b.superscript && a.lang == b.lang &&
+         same_face && a.stretch == b.stretch && a.opacity == b.opacity && a.outline == b.outline &&
+         a.outline_colour == b.outline_colour && a.outline_width == b.outline_width &&
+         a.shadow == b.shadow && a.strikeout == b.strikeout && a.reverse == b.reverse &&
+         a.underline_spaces == b.underline_spaces && a.underline_tabs == b.underline_tabs &&
+         a.overstrike == b.overstrike;
 }
 
 bool Affine::usable() const {

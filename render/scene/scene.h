@@ -30,7 +30,11 @@ struct Affine {
   bool identity() const { return a == 1 && b == 0 && c == 0 && d == 1 && e == 0 && f == 0; }
   Point2 Apply(Point2 p) const { return {a * p.x + c * p.y + e, b * p.x + d * p.y + f}; }
   // The map that applies `inner` first, then this one.
-  Affine Then(const Affine& inner) const;
+  Affine Then(const Affine& inner) const {
+    return {a * inner.a + c * inner.b,     b * inner.a + d * inner.b,
+            a * inner.c + c * inner.d,     b * inner.c + d * inner.d,
+            a * inner.e + c * inner.f + e, b * inner.e + d * inner.f + f};
+  }
   double determinant() const { return a * d - b * c; }
   // Whether the map keeps shapes drawable: finite, and not collapsing the plane onto a line.
   bool usable() const;
@@ -50,7 +54,7 @@ struct ColourStop {
 
 // The gradient of a WPG 2 brush: its colours spread from a reference point of the extent it
 // covers (the filled shape's bounds, or an extent of its own) out to that extent's edges.
-struct GradientSpec {
+struct Wpg2Gradient {
   enum class Bands : uint8_t {
     kLinear,              // straight bands at `angle`, the colours running both ways from the
                           // reference to the two far edges
@@ -86,7 +90,7 @@ struct Style {
   LineCap cap = LineCap::kButt;
   LineJoin join = LineJoin::kMiter;
   std::vector<double> dashes;  // drawn and skipped lengths in page units, for the pen's style
-  std::shared_ptr<const GradientSpec> gradient;  // the brush's gradient, in place of its colour
+  std::shared_ptr<const Wpg2Gradient> gradient;  // the brush's gradient, in place of its colour
   std::shared_ptr<const PatternCell> pattern;    // the brush's pattern, in place of its colour
   uint8_t back_opacity = 255;                    // of the back colour between a pattern's dots
 };
@@ -133,21 +137,63 @@ struct Shape {
   std::string_view note;
 };
 
+// A typeface a WPG 2 text names: its family as written, with its weight and slant. The text
+// setter finds the family through fontconfig, or the generic family nearest it where the
+// machine lacks it.
+struct NamedFace {
+  std::string family;  // UTF-8; empty where the drawing names none, set then in serif
+  int weight = 400;    // 100 thin to 900 black
+  bool italic = false;
+  bool operator==(const NamedFace&) const = default;
+};
+
+// Where a span of WPG 2 text starts, when something other than the text before it says: a
+// tab, an advance, or the end of what a centring, right or decimal tab placed (the span then
+// goes on from where that text ends).
+struct TextStep {
+  enum class Kind : uint8_t { kNone, kTab, kAdvance, kAlignEnd };
+  Kind kind = Kind::kNone;
+  uint32_t tab = VW_TAB_LEFT;  // VwTabType
+  double amount = 0;           // the tab's position, or the advance: run units
+  bool relative = false;       // an advance by `amount` rather than to it
+  bool across = false;         // an advance down, across the line, rather than along it
+  std::string align_on = ".";  // a decimal tab's alignment character, UTF-8
+};
+
 // A stretch of text with one set of character attributes.
 struct TextSpan {
   std::string utf8;
-  double size = 0;  // cell height, drawing units
+  double size = 0;  // cell height, drawing units; of WPG 2 text, the em in run units
   uint32_t colour = 0;
   bool bold = false, italic = false, underline = false, double_underline = false;
   bool subscript = false, superscript = false;
   std::string lang;  // BCP 47 tag of the double-byte set the text came in, or empty
+  // What only WPG 2 text gives.
+  std::shared_ptr<const NamedFace> face;  // the span's typeface, in place of bold and italic
+  double stretch = 1;                     // the width of its letters over their height
+  uint8_t opacity = 255;                  // of its colour
+  bool outline = false;                   // the letters' outlines drawn, their insides open
+  uint32_t outline_colour = 0;            // the pen of the outline, its width in run units
+  double outline_width = 0;
+  bool shadow = false, strikeout = false, reverse = false;
+  bool underline_spaces = true;  // an underline runs under the spaces between words
+  bool underline_tabs = false;   // and under the gap a tab leaves
+  int overstrike = 0;            // the characters of overstrike n (> 0) are drawn in one place
+  TextStep step;                 // how the span starts
 };
+
+// Whether two spans look alike: text of the one may go on in the other.
+bool SameLook(const TextSpan& a, const TextSpan& b);
 
 // One line of a run: its spans, and the size in force where it began (which gives an empty
 // line its height).
 struct TextLine {
   double size = 0;
   std::vector<TextSpan> spans;
+  // What only WPG 2 text gives.
+  uint32_t justification = VW_JUSTIFY_LEFT;  // VwTextJustification
+  double spacing = 1;                        // from the baseline above, in lines
+  bool paragraph_end = true;                 // false where the line wraps into the next
 };
 
 // Where a run stands about its position: each line along its baseline, and the whole run
@@ -155,6 +201,28 @@ struct TextLine {
 // letters, its first baseline, the bottom of its last line's cell).
 enum class TextAlign : uint8_t { kLeft, kCentre, kRight };
 enum class TextAnchor : uint8_t { kTop, kCapitals, kSmallLetters, kBaseline, kBottom };
+
+// What places a WPG 2 text object's text, in run coordinates: 1200ths of an inch with y growing
+// downwards, which the run's transform maps to the page. A line stands at the origin, aligned
+// about it by the run's alignment and anchor; a block fills its box from the origin (the box's
+// top left corner) `width` across and `height` down, each line set between the box's edges as
+// its justification says; a path carries the letters one by one along it, standing on it at
+// the run's anchor.
+struct TextObject {
+  enum class Kind : uint8_t { kLine, kBlock, kPath };
+  Kind kind = Kind::kLine;
+  double width = 0, height = 0;      // kBlock
+  bool mirror_along = false;         // reversed along the baseline about the text's centre
+  bool mirror_over = false;          // turned over the baseline (of a path: to its other side)
+  uint32_t paper = VW_COLOUR_WHITE;  // the page's colour, which reverse video draws text in
+  // kPath: the path's sub-paths, and how the text lies along it.
+  std::vector<PathVerb> verbs;
+  std::vector<Point2> points;
+  double letter_scale = 1;                   // a letter's size: run coordinates per text unit
+  uint32_t justification = VW_JUSTIFY_LEFT;  // about `position`, or spread over the path
+  double position = 0;                       // along the path, a fraction of its length
+  bool wrap = false;                         // text past an end goes on round the path
+};
 
 struct TextRun {
   Point2 position;    // page coordinates of the point the run is aligned to
@@ -169,6 +237,8 @@ struct TextRun {
   TextAnchor anchor = TextAnchor::kBaseline;
   std::vector<TextLine> lines;
   Affine transform;
+  // A WPG 2 text object: where its text goes. A WPG 1 run has none.
+  std::shared_ptr<const TextObject> object;
 };
 
 // How a bitmap record asks for its image to be turned, as image tools read it: mirrored left

@@ -44,6 +44,15 @@ class CollectingSink : public SceneSink {
   Scene& scene_;
 };
 
+// Lets every item go, for a run that needs only what the scene learns of the drawing.
+class DiscardingSink : public SceneSink {
+ public:
+  void BeginPage(const Scene&) override {}
+  void OnShape(const Shape&) override {}
+  void OnText(const TextRun&) override {}
+  void OnImage(const ImageItem&, const Bitmap&) override {}
+};
+
 // Hands a collected drawing to a sink: its page, then every item in order.
 void Replay(const Scene& scene, SceneSink& sink);
 

@@ -407,10 +407,78 @@ void SvgWriter::WriteShape(const Shape& s) {
   }
 }
 
+namespace {
+
+// Whether a frame only moves what it holds.
+bool OnlyMoves(const Affine& f) {
+  return f.a == 1 && f.b == 0 && f.c == 0 && f.d == 1;
+}
+
+// The font and paint of a piece of a WPG 2 text object.
+std::string PieceAttributes(const PlacedSpan& s) {
+  std::string t = " font-family=\"" + s.families->css + "\" font-size=\"" + Num(s.em) + "\"";
+  if (s.weight != 400) t += " font-weight=\"" + std::to_string(s.weight) + "\"";
+  if (s.italic) t += " font-style=\"italic\"";
+  if (s.stroked) {
+    t += " fill=\"none\" stroke=\"" + Colour(s.fill) + "\" stroke-width=\"" + Num(s.stroke_width) +
+         "\"";
+    if (s.opacity != 255) t += " stroke-opacity=\"" + Opacity(s.opacity) + "\"";
+  } else {
+    t += " fill=\"" + Colour(s.fill) + "\"";
+    if (s.opacity != 255) t += " fill-opacity=\"" + Opacity(s.opacity) + "\"";
+  }
+  if (!s.span->lang.empty()) t += " xml:lang=\"" + s.span->lang + "\"";
+  return t;
+}
+
+std::string BarElement(const TextBar& bar) {
+  std::string t = "<rect x=\"" + Num(bar.x) + "\" y=\"" + Num(bar.y) + "\" width=\"" +
+                  Num(bar.width) + "\" height=\"" + Num(bar.height) + "\" fill=\"" +
+                  Colour(bar.colour) + "\"";
+  if (bar.opacity != 255) t += " fill-opacity=\"" + Opacity(bar.opacity) + "\"";
+  if (bar.framed) t += TransformAttribute(bar.frame);
+  return t + "/>\n";
+}
+
+}  // namespace
+
+// A WPG 2 text object: the pieces that only move are spans of one text element at their
+// places, each other one (stretched, or a letter on a path) a text element in its own frame.
+void SvgWriter::WriteTextObject(const TextRun& run, const PlacedRun& placed) {
+  std::string t = "<g" + TransformAttribute(run.transform) + ">\n";
+  for (const TextBar& bar : placed.bars) {
+    if (bar.behind) t += BarElement(bar);
+  }
+  bool open = false;
+  for (const PlacedSpan& s : placed.spans) {
+    const std::string text = Escape(std::string(s.text()));
+    if (OnlyMoves(s.frame)) {
+      if (!open) t += "<text xml:space=\"preserve\">";
+      open = true;
+      t += "<tspan x=\"" + Num(s.frame.e) + "\" y=\"" + Num(s.frame.f) + "\"" + PieceAttributes(s) +
+           ">" + text + "</tspan>";
+      continue;
+    }
+    if (open) t += "</text>\n";
+    open = false;
+    t += "<text xml:space=\"preserve\"" + TransformAttribute(s.frame) + PieceAttributes(s) + ">" +
+         text + "</text>\n";
+  }
+  if (open) t += "</text>\n";
+  for (const TextBar& bar : placed.bars) {
+    if (!bar.behind) t += BarElement(bar);
+  }
+  body_ += t + "</g>\n";
+}
+
 void SvgWriter::WriteText(const TextRun& run) {
   TextSetter* setter = text_.Get();
   if (setter == nullptr) return;
   const PlacedRun placed = setter->Place(run);
+  if (run.object) {
+    if (!placed.spans.empty()) WriteTextObject(run, placed);
+    return;
+  }
   if (placed.spans.empty()) return;
   const Point2 p = run.position;
   // Spans and bars are placed in run coordinates moved to the run's position; the run turns

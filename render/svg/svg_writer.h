@@ -43,6 +43,8 @@ class SvgWriter : public PageWriter {
   void WaitForImages();
   // The end of the document, after the bitmaps still being encoded.
   void Finish();
+  // What the text setter says of the fonts, once the drawing is written.
+  std::vector<std::string> FontWarnings() const { return text_.FontWarnings(); }
   // Why text could not be set or a bitmap encoded (of the bitmaps written out so far), or
   // empty.
   const std::string& failure() const {
@@ -56,6 +58,7 @@ class SvgWriter : public PageWriter {
   std::string PaintAttributes(const Shape& s);
   void WriteShape(const Shape& s);
   void WriteText(const TextRun& run);
+  void WriteTextObject(const TextRun& run, const PlacedRun& placed);
   void WriteImage(const ImageItem& image, const Bitmap& bitmap);
   std::string ImageData(const Bitmap& bitmap, uint32_t repeat_x = 1, uint32_t repeat_y = 1);
   // Writes `text` out, or, behind a bitmap still being encoded, keeps it to follow it.

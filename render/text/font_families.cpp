@@ -1,5 +1,6 @@
 #include "text_layout.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -45,20 +46,29 @@ std::string Joined(const std::vector<std::string>& families) {
 
 }  // namespace
 
-namespace {
-
-FontFamilyList MakeFamilyList(const GenericFamily& family, size_t region) {
+FontFamilyList FamilyListOf(std::vector<std::string> names) {
   FontFamilyList list;
-  list.names = {family.latin};
-  if (std::string_view(family.latin) != "DejaVu Sans") list.names.emplace_back("DejaVu Sans");
-  list.names.emplace_back(family.cjk[region]);
-  list.names.emplace_back(family.generic);
+  list.names = std::move(names);
   list.joined = Joined(list.names);
   for (const std::string& f : list.names) {
     if (!list.css.empty()) list.css += ", ";
-    list.css += f.find(' ') == std::string::npos ? f : "'" + f + "'";
+    const bool plain = std::all_of(f.begin(), f.end(), [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+             c == '-' || c == '_';
+    });
+    list.css += plain ? f : "'" + f + "'";
   }
   return list;
+}
+
+namespace {
+
+FontFamilyList MakeFamilyList(const GenericFamily& family, size_t region) {
+  std::vector<std::string> names = {family.latin};
+  if (std::string_view(family.latin) != "DejaVu Sans") names.emplace_back("DejaVu Sans");
+  names.emplace_back(family.cjk[region]);
+  names.emplace_back(family.generic);
+  return FamilyListOf(std::move(names));
 }
 
 // Every list, made once: by generic family, then by region.

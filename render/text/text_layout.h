@@ -59,6 +59,9 @@ struct FontFamilyList {
 };
 // The same list for the same family and language, made once.
 const FontFamilyList& FontFamilies(std::string_view generic, std::string_view lang);
+// A list of the given names, first choice first; a name that CSS would not read bare is
+// quoted.
+FontFamilyList FamilyListOf(std::vector<std::string> names);
 // The average advance, per em, of the small letters and the space (kAverageText) in the face
 // that the drawing programs of WPG's time set the generic family in.
 double ClassicAdvance(std::string_view generic);
@@ -75,12 +78,30 @@ struct PlacedSpan {
   bool x_known = false;  // shaped, or the first of its line: otherwise it follows the span before
   double x = 0, y = 0;   // the start of its baseline
   double width = 0;      // its advance, when shaped
+  // A piece of a WPG 2 text object's span: bytes [begin, begin + length) of its text, drawn in
+  // its own frame (the start of its baseline at the frame's origin, in run coordinates), filled
+  // or, for an outline, stroked.
+  bool framed = false;
+  Affine frame;
+  uint32_t begin = 0, length = 0;
+  int weight = 400;
+  bool italic = false;
+  uint32_t fill = 0;
+  uint8_t opacity = 255;
+  bool stroked = false;  // the letters' outlines in `fill`, `stroke_width` wide in the frame
+  double stroke_width = 0;
+  std::string_view text() const { return std::string_view(span->utf8).substr(begin, length); }
 };
 
-// A bar of an underline, run coordinates.
+// A bar of an underline, run coordinates; of a WPG 2 text object, in its own frame, and
+// drawn behind the text when it is the ground of reverse video.
 struct TextBar {
   double x = 0, y = 0, width = 0, height = 0;
   uint32_t colour = 0;
+  bool framed = false;
+  Affine frame;
+  uint8_t opacity = 255;
+  bool behind = false;
 };
 
 struct PlacedRun {
@@ -147,12 +168,18 @@ class TextSetter {
   virtual PlacedRun Place(const TextRun& run) = 0;
   // Lays the run out for drawing, every span shaped.
   virtual std::unique_ptr<LaidText> Lay(const TextRun& run) = 0;
-  // Draws the run with its origin at the user-space origin of `cr`, and says how.
-  PlacedRun Draw(cairo_t* cr, const TextRun& run) {
+  // Draws the run with its origin at the user-space origin of `cr`, and says how: by default,
+  // laid out and drawn at once.
+  virtual PlacedRun Draw(cairo_t* cr, const TextRun& run) {
     const std::unique_ptr<LaidText> laid = Lay(run);
     laid->Draw(cr);
     return laid->placed();
   }
+  // Finds the fonts of a run without setting it, as setting it would find them.
+  virtual void FindFonts(const TextRun&) {}
+  // A line for each font family the runs so far named that the machine lacks, with the
+  // generic family their text is set in instead.
+  virtual std::vector<std::string> FontWarnings() const { return {}; }
 };
 
 // The text part: a new text setter, or nullptr with the reason in `error` when the part cannot
@@ -169,6 +196,11 @@ class TextSetterSlot {
   // The setter; nullptr when the text part cannot be had, the reason then in error().
   TextSetter* Get();
   const std::string& error() const { return error_; }
+  // What the setter says of the fonts it has set text in, once the text is set; nothing when
+  // no text came.
+  std::vector<std::string> FontWarnings() const {
+    return setter_ ? setter_->FontWarnings() : std::vector<std::string>{};
+  }
 
  private:
   std::once_flag made_;

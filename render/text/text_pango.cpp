@@ -1,11 +1,11 @@
 #include "text_pango.h"
 
 #include <fontconfig/fontconfig.h>
-#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -13,123 +13,30 @@
 #include <utility>
 #include <vector>
 
-#include "cairo_handles.h"
+#include "pango_setter.h"
 
 namespace wpgconv {
-
-namespace {
-
-// Every span is laid out at this em, in layout units, and scaled to its own size when it is
-// placed and drawn. Advances are unhinted, so they scale exactly; and one size for all text
-// keeps the fonts Pango has to find to one set per face and language, however many sizes a
-// drawing uses. A line of the longest run (32767 bytes) stays within Pango's 32-bit positions.
-constexpr double kLayoutEm = 32;
-// The scale a cell's width gives a run's em is kept within these bounds.
-constexpr double kLeastWidthScale = 1.0 / 16, kMostWidthScale = 16;
-
-using ContextPtr = Handle<PangoContext, g_object_unref>;
-using LayoutPtr = Handle<PangoLayout, g_object_unref>;
-using FontPtr = Handle<PangoFont, g_object_unref>;
-using FontMapPtr = Handle<PangoFontMap, g_object_unref>;
-using DescriptionPtr = Handle<PangoFontDescription, pango_font_description_free>;
-using AttrListPtr = Handle<PangoAttrList, pango_attr_list_unref>;
-using MetricsPtr = Handle<PangoFontMetrics, pango_font_metrics_unref>;
-
-// What a face measures, per em.
-struct FaceMetrics {
-  double ascent = 0.9;
-  double cell = 1.15;                // ascent + descent
-  double underline_position = -0.1;  // top of the underline above the baseline
-  double underline_thickness = 0.05;
-  double capitals = 0.73;       // the top of an H above the baseline
-  double small_letters = 0.53;  // the top of an x
-  double advance = 0.5;         // the average advance of kAverageText
-};
-
-// The font of a span: its families, weight and slant.
-struct Face {
-  const FontFamilyList* families = nullptr;
-  bool bold = false;
-  bool italic = false;
-  auto key() const { return std::make_tuple(families, bold, italic); }
-};
 
 DescriptionPtr Description(const Face& face, double size) {
   DescriptionPtr d(pango_font_description_new());
   pango_font_description_set_family(d.get(), face.families->joined.c_str());
-  pango_font_description_set_weight(d.get(), face.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_weight(d.get(), static_cast<PangoWeight>(face.weight));
   pango_font_description_set_style(d.get(), face.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   pango_font_description_set_absolute_size(d.get(), size * PANGO_SCALE);
   return d;
 }
 
-// A span's font and where it sits, in drawing units.
-struct SpanFont {
-  Face face;
-  FaceMetrics metrics;
-  double em = 0;       // of its glyphs
-  double ascent = 0;   // of its line above the baseline, its rise included
-  double descent = 0;  // below it
-  double rise = 0;     // baseline shift upwards
-};
+namespace {
 
-double FromPango(int value, double scale) {
-  return value / double(PANGO_SCALE) / scale;
-}
+// The scale a cell's width gives a run's em is kept within these bounds.
+constexpr double kLeastWidthScale = 1.0 / 16, kMostWidthScale = 16;
 
 }  // namespace
 
-// Reads the font configuration on the calling thread, before a font map would have a thread
-// of its own read it.
 PangoFontMap* NewFontMap() {
   FcInit();
   return pango_cairo_font_map_new();
 }
-
-class PangoLaidText;
-
-// Text laid out and drawn with Pango, on a font map of its own, whose font sets go with it.
-class PangoTextSetter : public TextSetter {
- public:
-  PangoTextSetter() : font_map(NewFontMap()) { Init(); }
-  PlacedRun Place(const TextRun& run) override { return Lay(run, nullptr); }
-  std::unique_ptr<LaidText> Lay(const TextRun& run) override;
-
- private:
-  FontMapPtr font_map;
-  ContextPtr context;
-  std::map<std::tuple<const FontFamilyList*, bool, bool>, FaceMetrics> metrics;
-
-  void Init() {
-    context.reset(pango_font_map_create_context(font_map.get()));
-    // Positions and advances unhinted and unrounded, so that the layout is the same at every
-    // resolution and in every output.
-    FontOptionsPtr options(cairo_font_options_create());
-    cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
-    pango_cairo_context_set_font_options(context.get(), options.get());
-    pango_context_set_round_glyph_positions(context.get(), FALSE);
-    pango_context_set_language(context.get(), pango_language_from_string("en"));
-    pango_context_set_base_dir(context.get(), PANGO_DIRECTION_LTR);
-  }
-
-  const FaceMetrics& Metrics(const Face& face);
-  // A span's font, its em `scale` times kEmOfCell of its size.
-  SpanFont FontOf(const TextRun& run, const TextSpan& span, double scale);
-  static Face RunFace(const TextRun& run) {
-    return {&FontFamilies(run.family, ""), run.weight >= 600, false};
-  }
-  // What kEmOfCell of a run's sizes is multiplied by for the em of its glyphs: the shape of
-  // its cells, their width over their height against kUsualCellRatio, and what gives its face
-  // the average advance of the classic face of its family.
-  double EmScale(const TextRun& run);
-
-  // Lays out a run; with `drawn`, every span is shaped and kept there, in its place, to be
-  // drawn.
-  PlacedRun Lay(const TextRun& run, PangoLaidText* drawn);
-  // One span's text in its font at kLayoutEm.
-  LayoutPtr SpanLayout(const TextSpan& span, const SpanFont& font);
-};
 
 const FaceMetrics& PangoTextSetter::Metrics(const Face& face) {
   auto [it, added] = metrics.try_emplace(face.key());
@@ -148,6 +55,9 @@ const FaceMetrics& PangoTextSetter::Metrics(const Face& face) {
   it->second.underline_position = pango_font_metrics_get_underline_position(m.get()) / em;
   const int thickness = pango_font_metrics_get_underline_thickness(m.get());
   if (thickness > 0) it->second.underline_thickness = thickness / em;
+  it->second.strikeout_position = pango_font_metrics_get_strikethrough_position(m.get()) / em;
+  const int strikeout = pango_font_metrics_get_strikethrough_thickness(m.get());
+  if (strikeout > 0) it->second.strikeout_thickness = strikeout / em;
   // The tops of a capital and of a small letter, and the average advance, as laid out.
   const LayoutPtr layout(pango_layout_new(context.get()));
   pango_layout_set_font_description(layout.get(), d.get());
@@ -168,14 +78,15 @@ const FaceMetrics& PangoTextSetter::Metrics(const Face& face) {
 
 double PangoTextSetter::EmScale(const TextRun& run) {
   const double shape = run.cell_ratio > 0 ? run.cell_ratio / kUsualCellRatio : 1;
-  const Face regular{&FontFamilies(run.family, ""), false, false};
+  const Face regular{&FontFamilies(run.family, ""), 400, false};
   const double fit = ClassicAdvance(run.family) / Metrics(regular).advance;
   return (std::isfinite(shape) ? std::clamp(shape, kLeastWidthScale, kMostWidthScale) : 1) * fit;
 }
 
 SpanFont PangoTextSetter::FontOf(const TextRun& run, const TextSpan& span, double scale) {
   SpanFont f;
-  f.face = {&FontFamilies(run.family, span.lang), span.bold || run.weight >= 600, span.italic};
+  f.face = {&FontFamilies(run.family, span.lang), span.bold || run.weight >= 600 ? 700 : 400,
+            span.italic};
   f.metrics = Metrics(f.face);
   const double size = span.subscript || span.superscript ? span.size * kScriptScale : span.size;
   const double em = span.size * kEmOfCell * scale;  // of the size in force
@@ -188,25 +99,9 @@ SpanFont PangoTextSetter::FontOf(const TextRun& run, const TextSpan& span, doubl
 }
 
 LayoutPtr PangoTextSetter::SpanLayout(const TextSpan& span, const SpanFont& font) {
-  LayoutPtr layout(pango_layout_new(context.get()));
-  pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
-  pango_layout_set_auto_dir(layout.get(), FALSE);
-  const DescriptionPtr d = Description(font.face, kLayoutEm);
-  pango_layout_set_font_description(layout.get(), d.get());
-  if (!span.lang.empty()) {
-    AttrListPtr attributes(pango_attr_list_new());
-    pango_attr_list_insert(attributes.get(),
-                           pango_attr_language_new(pango_language_from_string(span.lang.c_str())));
-    pango_layout_set_attributes(layout.get(), attributes.get());
-  }
-  pango_layout_set_text(layout.get(), span.utf8.data(), static_cast<int>(span.utf8.size()));
-  return layout;
+  return TextLayout(span.utf8, font.face, span.lang);
 }
 
-namespace {
-
-// The advance of a laid out line, in Pango units: the widths of its glyphs, none of them
-// measured.
 int Advance(PangoLayoutLine* line) {
   int width = 0;
   for (GSList* l = line->runs; l != nullptr; l = l->next) {
@@ -214,6 +109,8 @@ int Advance(PangoLayoutLine* line) {
   }
   return width;
 }
+
+namespace {
 
 // A span of a line as laid out: its layout, and its measures at its own size.
 struct SetSpan {
@@ -227,13 +124,44 @@ struct SetSpan {
 // loses the font it was making). A line drawn larger than this em, in device units, is filled
 // as the outlines of its glyphs taken at this size and scaled up to its own.
 constexpr double kLargestDrawnEm = 16384;
+// Glyphs through a map that stretches them one way some 256 times as much as the other (a
+// squashed or skewed text) fail in FreeType, and cairo then fails the whole page. A line drawn
+// through a map stretching one way more than kMostShear times the other is filled as the
+// outlines of its glyphs taken at an em of kOutlineEm device units, and mapped.
+constexpr double kMostShear = 64;
+constexpr double kOutlineEm = 1024;
+
+}  // namespace
+
+void LineOutlinePath(cairo_t* cr, PangoLayoutLine* line) {
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_scale(cr, kOutlineEm / kLayoutEm, kOutlineEm / kLayoutEm);
+  cairo_new_path(cr);
+  cairo_move_to(cr, 0, 0);
+  pango_cairo_layout_line_path(cr, line);
+  cairo_path_t* outlines = cairo_copy_path(cr);
+  cairo_restore(cr);
+  cairo_append_path(cr, outlines);
+  cairo_path_destroy(outlines);
+}
 
 void ShowLine(cairo_t* cr, PangoLayoutLine* line) {
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   // The matrix's Frobenius norm bounds how much it stretches in any direction.
-  const double em = kLayoutEm * std::sqrt(m.xx * m.xx + m.xy * m.xy + m.yx * m.yx + m.yy * m.yy);
+  const double frobenius = std::sqrt(m.xx * m.xx + m.xy * m.xy + m.yx * m.yx + m.yy * m.yy);
+  const double em = kLayoutEm * frobenius;
   if (!std::isfinite(em)) return;
+  // How much more it stretches in one direction than in another: the norm squared over the
+  // area it maps a unit square to is the ratio and its inverse added.
+  const double area = std::abs(m.xx * m.yy - m.xy * m.yx);
+  if (area == 0) return;
+  if (frobenius * frobenius / area > kMostShear) {
+    LineOutlinePath(cr, line);
+    cairo_fill(cr);
+    return;
+  }
   if (em <= kLargestDrawnEm) {
     pango_cairo_show_layout_line(cr, line);
     return;
@@ -253,6 +181,8 @@ void ShowLine(cairo_t* cr, PangoLayoutLine* line) {
   cairo_path_destroy(outlines);
   cairo_fill(cr);
 }
+
+namespace {
 
 using ScaledFontPtr = Handle<cairo_scaled_font_t, cairo_scaled_font_destroy>;
 
@@ -416,9 +346,6 @@ bool HasDoubleUnderline(const TextLine& line) {
 
 }  // namespace
 
-namespace {
-
-// Where a line of `width` starts about the run's position.
 double LineStart(TextAlign align, double width) {
   switch (align) {
     case TextAlign::kCentre:
@@ -431,17 +358,6 @@ double LineStart(TextAlign align, double width) {
   return 0;
 }
 
-// What the vertical alignment needs of the lines once they are placed: the first line's
-// ascent, the first span's face and em (or the run's, for an empty first line), and where
-// the last line's cell ends below the first baseline.
-struct RunExtent {
-  double first_ascent = 0;
-  FaceMetrics first_face;
-  double first_em = 0;
-  double last_bottom = 0;
-};
-
-// How far every baseline moves down so that the run's position is where its anchor says.
 double AnchorShift(TextAnchor anchor, const RunExtent& e) {
   switch (anchor) {
     case TextAnchor::kTop:
@@ -458,9 +374,29 @@ double AnchorShift(TextAnchor anchor, const RunExtent& e) {
   return 0;
 }
 
-}  // namespace
+// A WPG 2 text object as the bands draw it: its pieces each stand in a frame of their own, so
+// the setter sets it again wherever it is drawn, in its turn, and its ink may reach any row.
+class ObjectLaidText : public LaidText {
+ public:
+  ObjectLaidText(PangoTextSetter& setter, const TextRun& run) : setter_(setter), run_(run) {
+    placed_ = setter_.LayObject(run_, nullptr);
+  }
+  void Draw(cairo_t* cr, const InkBox*) const override { setter_.LayObject(run_, cr); }
+  const InkBox& MeasureInk() override {
+    constexpr double kAll = std::numeric_limits<double>::infinity();
+    ink_ = {-kAll, -kAll, kAll, kAll};
+    measured_ = true;
+    return ink_;
+  }
+  bool Detach(const DeviceMatrix&) override { return false; }
+
+ private:
+  PangoTextSetter& setter_;
+  const TextRun run_;
+};
 
 std::unique_ptr<LaidText> PangoTextSetter::Lay(const TextRun& run) {
+  if (run.object) return std::make_unique<ObjectLaidText>(*this, run);
   auto laid = std::make_unique<PangoLaidText>();
   laid->Finish(Lay(run, laid.get()));
   return laid;
@@ -522,7 +458,7 @@ PlacedRun PangoTextSetter::Lay(const TextRun& run, PangoLaidText* drawn) {
       p.span = s.span;
       p.families = s.font.face.families;
       p.em = s.font.em;
-      p.bold = s.font.face.bold;
+      p.bold = s.font.face.weight >= 700;
       p.shaped = shape;
       p.x_known = shape || k == first;
       p.x = x;
@@ -533,8 +469,13 @@ PlacedRun PangoTextSetter::Lay(const TextRun& run, PangoLaidText* drawn) {
         const double thickness = s.font.metrics.underline_thickness * s.font.em;
         const double top = p.y - s.font.metrics.underline_position * s.font.em;
         for (int bar = 0; bar < (s.span->double_underline ? 2 : 1); ++bar) {
-          placed.bars.push_back(
-              {p.x, top + bar * 2 * thickness, p.width, thickness, s.span->colour});
+          TextBar b;
+          b.x = p.x;
+          b.y = top + bar * 2 * thickness;
+          b.width = p.width;
+          b.height = thickness;
+          b.colour = s.span->colour;
+          placed.bars.push_back(b);
         }
       }
       placed.spans.push_back(std::move(p));

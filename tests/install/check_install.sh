@@ -33,6 +33,10 @@ for header in vs_filter.h vs_host.h vs_payloads.h vs_so.h vs_types.h vs_host_con
   [ -f "$prefix/include/vs/$header" ] || fail "vs/$header is not installed"
 done
 [ -f "$prefix/share/man/man1/wpgconv.1" ] || fail "no manual page"
+# Where shared-mime-info looks for package files.
+grep -q 'type="application/x-wpg"' "$prefix/share/mime/packages/libvs_wpg.xml" ||
+  fail "no file type in share/mime/packages"
+
 grep -q -- 'skip\\-existing' "$prefix/share/man/man1/wpgconv.1" || fail "the manual page lacks options"
 
 # The installed program loads the installed module.
@@ -40,6 +44,24 @@ grep -q -- 'skip\\-existing' "$prefix/share/man/man1/wpgconv.1" || fail "the man
 "$prefix/bin/wpgconv" showcase "$work/showcase.wpg"
 "$prefix/bin/wpgconv" convert "$work/showcase.wpg" "$work/showcase.svg"
 grep -q '<svg' "$work/showcase.svg" || fail "the installed wpgconv wrote no SVG"
+
+# The thumbnailer entry, where file managers look for it, runs the installed program as they
+# run it: %i, %o and %s replaced.
+entry=$prefix/share/thumbnailers/wpgconv.thumbnailer
+grep -qx 'MimeType=application/x-wpg;' "$entry" || fail "no thumbnailer entry for application/x-wpg"
+exec_line=$(sed -n 's/^Exec=//p' "$entry")
+case $exec_line in "$prefix/bin/wpgconv "*) ;; *) fail "the thumbnailer runs '$exec_line'" ;; esac
+sh -c "$(echo "$exec_line" | sed "s|%i|'$work/showcase.wpg'|; s|%o|'$work/thumbnail.png'|; s|%s|128|")"
+set -- $(od -An -tu1 -j16 -N8 "$work/thumbnail.png")
+[ "$(($3 * 256 + $4)) x $(($7 * 256 + $8))" = "128 x 96" ] || fail "the thumbnail is not 128 x 96"
+
+# The prefix as a data directory of the desktop: its file type names the showcase by content.
+if command -v update-mime-database >/dev/null 2>&1 && command -v mimetype >/dev/null 2>&1; then
+  update-mime-database "$prefix/share/mime" 2>/dev/null
+  cp "$work/showcase.wpg" "$work/showcase"
+  type=$(XDG_DATA_HOME=$work/none XDG_DATA_DIRS=$prefix/share:/usr/share mimetype -b "$work/showcase")
+  [ "$type" = application/x-wpg ] || fail "the installed file type: the showcase is '$type'"
+fi
 
 # The tiny host, its sources copied outside the project.
 cp -r "$host_source" "$work/host"
@@ -54,4 +76,4 @@ for host in "$work/wpg_list_pc" "$work/host-build/wpg_list"; do
   head -n 1 "$work/list.txt" | grep -qx 'drawing 4800 x 3600' || fail "$host: $(head -n 1 "$work/list.txt")"
   [ "$(grep -c '^item 777 ' "$work/list.txt")" -ge 2 ] || fail "$host listed no rectangles"
 done
-echo "installed into $prefix: the module, host libraries, headers, pkg-config and CMake package, manual page; both hosts converted the showcase"
+echo "installed into $prefix: the module, host libraries, headers, pkg-config and CMake package, manual page, file type, thumbnailer; both hosts converted the showcase"

@@ -13,20 +13,21 @@ namespace wpgconv {
 
 namespace {
 
-constexpr const char* kSubcommands = "trace, convert, null or showcase";
+constexpr const char* kSubcommands = "trace, convert, info, null or showcase";
 
 constexpr const char* kDescription = R"(Usage: wpgconv convert INPUT OUTPUT [OPTIONS]
   or:  wpgconv convert INPUT -o OUTPUT [OPTIONS]
   or:  wpgconv convert INPUT... -o OUTDIR [OPTIONS]
   or:  wpgconv convert --out-dir OUTDIR [OPTIONS] INPUT...
+  or:  wpgconv info [--json] [--id N] INPUT...
   or:  wpgconv trace INPUT [--id N] [--break-every]
   or:  wpgconv null INPUT [--id N]
-  or:  wpgconv showcase OUTPUT [--wpg2]
+  or:  wpgconv showcase OUTPUT [--wpg2 | --wpg2-text]
   or:  wpgconv --version | --help | SUBCOMMAND --help
 The reference host of the WPG filter modules: it loads libvs_wpg.so (WPG 1) and
 libvs_wpg2.so (WPG 2), drives the one each input calls for as a host does, and prints the
-trace of its output, converts WPG files into SVG, PNG or PDF, or runs them through a host
-that only checksums.
+trace of its output, converts WPG files into SVG, PNG or PDF, says what they are and hold,
+or runs them through a host that only checksums.
 
 convert writes one file, whose format is OUTPUT's extension (.svg, .png, .pdf) or --format;
 with several inputs, with --out-dir, or with an -o that names an existing directory or ends
@@ -49,7 +50,10 @@ Exit codes:
      encrypted file, a WPG file wrapped in an OLE compound document, a file of another
      version than its file id reads, or a bitmap stream without a bitmap record
   4  a filter module cannot be loaded, or it reported nothing that can be converted
-  5  batch conversion: at least one input failed (the summary says which and why)
+  5  batch conversion, or info of several inputs: at least one input failed (the
+     summary or the failures' lines say which and why)
+  info describes a WPG file that cannot be converted (an encrypted one, say) and exits
+  with 0; an input that is not a WPG file fails as it does for convert.
 
 Every failure is one line on standard error, and no output file is left behind.)";
 
@@ -274,11 +278,20 @@ void AddConvertOptions(CLI::App& convert, CommandLine& line) {
                                  "ratio")
                      ->type_name("H")
                      ->check(WholeNumber(1, 32767));
-  convert.add_option("--zoom", line.zoom, "Scale the output by Z (such as 2 or 0.5)")
-      ->type_name("Z")
-      ->check(PositiveDecimal(100))
+  auto* zoom = convert.add_option("--zoom", line.zoom, "Scale the output by Z (such as 2 or 0.5)")
+                   ->type_name("Z")
+                   ->check(PositiveDecimal(100))
+                   ->excludes(width)
+                   ->excludes(height);
+  convert
+      .add_option("--fit", line.fit,
+                  "Size the output so that its longer side is S pixels, the aspect ratio "
+                  "kept (a thumbnail's size)")
+      ->type_name("S")
+      ->check(WholeNumber(1, 32767))
       ->excludes(width)
-      ->excludes(height);
+      ->excludes(height)
+      ->excludes(zoom);
   auto* background = convert
                          .add_option("--background", line.background,
                                      "Paint the page in COLOUR instead of "
@@ -359,6 +372,17 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& line,
   CLI::App* convert = app.add_subcommand(
       "convert", "Render INPUT into OUTPUT (SVG, PNG or PDF), or many inputs into a directory");
   AddConvertOptions(*convert, line);
+  CLI::App* info = app.add_subcommand(
+      "info",
+      "Say what each INPUT is and holds without drawing it: version, page size, what it draws "
+      "by kind, bitmaps, text, how its records are framed, and the warnings a conversion "
+      "would give");
+  info->add_flag(
+      "--json", line.json,
+      "Write one JSON object per input and line (input, status, exit, reason, "
+      "version, page, counts, not_drawn, bitmaps, charsets, typefaces, framing, warnings, "
+      "milliseconds)");
+  AddFileId(*info, line);
   CLI::App* null =
       app.add_subcommand("null",
                          "Run INPUT and what it embeds through a host that only checksums what it "
@@ -366,14 +390,19 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& line,
   AddFileId(*null, line);
   CLI::App* showcase = app.add_subcommand(
       "showcase", "Write the showcase drawing (a WPG file built by this program) to OUTPUT");
-  showcase->add_flag("--wpg2", line.wpg2_showcase,
-                     "Write the WPG 2 showcase drawing instead of the WPG 1 one");
+  CLI::Option* wpg2 = showcase->add_flag(
+      "--wpg2", line.wpg2_showcase, "Write the WPG 2 showcase drawing instead of the WPG 1 one");
+  showcase
+      ->add_flag("--wpg2-text", line.wpg2_text_showcase,
+                 "Write the WPG 2 text showcase drawing (text lines, blocks and paths)")
+      ->excludes(wpg2);
   const std::pair<CLI::App*, const char*> operands[] = {
-      {trace, "INPUT"}, {convert, "FILES"}, {null, "INPUT"}, {showcase, "OUTPUT"}};
+      {trace, "INPUT"}, {convert, "FILES"}, {info, "FILES"}, {null, "INPUT"}, {showcase, "OUTPUT"}};
   for (const auto& [sub, name] : operands) {
     sub->fallthrough();
     sub->add_option(name, line.inputs,
                     sub == convert ? "INPUT OUTPUT, INPUT with -o OUTPUT, or the inputs of a batch"
+                    : sub == info  ? "The inputs ('-' for standard input)"
                                    : "The file ('-' for standard input or output)");
   }
 

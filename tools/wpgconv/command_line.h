@@ -14,7 +14,7 @@ namespace wpgconv {
 inline constexpr uint64_t kDefaultMaxPixels = uint64_t{256} << 20;
 
 struct CommandLine {
-  std::string command;              // trace, convert, null or showcase
+  std::string command;              // trace, convert, info, null or showcase
   std::vector<std::string> inputs;  // the operands: inputs, and for convert IN OUT the output
   std::optional<std::string> filter, format, output, out_dir, report, files_from;
   uint16_t file_id = 0;  // 0: chosen from the input
@@ -22,11 +22,14 @@ struct CommandLine {
   bool transparent = false;
   bool skip_existing = false;
   bool quiet = false;  // no warnings on standard error
+  bool json = false;   // info: JSON lines
   bool wpg2_showcase = false;
+  bool wpg2_text_showcase = false;
   double dpi = 0;       // 0: not given
   double zoom = 0;      // 0: not given
   uint32_t width = 0;   // pixels, 0: not given
   uint32_t height = 0;  // pixels, 0: not given
+  uint32_t fit = 0;     // the longer side in pixels, 0: not given
   std::optional<uint32_t> background;
   uint64_t max_pixels = kDefaultMaxPixels;
   int jobs = 0;   // 0: not given (one at a time)

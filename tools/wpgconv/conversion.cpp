@@ -29,4 +29,12 @@ Converted Convert(const WpgrEntry& entry, const Filters& filters, const std::str
   return converted;
 }
 
+Converted Inspect(const WpgrEntry& entry, const Filters& filters, const std::string& input,
+                  const std::string& name, const WpgrOptions& options) {
+  Converted inspected;
+  inspected.exit_code = entry.inspect_file(filters.data(), static_cast<uint32_t>(filters.size()),
+                                           input.c_str(), name.c_str(), &options, &Say, &inspected);
+  return inspected;
+}
+
 }  // namespace wpgconv

@@ -29,6 +29,11 @@ struct Converted {
 Converted Convert(const WpgrEntry& entry, const Filters& filters, const std::string& input,
                   const std::string& output, const WpgrOptions& options);
 
+// Reads `input` as a conversion does, writing nothing: its refusal, or the warnings of a
+// conversion into SVG. `name` names the input in the refusal.
+Converted Inspect(const WpgrEntry& entry, const Filters& filters, const std::string& input,
+                  const std::string& name, const WpgrOptions& options);
+
 }  // namespace wpgconv
 
 #endif

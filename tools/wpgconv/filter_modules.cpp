@@ -1,6 +1,9 @@
 #include "filter_modules.h"
 
+#include <cstdio>
+
 #include "program_files.h"
+#include "wpgkit/files.h"
 
 #ifndef WPG_INSTALL_FILTERDIR
 #define WPG_INSTALL_FILTERDIR "lib"
@@ -64,7 +67,23 @@ std::string DefaultModulePath(ModuleKind kind) {
   return FileBesideProgram(wpgkit::ModuleFileName(kind), WPG_INSTALL_FILTERDIR);
 }
 
-bool FilterModules::Load(const std::optional<std::string>& filter, std::string& error) {
+ModulesNeeded ModulesFor(const std::string& input, uint16_t file_id) {
+  if (file_id != 0) {
+    return wpgkit::ModuleOfId(file_id) == ModuleKind::kWpg1 ? ModulesNeeded::kWpg1
+                                                            : ModulesNeeded::kBoth;
+  }
+  if (input == wpgkit::kStandardStream) return ModulesNeeded::kBoth;
+  std::FILE* f = std::fopen(input.c_str(), "rb");
+  if (f == nullptr) return ModulesNeeded::kBoth;
+  uint8_t first[16] = {};
+  const size_t n = std::fread(first, 1, sizeof first, f);
+  std::fclose(f);
+  return wpgkit::ChooseModule({first, n}).module == ModuleKind::kWpg1 ? ModulesNeeded::kWpg1
+                                                                      : ModulesNeeded::kBoth;
+}
+
+bool FilterModules::Load(const std::optional<std::string>& filter, std::string& error,
+                         ModulesNeeded needed) {
   if (filter) {
     std::unique_ptr<wpgkit::LoadedModule> given = LoadFrom(*filter, error);
     if (given == nullptr) return false;
@@ -74,6 +93,7 @@ bool FilterModules::Load(const std::optional<std::string>& filter, std::string& 
   for (ModuleKind kind : kKinds) {
     Loaded& slot = modules_[IndexOf(kind)];
     if (slot.module != nullptr) continue;
+    if (kind == ModuleKind::kWpg2 && needed == ModulesNeeded::kWpg1) continue;
     slot.path = DefaultModulePath(kind);
     slot.module = LoadFrom(slot.path, error);
     if (slot.module == nullptr) return false;

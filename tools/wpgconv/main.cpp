@@ -1,6 +1,6 @@
 // wpgconv, the reference host: loads the filter modules at run time and drives them as a host
 // does, to print a canonical trace of its output, to convert WPG files into SVG, PNG and PDF,
-// or to measure it with a host that does nothing.
+// to say what they are and hold, or to measure it with a host that does nothing.
 #include <malloc.h>
 #include <sys/stat.h>
 
@@ -18,6 +18,7 @@
 #include "conversion.h"
 #include "filter_modules.h"
 #include "format.h"
+#include "info.h"
 #include "render_loader.h"
 #include "showcase.h"
 #include "trace.h"
@@ -44,9 +45,10 @@ const WpgrEntry* LoadRenderOrSay() {
   return entry;
 }
 
-bool LoadModules(const CommandLine& line, FilterModules& modules) {
+bool LoadModules(const CommandLine& line, FilterModules& modules,
+                 ModulesNeeded needed = ModulesNeeded::kBoth) {
   std::string error;
-  if (!modules.Load(line.filter, error)) {
+  if (!modules.Load(line.filter, error, needed)) {
     Error("cannot load the filter module: " + error);
     return false;
   }
@@ -124,6 +126,7 @@ WpgrOptions ConvertOptionsOf(const CommandLine& line) {
   options.width = line.width;
   options.height = line.height;
   options.bands = line.bands;
+  options.fit = line.fit;
   options.has_background = line.background ? 1 : 0;
   options.background = line.background.value_or(0);
   options.format =
@@ -193,8 +196,10 @@ int ConvertOne(const CommandLine& line, const std::string& input, const std::str
   }
   const WpgrEntry* render = LoadRenderOrSay();
   if (render == nullptr) return kExitFilter;
+  // One file, one process, as thumbnailers and shell loops run it: the module it does not need
+  // is not loaded.
   FilterModules modules;
-  if (!LoadModules(line, modules)) return kExitFilter;
+  if (!LoadModules(line, modules, ModulesFor(input, line.file_id))) return kExitFilter;
   const Converted r = Convert(*render, modules.ForConverter(), input, output, options);
   if (!line.quiet) PrintWarnings(InputName(input), r.warnings);
   if (r.exit_code != kExitOk) {
@@ -265,11 +270,45 @@ int Convert(const CommandLine& line) {
   return Usage("with several inputs, name the output directory with -o OUTDIR or --out-dir OUTDIR");
 }
 
+// Describes every input, on standard output; each failure is also one line on standard error.
+int Info(const CommandLine& line) {
+  if (line.inputs.empty()) return Usage("info needs at least one INPUT");
+  const WpgrEntry* render = LoadRenderOrSay();
+  if (render == nullptr) return kExitFilter;
+  FilterModules modules;
+  if (!LoadModules(line, modules)) return kExitFilter;
+  const Filters filters = modules.ForConverter();
+  const Readers readers{*render, filters, modules.set()};
+  int failed = 0, last_code = kExitOk;
+  for (const std::string& input : line.inputs) {
+    const FileInfo info = Describe(readers, input, line.file_id);
+    if (line.json) {
+      std::printf("%s\n", InfoJson(info).c_str());
+    } else if (info.exit_code == kExitOk) {
+      std::fputs(InfoText(info).c_str(), stdout);
+    }
+    if (info.exit_code != kExitOk) {
+      std::fflush(stdout);
+      Error(info.reason);
+      ++failed;
+      last_code = info.exit_code;
+    }
+  }
+  if (std::fflush(stdout) != 0) {
+    Error(std::string("cannot write the description: ") + std::strerror(errno));
+    return kExitIo;
+  }
+  CheckHostClean();
+  if (failed == 0) return kExitOk;
+  return line.inputs.size() == 1 ? last_code : kExitBatchFailed;
+}
+
 int Showcase(const CommandLine& line) {
   if (line.inputs.size() != 1) return Usage("showcase needs one OUTPUT");
   std::string error;
-  const std::vector<uint8_t> drawing =
-      line.wpg2_showcase ? Wpg2ShowcaseDrawing() : ShowcaseDrawing();
+  const std::vector<uint8_t> drawing = line.wpg2_text_showcase ? Wpg2TextShowcaseDrawing()
+                                       : line.wpg2_showcase    ? Wpg2ShowcaseDrawing()
+                                                               : ShowcaseDrawing();
   if (!wpgkit::WriteOutput(line.inputs[0], drawing, error)) {
     Error("cannot write " + wpgkit::OutputName(line.inputs[0]) + ": " + error);
     return kExitIo;
@@ -283,6 +322,7 @@ int Main(int argc, char** argv) {
   if (line.command == "trace") return Trace(line);
   if (line.command == "convert") return Convert(line);
   if (line.command == "null") return Null(line);
+  if (line.command == "info") return Info(line);
   return Showcase(line);
 }
 

@@ -230,13 +230,7 @@ std::vector<uint8_t> Wpg2ShowcaseDrawing() {
   b.Arc({kClosed}, {7200, 2600}, {600, 400}, {0, -400}, {600, 0});
   b.Arc({kClosed}, {8600, 2600}, {500, 500}, {1, 1}, {1, 1});
   // A compound polygon with a hole, filled by the even-odd rule, turned by 30 degrees.
-  Wpg2Object turned{kShape | wpgkit::kWpg2FlagRotate | wpgkit::kWpg2FlagTranslate};
-  turned.angle = 30;
-  turned.sx = turned.sy = 0.8660254;
-  turned.kx = 0.5;
-  turned.ky = -0.5;
-  turned.tx = 1500;
-  turned.ty = 3600;
+  const Wpg2Object turned = wpgkit::Wpg2Turned(30, 1500, 3600, kShape);
   b.BrushPattern(6)
       .BrushBackColour(0x80FFFF00)
       .BrushForeColour(0x0060FF)
@@ -281,8 +275,148 @@ std::vector<uint8_t> Wpg2ShowcaseDrawing() {
   const std::vector<uint8_t> wpg1 = inner.End().Take();
   const uint8_t wpg1_format[] = {1};
   b.ObjectCapsule({}, {4000, 5400, 8800, 6600}, wpg1_format, 1).ObjectImage(wpg1);
-  const uint16_t text[] = {'t', 'e', 'x', 't'};
-  b.TextLine({}, {600, 7000}).TextData(text);
+  b.TextLine({}, {{600, 7000}}).TextData(wpgkit::Wp6Text().Text("text"));
+  return b.End().Take();
+}
+
+namespace {
+
+// Words with an attribute on.
+wpgkit::Wp6Text& On(wpgkit::Wp6Text& t, wpgkit::Wp6Attribute attribute, std::string_view words) {
+  return t.AttributeOn(attribute).Words(words).AttributeOff(attribute);
+}
+
+}  // namespace
+
+std::vector<uint8_t> Wpg2TextShowcaseDrawing() {
+  using wpgkit::Point;
+  using wpgkit::Wp6Text;
+  using wpgkit::Wpg2Object;
+  constexpr uint16_t kFrame = wpgkit::kWpg2FlagFrame;
+  wpgkit::Wpg2Builder b;
+  b.Prefix().Start({0, 0, 10200, 7200}, 1).FontSettings(0, 480, "DejaVu Sans");
+  b.PenSize(0, 0).PenForeColour(0xA0A0A0).BrushForeColour(0x202020);
+
+  // Text lines: left, centred and right about their points (each marked with a cross), in an
+  // installed family and in two the machine may lack.
+  constexpr int32_t line_y = 6700;
+  const Point marks[] = {{600, line_y}, {5100, line_y}, {9600, line_y}};
+  for (const Point& m : marks) {
+    const Point across[] = {{m.x - 120, m.y}, {m.x + 120, m.y}};
+    const Point down[] = {{m.x, m.y - 120}, {m.x, m.y + 120}};
+    b.Polyline({kFrame}, across).Polyline({kFrame}, down);
+  }
+  b.TextLine({}, {marks[0], 0, 0, 3})
+      .TextData(Wp6Text().FontFace(480, "DejaVu Sans").Words("Left on its point"));
+  b.TextLine({}, {marks[1], 0, 1, 3})
+      .TextData(
+          Wp6Text().FontFace(480, "Times New Roman", "Italic").Words("Centred, Times New Roman"));
+  b.TextLine({}, {marks[2], 0, 2, 3})
+      .TextData(Wp6Text().FontFace(480, "Courier New", "Bold").Words("Right, Courier"));
+
+  // The heights a line stands at: top, capitals, small letters, baseline, bottom.
+  const Point rule[] = {{600, 6000}, {9600, 6000}};
+  b.Polyline({kFrame}, rule);
+  const char* heights[] = {"Top", "Cap", "x-line", "Baseline", "Bottom"};
+  for (uint8_t v = 0; v < 5; ++v) {
+    b.TextLine({}, {{600 + 1900 * v, 6000}, 0, 0, v})
+        .TextData(Wp6Text().FontSize(360).Words(heights[v]));
+  }
+
+  // Text blocks, framed: a paragraph set left, centred, right and justified in each.
+  const char* kParagraph =
+      "A text block flows\rits words through its\rbox, line by line,\rwhatever the width.\n";
+  const uint8_t justifications[] = {0, 2, 3, 1};
+  for (int k = 0; k < 4; ++k) {
+    const double left = 600 + 2300 * k;
+    const wpgkit::Wpg2Rect box{left, 3900, left + 2100, 5500};
+    b.Rectangle({kFrame}, box);
+    b.TextBlock({}, box).TextData(Wp6Text()
+                                      .FontSize(300)
+                                      .Justification(justifications[k])
+                                      .Words(kParagraph)
+                                      .LineSpacing(1.5)
+                                      .Words("Spaced by one and a half.\rLast line."));
+  }
+
+  // A block turned by 20 degrees holding the character attributes, its colours from codes of
+  // its own.
+  const Wpg2Object turned = wpgkit::Wpg2Turned(20, 700, 500);
+  Wp6Text attributes;
+  attributes.FontSize(300);
+  On(attributes, wpgkit::kWp6Bold, "Bold").Words(" ");
+  On(attributes, wpgkit::kWp6Italic, "italic").Words(" ");
+  On(attributes, wpgkit::kWp6Underline, "underline").Words(" ");
+  On(attributes, wpgkit::kWp6DoubleUnderline, "double").Words(" ");
+  On(attributes, wpgkit::kWp6Strikeout, "struck").Words("\n");
+  attributes.Words("H");
+  On(attributes, wpgkit::kWp6Subscript, "2");
+  attributes.Words("O x");
+  On(attributes, wpgkit::kWp6Superscript, "2").Words(" ");
+  On(attributes, wpgkit::kWp6Large, "large").Words(" ");
+  On(attributes, wpgkit::kWp6Fine, "fine").Words(" ");
+  On(attributes, wpgkit::kWp6ExtraLarge, "huge").Words("\n");
+  attributes.Rendition(wpgkit::kWp6PenForeColour, wpgkit::Bytes{0xC0, 0x00, 0x00, 0x00})
+      .Rendition(wpgkit::kWp6PenSize, wpgkit::Bytes{}.i16(4).i16(4));
+  On(attributes, wpgkit::kWp6Outline, "Outline").Words(" ");
+  On(attributes, wpgkit::kWp6Shadow, "shadow").Words(" ");
+  On(attributes, wpgkit::kWp6Redline, "redline").Words(" ");
+  On(attributes, wpgkit::kWp6SmallCaps, "Small Caps").Words(" ");
+  On(attributes, wpgkit::kWp6Reverse, "reverse").Words("\n");
+  attributes.Rendition(wpgkit::kWp6BrushForeColour, wpgkit::Bytes{0, 0x00, 0x70, 0x00, 0x00})
+      .Words("Green, ");
+  attributes.Rendition(wpgkit::kWp6BrushForeColour, wpgkit::Bytes{0, 0x00, 0x40, 0xC0, 0x80})
+      .Words("blue half seen.");
+  attributes.Words("\nStretched: ")
+      .FontSize(300, 600, 300)
+      .Words("wide")
+      .FontSize(300, 150, 300)
+      .Words(" narrow");
+  b.TextBlock(turned, {0, 0, 4200, 1900}).TextData(attributes);
+
+  // Tabs: left, centred, right and decimal, with an underline that runs through the gaps.
+  Wp6Text tabs;
+  tabs.FontSize(300).UnderlineMode(true, true).AttributeOn(wpgkit::kWp6Underline).Words("Item");
+  tabs.Tab(0x50, 1500)
+      .Words("Centre")
+      .Tab(0x90, 2900)
+      .Words("Right")
+      .Tab(0xD0, 3700, '.')
+      .Words("12.50");
+  tabs.AttributeOff(wpgkit::kWp6Underline)
+      .Words("\nNut")
+      .Tab(0x50, 1500)
+      .Words("one")
+      .Tab(0x90, 2900)
+      .Words("ten")
+      .Tab(0xD0, 3700, '.')
+      .Words("7.125");
+  b.TextBlock({}, {5300, 2200, 9600, 3200}).TextData(tabs);
+
+  // A character of each WordPerfect 6 set after the first: I with a mark, a barred o, a box
+  // corner, the euro, a heart, an integral, a union, alpha, alef, te, katakana o, Tibetan ka,
+  // jeem and peh.
+  Wp6Text sets;
+  sets.FontSize(300).Words("Sets:");
+  const uint8_t characters[][2] = {{1, 54},  {2, 121}, {3, 28},  {4, 60}, {5, 0},
+                                   {6, 40},  {7, 144}, {8, 0},   {9, 0},  {10, 39},
+                                   {11, 20}, {12, 33}, {13, 72}, {14, 59}};
+  for (const auto& [set, character] : characters) sets.Words(" ").Extended(set, character);
+  b.TextLine({}, {{5300, 1800}, 0, 0, 3}).TextData(sets);
+
+  // Text on paths: over an arc run clockwise, whose path is drawn, and spread over a curve whose
+  // path is not.
+  b.PenForeColour(0xC08040).TextPath({}, 0x8000 | 0x0008 | 3, 32768, 2);
+  b.Arc({kFrame | wpgkit::kWpg2FlagClockwise}, {7400, 200}, {1800, 1200}, {1800, 0}, {-1800, 0});
+  b.TextLine({}, {{5600, 200}, 0, 0, 3})
+      .TextData(Wp6Text().FontSize(320).Words("Letters one by one along an arc"));
+  b.TextPath({}, 0x0018 | 3, 0, 2);
+  const wpgkit::Wpg2Node wave[] = {{{5400, 1200}, {5600, 1300}, {6200, 1700}},
+                                   {{6800, 700}, {7400, 1100}, {8000, 1500}},
+                                   {{8600, 900}, {9200, 1300}, {9400, 1400}}};
+  b.Polycurve({}, wave);
+  b.TextLine({}, {{5600, 1200}, 0, 0, 3})
+      .TextData(Wp6Text().FontSize(260).Words("spread over a wave"));
   return b.End().Take();
 }
 

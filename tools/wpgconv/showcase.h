@@ -18,6 +18,12 @@ std::vector<uint8_t> ShowcaseDrawing();
 // (which the converter does not draw).
 std::vector<uint8_t> Wpg2ShowcaseDrawing();
 
+// The WPG 2 text showcase drawing: text lines in each alignment and at each height, in an
+// installed family and in families a machine may lack; text blocks set left, centred, right
+// and justified; a turned block of every character attribute with colours of its own codes;
+// tabs; a character of each WordPerfect 6 set; text along a displayed arc and a hidden curve.
+std::vector<uint8_t> Wpg2TextShowcaseDrawing();
+
 }  // namespace wpgconv
 
 #endif

@@ -66,6 +66,8 @@ class FileSource : public Source {
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
   bool OpenFile(const std::string& path, std::string& error);
+  // A path that opens the same file again, also when it has no name of its own.
+  std::string ReopenPath() const { return "/proc/self/fd/" + std::to_string(fd_); }
   uint64_t size() const override { return size_; }
   std::unique_ptr<IoObject> Open(uint64_t offset, uint64_t length) override;
   size_t Peek(uint64_t offset, std::span<uint8_t> dest) override;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "wpgkit/builder.h"
@@ -44,6 +45,10 @@ struct Wpg2Object {
   double px = 0, py = 0;
 };
 
+// An object of `flags` turned by `degrees` as the files store a rotation (sx = sy = cos, kx =
+// sin, ky = -sin), then moved by (tx, ty).
+Wpg2Object Wpg2Turned(double degrees, double tx, double ty, uint16_t flags = 0);
+
 // A rectangle as WPG 2 records give it: lower left, then upper right.
 struct Wpg2Rect {
   double left, bottom, right, top;
@@ -57,6 +62,104 @@ struct Wpg2Node {
 
 // Record classes.
 enum Wpg2Class : uint8_t { kWpg2ClassPage = 3, kWpg2ClassClient = 4 };
+
+// The fields of a Text Line after its characterization flags: text flags (bit 14 mirrored along
+// the baseline, bit 15 over it), the reference point, the horizontal alignment (0 left, 1
+// centre, 2 right), the vertical one (0 top to 4 bottom, 3 the baseline) and the baseline's
+// angle in degrees.
+struct Wpg2TextLine {
+  Point reference;
+  uint16_t flags = 0;
+  uint8_t horizontal = 0;
+  uint8_t vertical = 3;
+  double angle = 0;
+};
+
+// The strings of a typeface description, written as WordPerfect words of set 0 after a fixed
+// part of zeros: the name, the attribute description, an empty extension and group.
+Bytes Wp6Typeface(std::string_view name, std::string_view attributes = {});
+
+// The attribute numbers of a WordPerfect 6 text's attribute on and off codes.
+enum Wp6Attribute : uint8_t {
+  kWp6ExtraLarge = 0,
+  kWp6VeryLarge = 1,
+  kWp6Large = 2,
+  kWp6Small = 3,
+  kWp6Fine = 4,
+  kWp6Superscript = 5,
+  kWp6Subscript = 6,
+  kWp6Outline = 7,
+  kWp6Italic = 8,
+  kWp6Shadow = 9,
+  kWp6Redline = 10,
+  kWp6DoubleUnderline = 11,
+  kWp6Bold = 12,
+  kWp6Strikeout = 13,
+  kWp6Underline = 14,
+  kWp6SmallCaps = 15,
+  kWp6Blink = 16,
+  kWp6Reverse = 17,
+};
+
+// The platform functions of a WordPerfect 6 text that carry a WPG 2 pen or brush record's body.
+enum Wp6Rendition : uint8_t {
+  kWp6PenForeColour = 12,
+  kWp6DpPenForeColour = 13,
+  kWp6PenBackColour = 14,
+  kWp6DpPenBackColour = 15,
+  kWp6PenStyle = 16,
+  kWp6PenPattern = 17,
+  kWp6PenSize = 18,
+  kWp6DpPenSize = 19,
+  kWp6BrushGradient = 20,
+  kWp6DpBrushGradient = 21,
+  kWp6BrushForeColour = 22,
+  kWp6DpBrushForeColour = 23,
+  kWp6BrushBackColour = 24,
+  kWp6DpBrushBackColour = 25,
+  kWp6BrushPattern = 26,
+};
+
+// A WordPerfect 6 text stream, as Text Data records hold it, written code by code.
+class Wp6Text {
+ public:
+  Wp6Text& Text(std::string_view bytes);  // characters and single-byte functions as they are
+  // ASCII text as a WordPerfect 6 text writes it: each space a soft space, each line feed a
+  // hard return and each carriage return a soft return.
+  Wp6Text& Words(std::string_view text);
+  Wp6Text& Byte(uint8_t b);
+  Wp6Text& Extended(uint8_t set, uint8_t character);  // F0, character, set, F0
+  Wp6Text& AttributeOn(uint8_t attribute);            // F2, attribute, F2
+  Wp6Text& AttributeOff(uint8_t attribute);           // F3, attribute, F3
+  // A fixed-length function: its code, what it holds, its code again.
+  Wp6Text& Fixed(uint8_t code, const Bytes& inner);
+  // A variable-length function of group `code`: subfunction, size, flags (bit 7 when prefix ids
+  // are given), the prefix ids, the non-deletable data with its size, the deletable data, the
+  // size and the code again.
+  Wp6Text& Function(uint8_t code, uint8_t sub, const Bytes& fixed, const Bytes& deletable = {},
+                    std::span<const uint16_t> prefix_ids = {});
+  // Font face change: the size (3600ths) in the non-deletable data, the typeface deletable.
+  Wp6Text& FontFace(uint16_t size, std::string_view name, std::string_view attributes = {});
+  // Font size change: the size, and when `width` or `height` is not 0 the deletable sizes across
+  // and up.
+  Wp6Text& FontSize(uint16_t size, uint16_t width = 0, uint16_t height = 0);
+  Wp6Text& Justification(uint8_t mode);
+  Wp6Text& LineSpacing(double lines);
+  // A tab of the given subfunction (type and flags): position, alignment character, leader
+  // character, leader spacing, starting position in the deletable data.
+  Wp6Text& Tab(uint8_t sub, uint16_t position, uint16_t align = 0, uint16_t leader = 0,
+               uint16_t spacing = 0);
+  Wp6Text& Advance(bool vertical, bool relative, int16_t amount);
+  Wp6Text& UnderlineMode(bool tabs, bool on);
+  // A platform function 12 to 26 carrying a pen or brush record's body.
+  Wp6Text& Rendition(uint8_t sub, const Bytes& body);
+  Wp6Text& Overstrike(const Bytes& characters);
+
+  const Bytes& bytes() const { return bytes_; }
+
+ private:
+  Bytes bytes_;
+};
 
 class Wpg2Builder {
  public:
@@ -142,9 +245,19 @@ class Wpg2Builder {
   Wpg2Builder& ObjectCapsule(const Wpg2Object& o, const Wpg2Rect& extent,
                              std::span<const uint8_t> formats, uint32_t extensions);
   Wpg2Builder& ObjectImage(std::span<const uint8_t> data, std::span<const uint8_t> accessory = {});
-  // Text Line at a reference point, its Text Data following as an extension.
-  Wpg2Builder& TextLine(const Wpg2Object& o, Point reference, uint32_t extensions = 1);
-  Wpg2Builder& TextData(std::span<const uint16_t> characters);
+  // Text Line (by default left aligned on the baseline), its Text Data following as an
+  // extension.
+  Wpg2Builder& TextLine(const Wpg2Object& o, const Wpg2TextLine& line, uint32_t extensions = 1);
+  Wpg2Builder& TextBlock(const Wpg2Object& o, const Wpg2Rect& box, uint32_t extensions = 1);
+  // Text Path: its text flags and the path justification position; its shapes, attributes and
+  // text container follow as extensions.
+  Wpg2Builder& TextPath(const Wpg2Object& o, uint16_t flags, uint16_t position,
+                        uint32_t extensions);
+  Wpg2Builder& TextData(const Wp6Text& text);
+  // Font Settings: the sizes across and up in 3600ths of an inch and the typeface.
+  Wpg2Builder& FontSettings(uint16_t width, uint16_t height, std::string_view name,
+                            std::string_view attributes = {},
+                            uint8_t record_class = kWpg2ClassClient);
 
   size_t size() const { return data_.size(); }
   const std::vector<uint8_t>& bytes() const { return data_; }

@@ -15,7 +15,7 @@ extern "C" {
 #endif
 
 /* Changes whenever a struct, an enum value or a function below changes meaning. */
-#define WPGR_ABI_VERSION 1u
+#define WPGR_ABI_VERSION 2u
 
 /* The module's file, and the name of its export. */
 #define WPGR_MODULE_NAME "libwpgconv_render.so"
@@ -60,7 +60,8 @@ typedef struct WpgrOptions {
   uint32_t width;           /* the page's width in pixels; 0: from its height or its own size */
   uint32_t height;          /* the page's height in pixels; 0: from its width or its own size */
   int32_t bands;            /* PNG bands drawn side by side; 0: as the page's height asks */
-  uint32_t reserved;        /* 0 */
+  uint32_t fit;             /* the page's longer side in pixels, the aspect ratio kept; 0: from
+                               width, height or zoom */
   double dpi;               /* PNG pixels per inch; 0: the default */
   double zoom;              /* scale of the whole page; 0: 1 */
   uint64_t max_pixels;      /* per bitmap and per output page; 0: 256 Mi */
@@ -89,6 +90,14 @@ typedef struct WpgrEntry {
                           void* context);
   /* Reads the font configuration, for a process about to fork converting children. */
   void (*prepare_fonts)(void);
+  /* Reads `input` ("-" for standard input) as convert_file does, up to the drawing it would
+   * draw, and writes nothing: the same refusal, and the warnings of a conversion into SVG
+   * (PNG and PDF add what the page's pixels and its fonts lead to). `name` names the input in
+   * the failure's line (null: as convert_file names it). Returns a WPGR_EXIT_* code; every
+   * warning and the failure go to `say`. */
+  int32_t (*inspect_file)(const WpgrFilter* filters, uint32_t filter_count, const char* input,
+                          const char* name, const WpgrOptions* options, WpgrSayFn say,
+                          void* context);
 } WpgrEntry;
 
 typedef const WpgrEntry* (*WpgrEntryFn)(void);
@@ -101,7 +110,7 @@ typedef const WpgrEntry* (*WpgrEntryFn)(void);
 
 static_assert(sizeof(WpgrFilter) == 24 && alignof(WpgrFilter) == 8);
 static_assert(sizeof(WpgrOptions) == 64 && alignof(WpgrOptions) == 8);
-static_assert(sizeof(WpgrEntry) == 32 && alignof(WpgrEntry) == 8);
+static_assert(sizeof(WpgrEntry) == 40 && alignof(WpgrEntry) == 8);
 static_assert(std::is_trivially_copyable_v<WpgrOptions>);
 
 namespace wpgconv {
