@@ -7,6 +7,7 @@
 #ifndef WPGKIT_RECORDS_H
 #define WPGKIT_RECORDS_H
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -35,11 +36,14 @@ inline constexpr size_t kFileHeaderSize = 16;
 // The header of a file that starts with FF 57 50 43 and holds all 16 bytes of it.
 std::optional<FileHeader> ReadFileHeader(Source& source);
 
-// Little-endian bytes, words and double words of a source through a window of it.
+// Little-endian bytes, words and double words of a source through a window of it, of at most
+// `window` bytes and no more than the source holds, so that a small input takes no larger
+// buffer than itself.
 // Invariant: the window holds the bytes [base_, base_ + size_) of the source.
 class SourceReader {
  public:
-  SourceReader(Source& source, size_t window) : source_(source), window_(window) {}
+  SourceReader(Source& source, size_t window)
+      : source_(source), window_(static_cast<size_t>(std::min<uint64_t>(window, source.size()))) {}
 
   uint64_t size() const { return source_.size(); }
   bool Byte(uint64_t at, uint8_t& out);
