@@ -8,7 +8,8 @@
 namespace wpgconv {
 
 // The first of `../lib/NAME`, `../INSTALL_DIR/NAME` and `NAME` beside the program that can be
-// read, resolved; the first of them when none can.
+// read, as a path without `..` from the program's own resolved location; the first of them
+// when none can.
 std::string FileBesideProgram(const std::string& name, const std::string& install_dir);
 
 }  // namespace wpgconv
