@@ -257,13 +257,27 @@ void AppendPolyline(WpgBuilder& b, Rng& rng, int points) {
 
 namespace {
 
+// A kind of record and how often it comes, out of the sum of a mix's weights.
+template <class Kind>
 struct Weighted {
-  RecordKind kind;
+  Kind kind;
   uint32_t weight;
 };
 
+template <class Kind, size_t N>
+Kind PickWeighted(Rng& rng, const std::array<Weighted<Kind>, N>& mix) {
+  uint32_t total = 0;
+  for (const Weighted<Kind>& w : mix) total += w.weight;
+  uint32_t pick = rng.Below(total);
+  for (const Weighted<Kind>& w : mix) {
+    if (pick < w.weight) return w.kind;
+    pick -= w.weight;
+  }
+  return mix.back().kind;
+}
+
 // Records per thousand of a typical drawing. Paths carry most of the bytes.
-constexpr std::array<Weighted, 15> kMix = {{
+constexpr std::array<Weighted<RecordKind>, 15> kMix = {{
     {RecordKind::kAttributes, 150},
     {RecordKind::kLine, 120},
     {RecordKind::kRectangle, 60},
@@ -281,25 +295,10 @@ constexpr std::array<Weighted, 15> kMix = {{
     {RecordKind::kUnhandled, 15},
 }};
 
-constexpr uint32_t MixTotal() {
-  uint32_t total = 0;
-  for (const Weighted& w : kMix) total += w.weight;
-  return total;
-}
-
-RecordKind PickKind(Rng& rng) {
-  uint32_t pick = rng.Below(MixTotal());
-  for (const Weighted& w : kMix) {
-    if (pick < w.weight) return w.kind;
-    pick -= w.weight;
-  }
-  return RecordKind::kLine;
-}
-
 }  // namespace
 
 void AppendMixedRecords(WpgBuilder& b, Rng& rng, size_t target, TextKind text) {
-  while (b.size() < target) AppendRecord(PickKind(rng), b, rng, text);
+  while (b.size() < target) AppendRecord(PickWeighted(rng, kMix), b, rng, text);
 }
 
 namespace {
@@ -821,14 +820,9 @@ enum class Wpg2Kind {
   kGroup,
 };
 
-struct Wpg2Weighted {
-  Wpg2Kind kind;
-  uint32_t weight;
-};
-
 // Records per ten thousand, from the 37 clip-art drawings at hand (6,600 records): polylines
 // carry two thirds of their bytes and the bitmaps most of the rest.
-constexpr std::array<Wpg2Weighted, 14> kWpg2Mix = {{
+constexpr std::array<Weighted<Wpg2Kind>, 14> kWpg2Mix = {{
     {Wpg2Kind::kBrushColour, 2500},
     {Wpg2Kind::kBrushBack, 450},
     {Wpg2Kind::kPenColour, 400},
@@ -846,18 +840,9 @@ constexpr std::array<Wpg2Weighted, 14> kWpg2Mix = {{
 }};
 
 Wpg2Kind PickWpg2Kind(Rng& rng, bool in_group) {
-  uint32_t total = 0;
-  for (const Wpg2Weighted& w : kWpg2Mix) total += w.weight;
-  for (;;) {
-    uint32_t pick = rng.Below(total);
-    for (const Wpg2Weighted& w : kWpg2Mix) {
-      if (pick < w.weight) {
-        if (w.kind == Wpg2Kind::kGroup && in_group) break;  // groups do not nest here
-        return w.kind;
-      }
-      pick -= w.weight;
-    }
-  }
+  Wpg2Kind kind = PickWeighted(rng, kWpg2Mix);
+  while (kind == Wpg2Kind::kGroup && in_group) kind = PickWeighted(rng, kWpg2Mix);  // no nesting
+  return kind;
 }
 
 // An RGBT colour, opaque but for one in twenty.

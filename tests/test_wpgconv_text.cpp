@@ -432,7 +432,8 @@ TEST_F(Text, DetachedRunDrawsWhatTheSetterDraws) {
     for (const cairo_matrix_t& m : matrices) {
       const auto by_setter = draw(m, [&](cairo_t* cr) { setter->Draw(cr, run); });
       std::unique_ptr<wpgconv::LaidText> laid = setter->Lay(run);
-      ASSERT_TRUE(laid->Detach({m.xx, m.yx, m.xy, m.yy, m.x0, m.y0})) << run.lines[0].spans[0].utf8;
+      ASSERT_TRUE(laid->Detach({m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}, 320, 200))
+          << run.lines[0].spans[0].utf8;
       EXPECT_TRUE(draw(m, [&](cairo_t* cr) { laid->Draw(cr); }) == by_setter)
           << run.lines[0].spans[0].utf8;
       int ink = 0;
@@ -444,11 +445,66 @@ TEST_F(Text, DetachedRunDrawsWhatTheSetterDraws) {
   unknown.lines = {{240, {span(U"a\U0010FFFDb", 240)}}};
   const std::unique_ptr<wpgconv::LaidText> boxed = setter->Lay(unknown);
   EXPECT_EQ(boxed->placed().missing_glyphs, 1);
-  EXPECT_FALSE(boxed->Detach({0.08, 0, 0, 0.08, 0, 0}));
+  EXPECT_FALSE(boxed->Detach({0.08, 0, 0, 0.08, 0, 0}, 320, 200));
   wpgconv::TextRun huge;
   huge.lines = {{240, {span(U"ab", 240)}}};
-  EXPECT_FALSE(setter->Lay(huge)->Detach({4000, 0, 0, 4000, 0, 0}));
-  EXPECT_TRUE(setter->Lay(huge)->Detach({0.08, 0, 0, 0.08, 0, 0}));
+  EXPECT_FALSE(setter->Lay(huge)->Detach({4000, 0, 0, 4000, 0, 0}, 320, 200));
+  EXPECT_TRUE(setter->Lay(huge)->Detach({0.08, 0, 0, 0.08, 0, 0}, 320, 200));
+}
+
+// A detached run drawn into strips of the page, each clipped to its rows as a band is, gives the
+// pixels of the page drawn whole: also a long turned line, which cairo would otherwise composite
+// in a strip otherwise than on the page, having dropped the glyphs ten ems away from the strip.
+TEST_F(Text, DetachedRunDrawnInStripsGivesThePageWhole) {
+  std::string error;
+  const std::unique_ptr<wpgconv::TextSetter> setter = wpgconv::NewTextSetter(error);
+  ASSERT_NE(setter, nullptr) << error;
+  constexpr int kWidth = 240, kHeight = 480, kStrips = 16;
+  auto draw = [](const cairo_matrix_t& m, int strips, const wpgconv::LaidText& laid) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    for (int k = 0; k < strips; ++k) {
+      cairo_save(cr);
+      const int top = kHeight * k / strips, bottom = kHeight * (k + 1) / strips;
+      cairo_rectangle(cr, 0, top, kWidth, bottom - top);
+      cairo_clip(cr);
+      cairo_set_matrix(cr, &m);
+      laid.Draw(cr);
+      cairo_restore(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    std::vector<unsigned char> pixels(data,
+                                      data + cairo_image_surface_get_stride(surface) * kHeight);
+    cairo_surface_destroy(surface);
+    return pixels;
+  };
+  for (const char* text :
+       {"Wavy fields of text overlap AVAWAV rrrr", "fly LTAVATA Wolf 1234 xyz"}) {
+    for (double degrees : {91.0, 272.0, 0.0}) {
+      for (double size : {90.0, 210.0, 315.0, 390.0}) {
+        wpgconv::TextRun run;
+        run.family = "sans-serif";
+        wpgconv::TextSpan span;
+        span.utf8 = text;
+        span.size = size;
+        span.colour = 0x4030C0;
+        run.lines = {{size, {span}}};
+        const double turn = degrees * M_PI / 180, scale = 0.08;
+        const cairo_matrix_t m{scale * std::cos(turn),       scale * std::sin(turn),
+                               -scale * std::sin(turn),      scale * std::cos(turn),
+                               degrees > 180 ? 110.3 : 20.7, degrees > 180 ? 460.4 : 30.2};
+        std::unique_ptr<wpgconv::LaidText> laid = setter->Lay(run);
+        ASSERT_TRUE(laid->Detach({m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}, kWidth, kHeight));
+        const auto whole = draw(m, 1, *laid);
+        EXPECT_TRUE(draw(m, kStrips, *laid) == whole)
+            << text << " at " << degrees << " degrees, " << size;
+      }
+    }
+  }
 }
 
 // The cell height is one line of the font: lines of one size are one cell apart, and the

@@ -564,7 +564,8 @@ class Bands::Scheduler {
       run.rows = InkRows(t, *run.laid, scale_y_);
       missing_glyphs_ += run.laid->placed().missing_glyphs;
       const Affine device = Affine{scale_x_, 0, 0, scale_y_, 0, 0}.Then(RunSpace(t));
-      run.laid->Detach({device.a, device.b, device.c, device.d, device.e, device.f});
+      run.laid->Detach({device.a, device.b, device.c, device.d, device.e, device.f}, width_,
+                       height_);
     }
     run.laid_out.store(true, std::memory_order_release);
   }

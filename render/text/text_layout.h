@@ -148,8 +148,9 @@ class LaidText {
   // is to be drawn into: the glyphs of each font and where they go. A detached run is drawn
   // and destroyed on any thread, away from the setter, and draws what the setter would. False,
   // keeping the run as it is, when some of it needs the setter: a character no font has, a
-  // colour glyph, or a size beyond what FreeType renders. The ink is measured first.
-  virtual bool Detach(const DeviceMatrix& device) = 0;
+  // colour glyph, or a size beyond what FreeType renders. The ink is measured first. `width`
+  // and `height` are the device's pixels, the page the contexts clip to their parts of.
+  virtual bool Detach(const DeviceMatrix& device, double width, double height) = 0;
   bool detached() const { return detached_; }
   const PlacedRun& placed() const { return placed_; }
 

@@ -193,10 +193,28 @@ struct PlacedGlyph {
   int x = 0, y = 0;
 };
 
+// A glyph's box in device pixels from its origin.
+struct GlyphBox {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
 // The glyphs a line draws in one font, as Pango's cairo renderer hands them to cairo.
+//
+// cairo composites the glyphs of one call through a mask of them all when the box of a glyph
+// meets the boxes of those before it, and each glyph straight onto the target otherwise; the
+// two round some pixels by a level apart. It judges among the glyphs it keeps, and it drops a
+// glyph whose origin lies more than ten ems outside the clip. A band, clipped to its rows, can
+// so judge a long run (a turned line across many bands) otherwise than the whole page does. A
+// run the page composites through a mask takes two spare copies of one of its glyphs in a band,
+// outside the band's rows: they meet each other, so cairo takes the mask there too, and they
+// draw nothing.
 struct GlyphRun {
   ScaledFontPtr font;
   std::vector<PlacedGlyph> glyphs;
+  bool spares = false;  // whether a clipped context draws the run with spares
+  PlacedGlyph spare;    // the glyph the spares copy, with ink
+  GlyphBox spare_box;
+  double keep = 0;  // how far outside the clip cairo keeps a glyph, in device pixels
 };
 
 // The glyph runs of a laid out line; false when cairo alone cannot draw it as Pango would: a
@@ -211,7 +229,8 @@ bool GlyphRuns(PangoLayoutLine* line, std::vector<GlyphRun>& runs) {
     cairo_scaled_font_t* font =
         pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(item->item->analysis.font));
     if (font == nullptr || cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) return false;
-    GlyphRun run{ScaledFontPtr(cairo_scaled_font_reference(font)), {}};
+    GlyphRun run;
+    run.font.reset(cairo_scaled_font_reference(font));
     int x = 0;
     for (int i = 0; i < item->glyphs->num_glyphs; ++i) {
       const PangoGlyphInfo& g = item->glyphs->glyphs[i];
@@ -231,6 +250,108 @@ bool GlyphRuns(PangoLayoutLine* line, std::vector<GlyphRun>& runs) {
   return true;
 }
 
+// The user-space place of a glyph that Pango puts at `g` from (x0, y0).
+cairo_glyph_t PlaceOf(const PlacedGlyph& g, double x0, double y0) {
+  return {g.index, x0 + double(g.x) / PANGO_SCALE, g.y == 0 ? y0 : y0 + double(g.y) / PANGO_SCALE};
+}
+
+// A box in the 256ths of a pixel cairo keeps glyph boxes in.
+struct FixedBox {
+  int64_t x0 = std::numeric_limits<int64_t>::max(), y0 = std::numeric_limits<int64_t>::max();
+  int64_t x1 = std::numeric_limits<int64_t>::min(), y1 = std::numeric_limits<int64_t>::min();
+};
+
+int64_t Fixed(double v) {
+  return std::llrint(v * 256);
+}
+
+// Whether cairo, drawing `run` through `m` (user space to device) on a target of `width` by
+// `height` pixels with no clip, composites it through one mask, and so whether a band must
+// take spares to do the same; sets what the spares need. Only a run whose glyphs stand more
+// than a few ems apart down the page can be judged otherwise in a band.
+void JudgeMask(GlyphRun& run, const cairo_matrix_t& m, double width, double height) {
+  cairo_matrix_t scale;
+  cairo_scaled_font_get_font_matrix(run.font.get(), &scale);
+  cairo_matrix_multiply(&scale, &scale, &m);
+  scale.x0 = scale.y0 = 0;
+  const double em =
+      std::max(std::abs(scale.xx) + std::abs(scale.xy), std::abs(scale.yx) + std::abs(scale.yy));
+  run.keep = 10 * em;
+  std::vector<cairo_glyph_t> device;
+  double top = std::numeric_limits<double>::infinity(), bottom = -top;
+  for (const PlacedGlyph& g : run.glyphs) {
+    cairo_glyph_t d = PlaceOf(g, 0, 0);
+    cairo_matrix_transform_point(&m, &d.x, &d.y);
+    if (d.x < -run.keep || d.x > width + run.keep || d.y < -run.keep || d.y > height + run.keep) {
+      continue;  // dropped on the page too
+    }
+    top = std::min(top, d.y);
+    bottom = std::max(bottom, d.y);
+    device.push_back(d);
+  }
+  if (!(bottom - top > 8 * em)) return;
+  // The glyphs' boxes as cairo finds them: through a font whose matrix is the whole map from
+  // font space to the device, its extents are the device boxes.
+  const FontOptionsPtr options(cairo_font_options_create());
+  const Surface target(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
+  cairo_surface_get_font_options(target.get(), options.get());
+  const FontOptionsPtr own(cairo_font_options_create());
+  cairo_scaled_font_get_font_options(run.font.get(), own.get());
+  cairo_font_options_merge(options.get(), own.get());
+  cairo_matrix_t identity;
+  cairo_matrix_init_identity(&identity);
+  const ScaledFontPtr font(cairo_scaled_font_create(cairo_scaled_font_get_font_face(run.font.get()),
+                                                    &scale, &identity, options.get()));
+  if (cairo_scaled_font_status(font.get()) != CAIRO_STATUS_SUCCESS) return;
+  FixedBox all;
+  bool overlap = false, inked = false;
+  for (size_t i = 0; i < device.size(); ++i) {
+    cairo_glyph_t at_origin = {device[i].index, 0, 0};
+    cairo_text_extents_t e;
+    cairo_scaled_font_glyph_extents(font.get(), &at_origin, 1, &e);
+    const GlyphBox box{e.x_bearing, e.y_bearing, e.x_bearing + e.width, e.y_bearing + e.height};
+    const int64_t x = int64_t(std::floor(device[i].x + 0.5)) * 256;
+    const int64_t y = int64_t(std::floor(device[i].y + 0.5)) * 256;
+    const FixedBox b{x + Fixed(box.x0), y + Fixed(box.y0), x + Fixed(box.x1), y + Fixed(box.y1)};
+    const bool empty = b.x0 == b.x1 || b.y0 == b.y1;
+    if (!empty && !inked) {
+      run.spare = {device[i].index, 0, 0};
+      run.spare_box = box;
+      inked = true;
+    }
+    overlap =
+        overlap || (!empty && b.x1 > all.x0 && b.x0 < all.x1 && b.y1 > all.y0 && b.y0 < all.y1);
+    all = {std::min(all.x0, b.x0), std::min(all.y0, b.y0), std::max(all.x1, b.x1),
+           std::max(all.y1, b.y1)};
+  }
+  run.spares = overlap && inked;
+}
+
+// Adds the spares of `run` to `glyphs` when `cr` clips the rows of its target: two copies of
+// its inked glyph just above the clip, or just below it, within the reach where cairo keeps
+// them.
+void AddSpares(cairo_t* cr, const GlyphRun& run, std::vector<cairo_glyph_t>& glyphs) {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+  cairo_restore(cr);
+  cairo_surface_t* target = cairo_get_target(cr);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      (y0 <= 0 && y1 >= cairo_image_surface_get_height(target))) {
+    return;
+  }
+  double y = std::floor(y0 - run.spare_box.y1) - 2;
+  if (y0 - y > run.keep) {
+    y = std::ceil(y1 - run.spare_box.y0) + 2;
+    if (y - y1 > run.keep) return;
+  }
+  double x = std::floor((x0 + x1) / 2);
+  cairo_device_to_user(cr, &x, &y);
+  glyphs.push_back({run.spare.index, x, y});
+  glyphs.push_back({run.spare.index, x, y});
+}
+
 // Draws glyph runs from the current point of `cr`, each glyph where Pango's cairo renderer puts
 // it: the current point as cairo gives it back, then the glyph's place in Pango units.
 void ShowGlyphRuns(cairo_t* cr, const std::vector<GlyphRun>& runs) {
@@ -239,10 +360,8 @@ void ShowGlyphRuns(cairo_t* cr, const std::vector<GlyphRun>& runs) {
   std::vector<cairo_glyph_t> glyphs;
   for (const GlyphRun& run : runs) {
     glyphs.clear();
-    for (const PlacedGlyph& g : run.glyphs) {
-      glyphs.push_back({g.index, x0 + double(g.x) / PANGO_SCALE,
-                        g.y == 0 ? y0 : y0 + double(g.y) / PANGO_SCALE});
-    }
+    for (const PlacedGlyph& g : run.glyphs) glyphs.push_back(PlaceOf(g, x0, y0));
+    if (run.spares) AddSpares(cr, run, glyphs);
     cairo_save(cr);
     cairo_set_scaled_font(cr, run.font.get());
     cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
@@ -309,7 +428,7 @@ class PangoLaidText : public LaidText {
     return ink_;
   }
 
-  bool Detach(const DeviceMatrix& device) override {
+  bool Detach(const DeviceMatrix& device, double width, double height) override {
     if (detached_) return true;
     MeasureInk();
     // Well within the size ShowLine fills as outlines, an em is drawn as glyphs.
@@ -323,7 +442,13 @@ class PangoLaidText : public LaidText {
         return false;
       }
     }
+    const cairo_matrix_t page{device.xx, device.yx, device.xy, device.yy, device.x0, device.y0};
     for (size_t i = 0; i < spans_.size(); ++i) {
+      // The map of the span's glyphs as Draw makes it.
+      cairo_matrix_t m = page;
+      cairo_matrix_translate(&m, spans_[i].x, spans_[i].y);
+      cairo_matrix_scale(&m, spans_[i].scale, spans_[i].scale);
+      for (GlyphRun& run : runs[i]) JudgeMask(run, m, width, height);
       spans_[i].runs = std::move(runs[i]);
       spans_[i].layout.reset();
     }
@@ -388,7 +513,7 @@ class ObjectLaidText : public LaidText {
     measured_ = true;
     return ink_;
   }
-  bool Detach(const DeviceMatrix&) override { return false; }
+  bool Detach(const DeviceMatrix&, double, double) override { return false; }
 
  private:
   PangoTextSetter& setter_;

@@ -14,6 +14,10 @@ set -eu
 list=$1
 out=$2
 shift 2
-exec parallel --pipe-part -a "$list" --block -1 "$@" \
+# Cutting the list, parallel may hand the last shard nothing: a shard without a line runs no
+# wpgconv, which would refuse a batch of no files.
+exec parallel --pipe-part -a "$list" --block -1 "$@" -q \
+  sh -c 'IFS= read -r first || [ -n "$first" ] || exit 0
+{ printf "%s\n" "$first"; cat; } | "$0" "$@"' \
   "${WPGCONV:-wpgconv}" convert --out-dir "$out" --skip-existing \
   --report "$out.report.{#}.jsonl" --files-from -
