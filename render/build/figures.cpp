@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "paint.h"
-#include "payload.h"
 #include "says.h"
 #include "vs/vs_so.h"
+#include "wpgkit/payload.h"
 
 namespace wpgconv {
 
@@ -28,11 +28,6 @@ double Fixed(int32_t v) {
 // The opacity of a colour with transparency.
 uint8_t OpacityOf(VwColourRgbt c) {
   return static_cast<uint8_t>(255 - (c >> VW_RGBT_TRANSPARENCY_SHIFT));
-}
-
-template <class T>
-T Read(std::span<const uint8_t> payload) {
-  return CopyPayload<T>(payload.data(), static_cast<uint32_t>(payload.size()));
 }
 
 // The line caps and joins of a pen detail, by their values. A join the file leaves to the
@@ -313,18 +308,18 @@ Affine FigureBuilder::TakePlacement() {
 bool FigureBuilder::OnItem(uint32_t item, std::span<const uint8_t> payload) {
   switch (item) {
     case VW_ITEM_FIGURE_BEGIN:
-      BeginFigure(Read<VwFigure>(payload));
+      BeginFigure(wpgkit::CopyPayload<VwFigure>(payload));
       return true;
     case VW_ITEM_FIGURE_END:
       EndFigure();
       return true;
     case VW_ITEM_SUBPATH_BEGIN:
-      BeginSubpath(Read<VwSubpath>(payload));
+      BeginSubpath(wpgkit::CopyPayload<VwSubpath>(payload));
       return true;
     case VW_ITEM_PATH_POINTS:
       if (!in_subpath_) return false;
       for (size_t i = 0; i + sizeof(VwPoint) <= payload.size(); i += sizeof(VwPoint)) {
-        const auto p = Read<VwPoint>(payload.subspan(i, sizeof(VwPoint)));
+        const auto p = wpgkit::CopyPayload<VwPoint>(payload.subspan(i, sizeof(VwPoint)));
         subpath_points_.push_back({double(p.x), double(p.y)});
       }
       return true;
@@ -346,7 +341,7 @@ bool FigureBuilder::OnItem(uint32_t item, std::span<const uint8_t> payload) {
       if (!groups_.empty()) groups_.pop_back();
       return true;
     case VW_ITEM_NOT_DRAWN: {
-      const auto n = Read<VwNotDrawn>(payload);
+      const auto n = wpgkit::CopyPayload<VwNotDrawn>(payload);
       if (n.reason < not_drawn_.size()) ++not_drawn_[n.reason];
       return true;
     }
@@ -358,23 +353,23 @@ bool FigureBuilder::OnItem(uint32_t item, std::span<const uint8_t> payload) {
 bool FigureBuilder::OnAttr(uint32_t item, std::span<const uint8_t> payload) {
   switch (item) {
     case VW_ATTR_OBJECT_MATRIX:
-      pending_ = Projective::Of(Read<VwMatrix>(payload));
+      pending_ = Projective::Of(wpgkit::CopyPayload<VwMatrix>(payload));
       return true;
     case VW_ATTR_PEN_DETAIL:
-      PenDetail(Read<VwPenDetail>(payload));
+      PenDetail(wpgkit::CopyPayload<VwPenDetail>(payload));
       return true;
     case VW_ATTR_DASHES:
       Dashes(payload);
       return true;
     case VW_ATTR_BRUSH_DETAIL:
-      BrushDetail(Read<VwBrushDetail>(payload));
+      BrushDetail(wpgkit::CopyPayload<VwBrushDetail>(payload));
       return true;
     case VW_ATTR_GRADIENT_GEOMETRY:
-      gradient_geometry_ = Read<VwGradientGeometry>(payload);
+      gradient_geometry_ = wpgkit::CopyPayload<VwGradientGeometry>(payload);
       if (brush_.kind == VW_BRUSH_KIND_GRADIENT) style_.gradient = Gradient();
       return true;
     case VW_ATTR_GRADIENT_COLOURS:
-      gradient_colours_ = Read<VwGradientColours>(payload);
+      gradient_colours_ = wpgkit::CopyPayload<VwGradientColours>(payload);
       return true;
     case VW_ATTR_FRAME:
       return true;
@@ -390,11 +385,11 @@ void FigureBuilder::AddClosedShape(uint32_t item, std::span<const uint8_t> paylo
   OutlineWriter w{o.verbs, o.points};
   uint32_t flags = 0;
   if (item == VW_ITEM_ROUND_RECT) {
-    const auto r = Read<VwRoundRect>(payload);
+    const auto r = wpgkit::CopyPayload<VwRoundRect>(payload);
     WriteRoundRect(w, r);
     flags = r.flags;
   } else {
-    const auto a = Read<VwEllipticArc>(payload);
+    const auto a = wpgkit::CopyPayload<VwEllipticArc>(payload);
     WriteEllipticArc(w, a);
     flags = a.flags;
   }
@@ -571,7 +566,7 @@ void FigureBuilder::PenDetail(const VwPenDetail& pen) {
 }
 
 void FigureBuilder::Dashes(std::span<const uint8_t> payload) {
-  const auto d = Read<VwDashes>(payload);
+  const auto d = wpgkit::CopyPayload<VwDashes>(payload);
   const uint32_t count = std::min<uint32_t>(d.count, VW_DASH_MAX);
   std::vector<double> lengths;
   double total = 0;

@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "paint.h"
-#include "payload.h"
 #include "placed_drawing.h"
 #include "record_scan.h"
 #include "says.h"
 #include "vs/vs_so.h"
 #include "wpgkit/binder.h"
+#include "wpgkit/payload.h"
 
 namespace wpgconv {
 
@@ -227,7 +227,7 @@ int32_t SceneBuilder::OnBreak(uint32_t code, uint32_t) {
 }
 
 void SceneBuilder::OnBitmapHeader(const void* payload) {
-  const auto header = CopyPayload<VwBitmapHeader>(payload, sizeof(VwBitmapHeader));
+  const auto header = wpgkit::CopyPayload<VwBitmapHeader>(payload, sizeof(VwBitmapHeader));
   Bitmap& b = scene_.own_bitmap;
   b = Bitmap{};
   b.have_header = true;
@@ -260,7 +260,7 @@ void SceneBuilder::OnScanline(const void* payload) {
 
 void SceneBuilder::OnDrawHeader(const void* payload) {
   if (page_begun_) return;
-  const auto header = CopyPayload<VwVectorHeader>(payload, sizeof(VwVectorHeader));
+  const auto header = wpgkit::CopyPayload<VwVectorHeader>(payload, sizeof(VwVectorHeader));
   scene_.have_header = true;
   // A drawing of other units than the page's is brought to them.
   if (header.units_x != 0) units_scale_x_ = kUnitsPerInch / header.units_x;
@@ -339,7 +339,7 @@ const SceneBuilder::ItemHandler SceneBuilder::kItemHandlers[] = {
 
 void SceneBuilder::OnDrawItem(uint32_t item, uint32_t size, const void* payload) {
   if (!Drawing()) return;
-  ItemCall d{item, {}, CopyPayload<std::array<int32_t, 6>>(payload, size)};
+  ItemCall d{item, {}, wpgkit::CopyPayload<std::array<int32_t, 6>>(payload, size)};
   if (payload != nullptr) d.bytes = {static_cast<const uint8_t*>(payload), size};
   if (figures_.OnItem(item, d.bytes) || text_objects_.OnItem(item, d.bytes)) return;
   for (const ItemHandler& h : kItemHandlers) {
@@ -550,7 +550,7 @@ void SceneBuilder::ApplyTransform(const VwTransform& t) {
 
 void SceneBuilder::OnDrawAttr(uint32_t item, uint32_t size, const void* payload) {
   if (!Drawing()) return;
-  if (item == VW_ATTR_FRAME) SetFrame(CopyPayload<VwDrawingFrame>(payload, size));
+  if (item == VW_ATTR_FRAME) SetFrame(wpgkit::CopyPayload<VwDrawingFrame>(payload, size));
   std::span<const uint8_t> bytes;
   if (payload != nullptr) bytes = {static_cast<const uint8_t*>(payload), size};
   if (figures_.OnAttr(item, bytes)) {
@@ -560,22 +560,22 @@ void SceneBuilder::OnDrawAttr(uint32_t item, uint32_t size, const void* payload)
   if (text_objects_.OnAttr(item, bytes)) return;
   switch (item) {
     case VW_ATTR_FONT:
-      font_ = CopyPayload<VwTextFont>(payload, size);
+      font_ = wpgkit::CopyPayload<VwTextFont>(payload, size);
       break;
     case VW_ATTR_PEN:
-      style_.pen = CopyPayload<VwPen>(payload, size);
+      style_.pen = wpgkit::CopyPayload<VwPen>(payload, size);
       break;
     case VW_ATTR_BRUSH:
-      style_.brush = CopyPayload<VwBrush>(payload, size);
+      style_.brush = wpgkit::CopyPayload<VwBrush>(payload, size);
       break;
     case VW_ATTR_COLOUR:
-      SetTextColour(CopyPayload<uint32_t>(payload, size));
+      SetTextColour(wpgkit::CopyPayload<uint32_t>(payload, size));
       break;
     case VW_ATTR_BACK_COLOUR:
-      style_.back_colour = CopyPayload<uint32_t>(payload, size);
+      style_.back_colour = wpgkit::CopyPayload<uint32_t>(payload, size);
       break;
     case VW_ATTR_TRANSFORM:
-      ApplyTransform(CopyPayload<VwTransform>(payload, size));
+      ApplyTransform(wpgkit::CopyPayload<VwTransform>(payload, size));
       break;
     default:
       break;
@@ -584,7 +584,7 @@ void SceneBuilder::OnDrawAttr(uint32_t item, uint32_t size, const void* payload)
 
 void SceneBuilder::OnEmbedInfo(const void* payload) {
   if (!Drawing()) return;
-  const auto info = CopyPayload<VwEmbedInfo>(payload, sizeof(VwEmbedInfo));
+  const auto info = wpgkit::CopyPayload<VwEmbedInfo>(payload, sizeof(VwEmbedInfo));
   last_embed_ = wpgkit::EmbedRange{info.offset, info.length, wpgkit::EmbedFileId(info.file_id)};
 }
 
@@ -622,7 +622,7 @@ void SceneBuilder::PlaceImage(const VwEmbedPlace& place, ImageItem& image) const
 
 void SceneBuilder::OnEmbedPlace(uint32_t, uint32_t offset, const void* payload) {
   if (!Drawing()) return;
-  const auto place = CopyPayload<VwEmbedPlace>(payload, sizeof(VwEmbedPlace));
+  const auto place = wpgkit::CopyPayload<VwEmbedPlace>(payload, sizeof(VwEmbedPlace));
   ImageItem image;
   image.offset = offset;
   const bool announced = last_embed_ && last_embed_->offset == offset;
@@ -665,7 +665,7 @@ void SceneBuilder::SetTextColour(uint32_t colour) {
 }
 
 void SceneBuilder::OnPattern(uint32_t, uint32_t, uint32_t, const void* payload, uint32_t* handle) {
-  const auto record = CopyPayload<VwPatternRecord>(payload, sizeof(VwPatternRecord));
+  const auto record = wpgkit::CopyPayload<VwPatternRecord>(payload, sizeof(VwPatternRecord));
   *handle = ++pattern_counter_;
   Pattern8 p;
   std::copy(std::begin(record.rows), std::end(record.rows), p.rows.begin());
@@ -673,7 +673,7 @@ void SceneBuilder::OnPattern(uint32_t, uint32_t, uint32_t, const void* payload, 
 }
 
 void SceneBuilder::OnGradient(uint32_t, const void* payload, uint32_t* place) {
-  const auto gradient = CopyPayload<VwGradient>(payload, sizeof(VwGradient));
+  const auto gradient = wpgkit::CopyPayload<VwGradient>(payload, sizeof(VwGradient));
   scene_.gradients.push_back(gradient);
   if (place != nullptr) *place = static_cast<uint32_t>(scene_.gradients.size());
 }

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "paint.h"
-#include "payload.h"
 #include "vs/vs_so.h"
+#include "wpgkit/payload.h"
 
 namespace wpgconv {
 
@@ -36,11 +36,6 @@ static_assert(VW_TEXT_TOP == 0 && VW_TEXT_CAP == 1 && VW_TEXT_X_LINE == 2 &&
 
 TextAnchor AnchorOf(uint32_t vertical) {
   return vertical < std::size(kAnchors) ? kAnchors[vertical] : TextAnchor::kBaseline;
-}
-
-template <class T>
-T Read(std::span<const uint8_t> payload) {
-  return CopyPayload<T>(payload.data(), static_cast<uint32_t>(payload.size()));
 }
 
 double Determinant(const Affine& t) {
@@ -74,13 +69,13 @@ std::string AsciiOf(uint32_t word, char otherwise) {
 bool TextObjectBuilder::OnItem(uint32_t item, std::span<const uint8_t> payload) {
   switch (item) {
     case VW_ITEM_TEXT_OBJECT_BEGIN:
-      BeginObject(Read<VwTextObject>(payload));
+      BeginObject(wpgkit::CopyPayload<VwTextObject>(payload));
       return true;
     case VW_ITEM_TEXT_OBJECT_END:
       EndObject();
       return true;
     case VW_ITEM_TEXT_PATH_BEGIN:
-      BeginPath(Read<VwTextPath>(payload));
+      BeginPath(wpgkit::CopyPayload<VwTextPath>(payload));
       return true;
     case VW_ITEM_TEXT_PATH_END:
       EndPath();
@@ -95,10 +90,10 @@ bool TextObjectBuilder::OnItem(uint32_t item, std::span<const uint8_t> payload) 
       // The runs of an object continue each other.
       return true;
     case VW_ITEM_TEXT_LINE_END:
-      run_.lines.back().paragraph_end = Read<uint32_t>(payload) != VW_LINE_END_SOFT;
+      run_.lines.back().paragraph_end = wpgkit::CopyPayload<uint32_t>(payload) != VW_LINE_END_SOFT;
       return true;
     case VW_ITEM_TEXT_TAB: {
-      const auto tab = Read<VwTextTab>(payload);
+      const auto tab = wpgkit::CopyPayload<VwTextTab>(payload);
       TextStep step;
       step.kind = TextStep::Kind::kTab;
       step.tab = tab.type;
@@ -114,7 +109,7 @@ bool TextObjectBuilder::OnItem(uint32_t item, std::span<const uint8_t> payload) 
       return true;
     }
     case VW_ITEM_TEXT_ADVANCE: {
-      const auto a = Read<VwTextAdvance>(payload);
+      const auto a = wpgkit::CopyPayload<VwTextAdvance>(payload);
       TextStep step;
       step.kind = TextStep::Kind::kAdvance;
       step.amount = a.amount;
@@ -141,20 +136,20 @@ bool TextObjectBuilder::OnItem(uint32_t item, std::span<const uint8_t> payload) 
 bool TextObjectBuilder::OnAttr(uint32_t item, std::span<const uint8_t> payload) {
   switch (item) {
     case VW_ATTR_TYPEFACE:
-      SetFace(Read<VwTypeface>(payload));
+      SetFace(wpgkit::CopyPayload<VwTypeface>(payload));
       return true;
     case VW_ATTR_TEXT_SIZE:
-      SetSize(Read<VwTextSize>(payload));
+      SetSize(wpgkit::CopyPayload<VwTextSize>(payload));
       return true;
     case VW_ATTR_TEXT_JUSTIFICATION:
       if (Active()) {
-        justification_ = Read<uint32_t>(payload);
+        justification_ = wpgkit::CopyPayload<uint32_t>(payload);
         run_.lines.back().justification = justification_;
       }
       return true;
     case VW_ATTR_TEXT_LINE_SPACING:
       if (Active()) {
-        const double lines = Read<int32_t>(payload) / double{VW_FIXED_ONE};
+        const double lines = wpgkit::CopyPayload<int32_t>(payload) / double{VW_FIXED_ONE};
         spacing_ = std::isfinite(lines) && lines > 0 ? lines : 1;
         run_.lines.back().spacing = spacing_;
       }

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "wpgkit/binder.h"
+#include "wpgkit/payload.h"
 
 namespace wpgconv {
 
@@ -70,13 +71,6 @@ constexpr FigureRow kFigureRows[] = {
 // The formats of an object capsule's images that hold PostScript: EPS and PostScript.
 constexpr uint32_t kPostScriptFormats[] = {10, 25};
 
-template <class T>
-T PayloadOf(std::span<const uint8_t> payload) {
-  T value{};
-  std::memcpy(&value, payload.data(), std::min(payload.size(), sizeof value));
-  return value;
-}
-
 // The kind of a path, by the kind its header gives; any other draws as a polyline.
 struct PathKindRow {
   int32_t path_kind;
@@ -89,7 +83,7 @@ constexpr PathKindRow kPathKinds[] = {
     {VW_PATH_KIND_4, Kind::kCurves},
 };
 std::optional<Kind> KindOfPath(std::span<const uint8_t> payload) {
-  const auto header = PayloadOf<VwPathHeader>(payload);
+  const auto header = wpgkit::CopyPayload<VwPathHeader>(payload);
   for (const PathKindRow& row : kPathKinds) {
     if (row.path_kind == header.kind) return row.kind;
   }
@@ -241,7 +235,7 @@ void CountingHost::DrawItem(uint32_t item, uint32_t size, const void* payload) {
 void CountingHost::Wpg2Item(uint32_t item, std::span<const uint8_t> payload) {
   switch (item) {
     case VW_ITEM_FIGURE_BEGIN: {
-      const auto figure = PayloadOf<VwFigure>(payload);
+      const auto figure = wpgkit::CopyPayload<VwFigure>(payload);
       const auto* row =
           std::find_if(std::begin(kFigureRows), std::end(kFigureRows),
                        [&](const FigureRow& r) { return r.record_type == figure.record_type; });
@@ -254,12 +248,12 @@ void CountingHost::Wpg2Item(uint32_t item, std::span<const uint8_t> payload) {
       if (!polyline_begun_) break;
       polyline_begun_ = false;
       Count(item == VW_ITEM_SUBPATH_BEGIN &&
-                    (PayloadOf<VwSubpath>(payload).flags & VW_SUBPATH_CLOSED) != 0
+                    (wpgkit::CopyPayload<VwSubpath>(payload).flags & VW_SUBPATH_CLOSED) != 0
                 ? Kind::kPolygons
                 : Kind::kPolylines);
       break;
     case VW_ITEM_GROUP_BEGIN: {
-      const uint32_t type = PayloadOf<VwGroup>(payload).record_type;
+      const uint32_t type = wpgkit::CopyPayload<VwGroup>(payload).record_type;
       // A chart is drawn as the group it holds; an envelope's group is said as not drawn.
       if (type == kGroupRecord || type == kChartRecord) Count(Kind::kGroups);
       groups_.push_back({type, false});
@@ -273,7 +267,7 @@ void CountingHost::Wpg2Item(uint32_t item, std::span<const uint8_t> payload) {
       groups_.pop_back();
       break;
     case VW_ITEM_NOT_DRAWN:
-      NotDrawn(PayloadOf<VwNotDrawn>(payload));
+      NotDrawn(wpgkit::CopyPayload<VwNotDrawn>(payload));
       break;
     default:
       break;
@@ -293,8 +287,7 @@ void CountingHost::NotDrawn(const VwNotDrawn& n) {
 
 void CountingHost::DrawAttr(uint32_t item, uint32_t size, const void* payload) {
   if (item != VW_ATTR_FRAME || contents_.frame || payload == nullptr) return;
-  contents_.frame =
-      PayloadOf<VwDrawingFrame>(std::span(static_cast<const uint8_t*>(payload), size));
+  contents_.frame = wpgkit::CopyPayload<VwDrawingFrame>(payload, size);
 }
 
 void CountingHost::EmbedInfo(const void* info) {
